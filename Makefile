@@ -1,0 +1,30 @@
+# Tenfold: `make run` plays, `make test` checks, `make build` builds build/tenfold.
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+BUILD_TYPE ?= RelWithDebInfo
+
+.PHONY: deps build run test bench clean
+
+deps:
+	@bash scripts/deps.sh
+
+build: deps
+	@cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTENFOLD_TESTS=OFF >/dev/null
+	@cmake --build build -j $(JOBS)
+
+run: build
+	./build/tenfold
+
+# Tests build apart from the game, with AddressSanitizer and UndefinedBehaviorSanitizer on,
+# and the window tests run under a virtual X display.
+test: deps
+	@cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTENFOLD_TESTS=ON -DTENFOLD_SANITIZE=ON >/dev/null
+	@cmake --build build/asan -j $(JOBS)
+	cd build/asan && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DTENFOLD_TESTS=OFF -DTENFOLD_BENCH=ON >/dev/null
+	@cmake --build build/bench -j $(JOBS)
+	bash bench/startup.sh
+
+clean:
+	rm -rf build

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Tenfold needs to build, run and test, and only those missing.
+# Quiet when everything is already there; fails with a clear message when it cannot install.
+set -euo pipefail
+
+packages=(
+    build-essential cmake pkg-config
+    libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+    nlohmann-json3-dev libsqlite3-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "deps: installing ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=()
+elif command -v sudo >/dev/null 2>&1; then
+    sudo=(sudo)
+else
+    echo "deps: missing packages (${missing[*]}) and no root or sudo to install them" >&2
+    exit 1
+fi
+
+export DEBIAN_FRONTEND=noninteractive
+if ! "${sudo[@]}" apt-get update -qq >/tmp/tenfold-deps.log 2>&1 ||
+    ! "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >>/tmp/tenfold-deps.log 2>&1; then
+    echo "deps: apt-get could not install: ${missing[*]} (see /tmp/tenfold-deps.log)" >&2
+    tail -n 20 /tmp/tenfold-deps.log >&2 || true
+    exit 1
+fi

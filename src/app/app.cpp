@@ -1,0 +1,195 @@
+#include "app/app.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "app/options.h"
+#include "app/script_driver.h"
+#include "data/game_manager.h"
+#include "platform/app_services.h"
+#include "platform/key_value_store.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sprites.h"
+#include "scenes/game_scenes.h"
+
+namespace fs = std::filesystem;
+
+namespace tf {
+namespace {
+
+fs::path ExecutableDir() {
+    std::error_code ec;
+    fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return ec ? fs::current_path() : self.parent_path();
+}
+
+// The assets folder: the option, else next to the program, else the source tree it was built
+// from (so `make run` works straight from the build folder).
+fs::path FindAssets(const Options& o) {
+    if (!o.assetsDir.empty()) return o.assetsDir;
+    const fs::path exe = ExecutableDir();
+    for (const fs::path& candidate : {exe / "assets", exe.parent_path() / "assets",
+                                      fs::path(TENFOLD_SOURCE_DIR) / "assets"}) {
+        std::error_code ec;
+        if (fs::is_regular_file(candidate / "texts.json", ec)) return candidate;
+    }
+    return fs::path(TENFOLD_SOURCE_DIR) / "assets";
+}
+
+// Where the progress lives: the option, else the user's data folder.
+fs::path FindDataDir(const Options& o) {
+    if (!o.dataDir.empty()) return o.dataDir;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "tenfold";
+    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/tenfold";
+    return fs::current_path() / "tenfold-data";
+}
+
+struct Setup {
+    EngineServices services;
+    ScriptedClock* scriptedClock = nullptr;
+};
+
+Setup MakeServices(const Options& o, bool windowed) {
+    Setup setup;
+    if (o.nowLocalMillis) {
+        auto clock = std::make_unique<ScriptedClock>(*o.nowLocalMillis);
+        setup.scriptedClock = clock.get();
+        setup.services.clock = std::move(clock);
+    } else if (!windowed) {
+        // Headless runs never read the system clock once started: the frames move it.
+        auto clock = std::make_unique<ScriptedClock>(SystemClock().LocalUnixMillis());
+        setup.scriptedClock = clock.get();
+        setup.services.clock = std::move(clock);
+    } else {
+        setup.services.clock = std::make_unique<SystemClock>();
+    }
+    const fs::path dataDir = FindDataDir(o);
+    setup.services.store = OpenSqliteStore(dataDir / "prefs.db");
+    if (!setup.services.store) {
+        Log::Error("<color=red>Progress will not be kept: no store in " + dataDir.string() + "</color>");
+        setup.services.store = std::make_unique<MemoryKeyValueStore>();
+    }
+    setup.services.resources = std::make_unique<TextResources>(std::vector<fs::path>{FindAssets(o)});
+    setup.services.sprites = std::make_unique<Sprites>(setup.services.resources.get());
+    setup.services.app = std::make_unique<DesktopAppServices>(!windowed);
+    return setup;
+}
+
+int RunHeadless(const Options& o) {
+    Setup setup = MakeServices(o, false);
+    setup.services.audio = std::make_unique<LoggingAudioDevice>();
+    auto renderer = SdlRenderer::CreateOffscreen(o.width, o.height, *setup.services.resources);
+    if (renderer)
+        setup.services.renderer = std::move(renderer);
+    else
+        setup.services.renderer = std::make_unique<NullRenderer>();
+
+    std::ifstream file;
+    std::istream* script = &std::cin;
+    if (o.script != "-") {
+        file.open(o.script);
+        if (!file) {
+            std::cerr << "tenfold: cannot read script " << o.script << "\n";
+            return 2;
+        }
+        script = &file;
+    }
+
+    ScriptedClock* clock = setup.scriptedClock;
+    Engine engine(std::move(setup.services), {static_cast<float>(o.width), static_cast<float>(o.height)});
+    if (o.seed) engine.random().InitState(*o.seed);
+    GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());
+    RegisterGameScenes(engine);
+    engine.LoadScene(kLoadingScene);
+
+    ScriptDriver driver(engine, clock);
+    ScriptResult result = driver.Run(*script);
+    GameManager::Attach(nullptr, nullptr, nullptr);
+    if (!result.ok) {
+        std::cerr << "tenfold: " << result.error << "\n";
+        return 2;
+    }
+    return 0;
+}
+
+int RunWindow(const Options& o) {
+    auto window = SdlWindow::Create(o.width, o.height);
+    if (!window) {
+        std::cerr << "tenfold: no display to open a window on (use --headless --script FILE)\n";
+        return 1;
+    }
+    Setup setup = MakeServices(o, true);
+    auto renderer = SdlRenderer::CreateForWindow(window->handle(), *setup.services.resources);
+    if (!renderer) {
+        std::cerr << "tenfold: cannot draw on this display\n";
+        return 1;
+    }
+    SdlRenderer* rendererRaw = renderer.get();
+    window->SetRenderer(rendererRaw);
+    setup.services.renderer = std::move(renderer);
+    setup.services.audio = SdlAudioDevice::Create();
+    auto* app = static_cast<DesktopAppServices*>(setup.services.app.get());
+    SdlWindow* windowRaw = window.get();
+    app->systemOpenUrl = [windowRaw](const std::string& a) { windowRaw->OpenUrl(a); };
+    app->systemSetClipboard = [windowRaw](const std::string& t) { windowRaw->SetClipboard(t); };
+
+    const Vec2 size = rendererRaw->OutputSize();
+    Engine engine(std::move(setup.services), size.x > 0 ? size : window->size());
+    if (o.seed) engine.random().InitState(*o.seed);
+    GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());
+    RegisterGameScenes(engine);
+    engine.LoadScene(kLoadingScene);
+
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    while (!engine.app().quitRequested()) {
+        if (!window->PumpEvents(engine.input(), &engine)) break;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        // A stall (a dragged window, a debugger) counts as at most half a second of play.
+        const double dt = std::min(0.5, static_cast<double>(now - last) / frequency);
+        last = now;
+        engine.Tick(dt);
+        // Pace to the target frame rate when vsync does not.
+        const double budget = 1.0 / std::max(1, engine.time().targetFrameRate);
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+        if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
+    }
+    GameManager::Attach(nullptr, nullptr, nullptr);
+    return 0;
+}
+
+}  // namespace
+
+int RunTenfold(int argc, char** argv) {
+    std::string error;
+    auto options = ParseOptions(argc, argv, error);
+    if (!options) {
+        std::cerr << "tenfold: " << error << "\n" << UsageText();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    Log::AddSink(MakeTerminalSink(options->headless ? LogLevel::Warning : LogLevel::Info));
+    if (!options->logFile.empty()) {
+        if (auto sink = MakeFileSink(options->logFile))
+            Log::AddSink(sink);
+        else
+            std::cerr << "tenfold: cannot write the log to " << options->logFile << "\n";
+    }
+    const int code = options->headless ? RunHeadless(*options) : RunWindow(*options);
+    Log::ClearSinks();
+    return code;
+}
+
+}  // namespace tf

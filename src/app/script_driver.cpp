@@ -1,0 +1,204 @@
+#include "app/script_driver.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/state_dump.h"
+#include "data/game_manager.h"
+#include "meta/load_scene_fading.h"
+#include "platform/components.h"
+#include "platform/ui.h"
+#include "platform/wall_clock.h"
+
+namespace tf {
+namespace {
+
+bool ReadNumber(std::istringstream& in, double& out) { return static_cast<bool>(in >> out); }
+
+}  // namespace
+
+void ScriptDriver::Step(int frames) {
+    for (int i = 0; i < frames; ++i) engine_.Tick(kFrame);
+}
+
+ScriptResult ScriptDriver::Run(std::istream& script) {
+    std::string line;
+    int number = 0;
+    while (!quit_ && std::getline(script, line)) {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        std::string error;
+        if (!Execute(line.substr(first), error))
+            return {false, "script line " + std::to_string(number) + " \"" + line.substr(first) + "\": " + error};
+    }
+    return {};
+}
+
+bool ScriptDriver::CentreOf(const std::string& name, Vec2& screen, std::string& error) {
+    GameObject* o = engine_.FindObject(name);
+    if (!o) {
+        error = "no active object named \"" + name + "\"";
+        return false;
+    }
+    if (auto* rt = o->GetComponent<RectTransform>()) {
+        screen = rt->screenRect.Center();
+        return true;
+    }
+    if (Camera* cam = engine_.mainCamera()) {
+        screen = cam->WorldToScreenPoint(o->transform().position());
+        return true;
+    }
+    error = "object \"" + name + "\" is not on the screen";
+    return false;
+}
+
+bool ScriptDriver::Execute(const std::string& line, std::string& error) {
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    if (command == "frames" || command == "wait") {
+        double n = 0;
+        if (!ReadNumber(in, n) || n < 0) {
+            error = command + " wants a number that is not negative";
+            return false;
+        }
+        Step(command == "frames" ? static_cast<int>(n) : static_cast<int>(std::ceil(n * 60 - 1e-9)));
+        return true;
+    }
+    if (command == "tap" || command == "press") {
+        std::string name;
+        in >> name;
+        Vec2 at;
+        if (!CentreOf(name, at, error)) return false;
+        engine_.input().PushPointerDown(at);
+        Step(1);
+        if (command == "tap") {
+            engine_.input().PushPointerUp(at);
+            Step(1);
+        }
+        return true;
+    }
+    if (command == "down" || command == "move") {
+        double x = 0, y = 0;
+        if (!ReadNumber(in, x) || !ReadNumber(in, y)) {
+            error = command + " wants X Y in screen pixels";
+            return false;
+        }
+        const Vec2 at{static_cast<float>(x), static_cast<float>(y)};
+        if (command == "down")
+            engine_.input().PushPointerDown(at);
+        else
+            engine_.input().PushPointerMove(at);
+        Step(1);
+        return true;
+    }
+    if (command == "up") {
+        engine_.input().PushPointerUp(engine_.input().mousePosition());
+        Step(1);
+        return true;
+    }
+    if (command == "type") {
+        std::string name;
+        in >> name;
+        std::string text;
+        std::getline(in, text);
+        if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+        GameObject* o = engine_.FindObject(name);
+        InputField* field = o ? o->GetComponent<InputField>() : nullptr;
+        if (!field) {
+            error = "no active input field named \"" + name + "\"";
+            return false;
+        }
+        field->ActivateInputField();
+        for (char c : text) {
+            field->TypeCharacter(c);
+            Step(1);
+        }
+        return true;
+    }
+    if (command == "level") {
+        int n = 0;
+        if (!(in >> n)) {
+            error = "level wants a level number";
+            return false;
+        }
+        if (!engine_.HasScene("scn_play")) {
+            error = "this build has no play scene";
+            return false;
+        }
+        GameManager::currentLevel = n;
+        GameManager::dataSave.lastLevel = n;
+        GameManager::SaveData();
+        LoadSceneFading::LoadScene("scn_play");
+        Step(1);
+        return true;
+    }
+    if (command == "key") {
+        std::string key;
+        in >> key;
+        if (key != "back") {
+            error = "the only key is back";
+            return false;
+        }
+        engine_.input().PushBack();
+        Step(1);
+        return true;
+    }
+    if (command == "clock") {
+        std::string amount;
+        in >> amount;
+        double seconds = 0;
+        if (amount.size() < 2 || amount[0] != '+' || !(std::istringstream(amount.substr(1)) >> seconds)) {
+            error = "clock wants +SECONDS";
+            return false;
+        }
+        if (!clock_) {
+            error = "the clock is the system's here";
+            return false;
+        }
+        clock_->AdvanceSeconds(seconds);
+        return true;
+    }
+    if (command == "dump") {
+        std::string file;
+        in >> file;
+        const std::string text = MakeStateDump(engine_).dump(2) + "\n";
+        if (file.empty() || file == "-") {
+            std::cout << text << std::flush;
+            return true;
+        }
+        std::ofstream out(file);
+        if (!(out << text)) {
+            error = "cannot write " + file;
+            return false;
+        }
+        return true;
+    }
+    if (command == "shot") {
+        std::string file;
+        in >> file;
+        Picture picture;
+        if (file.empty() || !engine_.renderer().Capture(engine_.lastDrawList(), picture) ||
+            !engine_.renderer().SavePng(picture, file)) {
+            error = "cannot write a screenshot to \"" + file + "\"";
+            return false;
+        }
+        return true;
+    }
+    if (command == "quit") {
+        quit_ = true;
+        return true;
+    }
+    if (command == "drag_shape") {
+        error = "there is no tray in this scene";
+        return false;
+    }
+    error = "unknown command \"" + command + "\"";
+    return false;
+}
+
+}  // namespace tf

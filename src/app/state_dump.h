@@ -1,0 +1,13 @@
+#pragma once
+// The state dump of the automation driver: one JSON object with the scene, the clocks, the
+// saved progress exactly as the game holds it, the sounds played since the last dump, the
+// audio players and a section for the active scene.
+#include <nlohmann/json.hpp>
+
+#include "platform/engine.h"
+
+namespace tf {
+
+nlohmann::ordered_json MakeStateDump(Engine& engine);
+
+}  // namespace tf

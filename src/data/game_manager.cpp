@@ -1,0 +1,168 @@
+#include "data/game_manager.h"
+
+#include "data/game_config.h"
+#include "platform/key_value_store.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/wall_clock.h"
+
+namespace tf {
+
+void GameManager::Attach(KeyValueStore* store, const TextResources* resources, const Clock* clock) {
+    store_ = store;
+    resources_ = resources;
+    clock_ = clock;
+}
+
+void GameManager::Reset() {
+    listBlockData.clear();
+    dataSave = DataSaveModule{};
+    gameTextsDic.clear();
+    levelsDic.clear();
+    xCount = yCount = 10;
+    currentLevel = 1;
+    store_ = nullptr;
+    resources_ = nullptr;
+    clock_ = nullptr;
+}
+
+int64_t GameManager::NowTicks() {
+    return LocalMillisToTicks(clock_ ? clock_->LocalUnixMillis() : SystemClock().LocalUnixMillis());
+}
+
+void GameManager::LoadDataSaved() {
+    levelsDic.clear();
+    std::optional<std::string> stored = store_ ? store_->GetString(kSaveKey) : std::nullopt;
+    if (stored && !stored->empty()) {
+        try {
+            dataSave = nlohmann::json::parse(*stored).get<DataSaveModule>();
+            PadRecord(dataSave);
+            return;
+        } catch (const nlohmann::json::exception& e) {
+            // Nothing of the player's is thrown away: the text is kept for recovery.
+            Log::Error(std::string("<color=red>The saved progress is unreadable (") + e.what() +
+                       "); kept under \"" + kUnreadableKey + "\", starting from a new record</color>");
+            store_->SetString(kUnreadableKey, *stored);
+        }
+    }
+    BuildFirstRunRecord();
+}
+
+void GameManager::BuildFirstRunRecord() {
+    DataSaveModule record;
+    record.language = std::string(GameConfig::default_language);
+    record.levelMax = 1;
+    record.lastLevel = 1;
+    record.coin = record.bestScore = record.currentScore = 0;
+    record.isMusicOn = record.isSoundOn = true;
+    for (int i = 0; i < xCount * yCount; ++i) {
+        record.board.push_back(0);
+        record.boardColor.push_back(0);
+        if (i < kTraySize) {
+            record.startIds.push_back(-1);
+            record.startBlockColor.push_back(-1);
+        }
+    }
+    record.nextHeartTime = NowTicks();
+    record.heart = 5;
+    record.startBlockVisible = {1, 1, 1};
+    record.stagesList.assign(kStageRecordCount, StageModule{});
+    dataSave = std::move(record);
+    SaveData();
+}
+
+// Every reader indexes these lists directly; a short list from an older or damaged record is
+// filled up rather than read past its end.
+void GameManager::PadRecord(DataSaveModule& record) {
+    const size_t cells = static_cast<size_t>(xCount * yCount);
+    if (record.stagesList.size() < kStageRecordCount) record.stagesList.resize(kStageRecordCount);
+    if (record.board.size() < cells) record.board.resize(cells, 0);
+    if (record.boardColor.size() < cells) record.boardColor.resize(cells, 0);
+    if (record.startIds.size() < kTraySize) record.startIds.resize(kTraySize, -1);
+    if (record.startBlockColor.size() < kTraySize) record.startBlockColor.resize(kTraySize, -1);
+    if (record.startBlockVisible.size() < kTraySize) record.startBlockVisible.resize(kTraySize, 1);
+}
+
+void GameManager::SaveData() {
+    if (!store_) return;
+    store_->SetString(kSaveKey, ToOrderedJson(dataSave).dump());
+    store_->Flush();
+}
+
+bool GameManager::LoadLevel(int level) {
+    if (levelsDic.count(level)) return true;
+    const std::string path = "LevelMap/Level_" + std::to_string(level);
+    auto text = resources_ ? resources_->Load(path) : std::nullopt;
+    if (!text) {
+        Log::Error("<color=red>Level resource \"" + path + "\" is missing</color>");
+        return false;
+    }
+    try {
+        levelsDic.emplace(level, nlohmann::json::parse(*text).get<LevelDataModule>());
+        return true;
+    } catch (const nlohmann::json::exception& e) {
+        Log::Error("<color=red>Level resource \"" + path + "\" is malformed: " + e.what() + "</color>");
+        return false;
+    }
+}
+
+const LevelDataModule* GameManager::Level(int level) {
+    auto it = levelsDic.find(level);
+    return it == levelsDic.end() ? nullptr : &it->second;
+}
+
+void GameManager::LoadData() {
+    listBlockData.clear();
+    auto text = resources_ ? resources_->Load("BlockData") : std::nullopt;
+    if (!text) {
+        Log::Error("<color=red>Shape pool resource \"BlockData\" is missing</color>");
+        return;
+    }
+    BlockData data;
+    try {
+        data = nlohmann::json::parse(*text).get<BlockData>();
+    } catch (const nlohmann::json::exception& e) {
+        Log::Error(std::string("<color=red>Shape pool resource \"BlockData\" is malformed: ") + e.what() + "</color>");
+        return;
+    }
+    for (size_t i = 0; i < data.blockData.size(); ++i) {
+        std::string problem;
+        auto block = ParseBlockString(data.blockData[i], &problem);
+        if (!problem.empty())
+            Log::Error("<color=red>Shape pool resource \"BlockData\", shape " + std::to_string(i) + " \"" +
+                       data.blockData[i] + "\": " + problem + (block ? "" : " (left out)") + "</color>");
+        if (block) listBlockData.push_back(*block);
+    }
+}
+
+void GameManager::LoadTexts() {
+    GameText texts;
+    auto text = resources_ ? resources_->Load("texts") : std::nullopt;
+    if (!text) {
+        Log::Error("<color=red>Texts resource \"texts\" is missing</color>");
+    } else {
+        try {
+            texts = nlohmann::json::parse(*text).get<GameText>();
+        } catch (const nlohmann::json::exception& e) {
+            Log::Error(std::string("<color=red>Texts resource \"texts\" is malformed: ") + e.what() + "</color>");
+        }
+    }
+    gameTextsDic.clear();
+#define X(code) gameTextsDic[#code] = texts.code;
+    TF_GAME_TEXT_LANGUAGES(X)
+#undef X
+}
+
+const GameTextElement& GameManager::Texts() {
+    static const GameTextElement kEmpty;
+    auto it = gameTextsDic.find(dataSave.language);
+    if (it == gameTextsDic.end() || !it->second) return kEmpty;
+    return *it->second;
+}
+
+StageModule* GameManager::Stage(int level) {
+    if (level < 0 || static_cast<size_t>(level) >= dataSave.stagesList.size()) return nullptr;
+    return &dataSave.stagesList[static_cast<size_t>(level)];
+}
+
+}  // namespace tf

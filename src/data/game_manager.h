@@ -1,0 +1,67 @@
+#pragma once
+// The static game store: the shape pool, the levels read so far, the saved progress, the texts,
+// the board size and the level being played. It lives for the whole process; the start-up
+// loader fills it once.
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "data/game_texts.h"
+#include "data/level_records.h"
+#include "data/save_records.h"
+
+namespace tf {
+
+class Clock;
+class KeyValueStore;
+class TextResources;
+
+class GameManager {
+public:
+    static inline std::vector<BlockModule> listBlockData;
+    static inline DataSaveModule dataSave;
+    static inline std::map<std::string, std::optional<GameTextElement>> gameTextsDic;
+    static inline std::map<int, LevelDataModule> levelsDic;
+    static inline int xCount = 10;
+    static inline int yCount = 10;
+    static inline int currentLevel = 1;
+
+    // The store, resources and clock the game data is read from and saved to.
+    static void Attach(KeyValueStore* store, const TextResources* resources, const Clock* clock);
+    // Back to a process's first moment (tests run many games in one process).
+    static void Reset();
+
+    // Reads the saved progress, or builds and saves the first-run record.
+    static void LoadDataSaved();
+    // Stores the progress under "fuckyou" and writes it to disk at once.
+    static void SaveData();
+    // Reads LevelMap/Level_N into the level cache unless it is there; false (logged) when the
+    // level cannot be read, and nothing is cached for it.
+    static bool LoadLevel(int level);
+    // The cached level, or null.
+    static const LevelDataModule* Level(int level);
+    // Reads the shape pool ("BlockData").
+    static void LoadData();
+    // Reads "texts" into gameTextsDic.
+    static void LoadTexts();
+    // The texts of the saved language; empty texts when that language is missing.
+    static const GameTextElement& Texts();
+    // The stage record of a level, or null when the level has none.
+    static StageModule* Stage(int level);
+
+    // The current local time in ticks.
+    static int64_t NowTicks();
+
+    static constexpr const char* kSaveKey = "fuckyou";
+    static constexpr const char* kUnreadableKey = "fuckyou.unreadable";
+
+private:
+    static void BuildFirstRunRecord();
+    static void PadRecord(DataSaveModule& record);
+    static inline KeyValueStore* store_ = nullptr;
+    static inline const TextResources* resources_ = nullptr;
+    static inline const Clock* clock_ = nullptr;
+};
+
+}  // namespace tf

@@ -1,0 +1,19 @@
+#pragma once
+// The loading scene's loader: fills the bar for about a second, then in one frame reads
+// everything the game needs and opens the home scene.
+#include "platform/game_object.h"
+#include "platform/ui.h"
+
+namespace tf {
+
+class LoadingControl : public Behaviour {
+public:
+    Image* loadingBar = nullptr;
+    // The shape shown on the loading screen; the loader leaves it alone.
+    GameObject* moveBlock = nullptr;
+
+    void Start() override { StartCoroutine(LoadingCoroutine()); }
+    Routine LoadingCoroutine();
+};
+
+}  // namespace tf

@@ -1,0 +1,57 @@
+#pragma once
+// The player's saved progress: one record, stored whole as JSON under "fuckyou" with its
+// fields in this order.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tf {
+
+// One level's record; entry n of the list is level n (entry 0 is not used).
+struct StageModule {
+    int level = 0;
+    int score = 0;
+    int bestScore = 0;
+    int stars = 0;
+};
+
+struct DataSaveModule {
+    std::string language = "en";
+    int currentScore = 0;
+    int bestScore = 0;
+    int coin = 0;
+    int heart = 0;
+    std::vector<StageModule> stagesList;
+    std::vector<int> board;
+    std::vector<int> boardColor;
+    std::vector<int> startIds;
+    std::vector<int> startBlockColor;
+    std::vector<int> startBlockVisible;
+    bool isSoundOn = false;
+    bool isMusicOn = false;
+    int comboMatchCount = 0;
+    bool isLoginedGoogle = false;
+    bool isRate = false;
+    int lastLevel = 0;
+    int levelMax = 0;
+    int64_t nextHeartTime = 0;  // ticks of local time
+};
+
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(StageModule, level, score, bestScore, stars)
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DataSaveModule, language, currentScore, bestScore,
+                                                coin, heart, stagesList, board, boardColor,
+                                                startIds, startBlockColor, startBlockVisible,
+                                                isSoundOn, isMusicOn, comboMatchCount,
+                                                isLoginedGoogle, isRate, lastLevel, levelMax,
+                                                nextHeartTime)
+
+// The stored form, keys in the record's field order (readers accept any order).
+nlohmann::ordered_json ToOrderedJson(const DataSaveModule& record);
+
+// Lengths every reader of the record relies on.
+constexpr int kStageRecordCount = 100;
+constexpr int kTraySize = 3;
+
+}  // namespace tf

@@ -1,0 +1,76 @@
+#include "meta/audio_manager.h"
+
+#include "data/game_manager.h"
+#include "platform/log.h"
+
+namespace tf {
+
+void AudioManager::Awake() {
+    instance = this;
+    audioDic.clear();
+    for (const AudioStruct& entry : listAudioStruct) audioDic.emplace(entry.type, entry.clip);  // first wins
+}
+
+SpriteRef AudioManager::GetSoundStatus() const {
+    return GameManager::dataSave.isSoundOn ? sprSoundOn : sprSoundOff;
+}
+
+SpriteRef AudioManager::GetMusicStatus() const {
+    return GameManager::dataSave.isMusicOn ? sprMusicOn : sprMusicOff;
+}
+
+void AudioManager::FlipSound() {
+    auto& save = GameManager::dataSave;
+    save.isSoundOn = !save.isSoundOn;
+    if (AS_SOUND) AS_SOUND->setVolume(save.isSoundOn ? 1 : 0);
+}
+
+void AudioManager::FlipMusic() {
+    auto& save = GameManager::dataSave;
+    save.isMusicOn = !save.isMusicOn;
+    if (AS_MUSIC) AS_MUSIC->setVolume(save.isMusicOn ? 1 : 0);
+}
+
+SpriteRef AudioManager::ChangeSoundStatus() {
+    FlipSound();
+    FlipMusic();
+    GameManager::SaveData();
+    return GetSoundStatus();
+}
+
+SpriteRef AudioManager::ChangeMusicStatus() {
+    FlipMusic();
+    FlipSound();
+    GameManager::SaveData();
+    return GetSoundStatus();
+}
+
+void AudioManager::PlaySound(AudioClipType type) {
+    auto it = audioDic.find(type);
+    if (it == audioDic.end()) {
+        Log::Error(std::string("<color=red>No clip for ") + AudioClipTypeName(type) + "</color>");
+        return;
+    }
+    if (AS_SOUND) AS_SOUND->PlayOneShot(it->second);
+}
+
+void AudioManager::PlaySoundTime(AudioClipType type, float time) { StartCoroutine(PlayLater(type, time)); }
+
+Routine AudioManager::PlayLater(AudioClipType type, float time) {
+    co_await WaitSeconds(time);
+    PlaySound(type);
+}
+
+void AudioManager::PlayMusic(AudioClipType type) {
+    auto it = audioDic.find(type);
+    if (it == audioDic.end()) {
+        Log::Error(std::string("<color=red>No clip for ") + AudioClipTypeName(type) + "</color>");
+        return;
+    }
+    if (!AS_MUSIC) return;
+    AS_MUSIC->Stop();
+    AS_MUSIC->clip = it->second;
+    AS_MUSIC->Play();
+}
+
+}  // namespace tf

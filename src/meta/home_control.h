@@ -1,0 +1,22 @@
+#pragma once
+// The home scene: play, the audio switch and the title.
+#include "platform/game_object.h"
+#include "platform/ui.h"
+
+namespace tf {
+
+class HomeControl : public Behaviour {
+public:
+    static inline Ref<HomeControl> instance;
+    Button* bPlay = nullptr;
+    Button* bSound = nullptr;
+    Button* bMoreGame = nullptr;
+
+    void Awake() override { instance = this; }
+    void Start() override;
+    void Play();
+    void bSoundClick();
+    void bMoreGames() {}
+};
+
+}  // namespace tf

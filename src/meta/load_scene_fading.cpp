@@ -1,0 +1,39 @@
+#include "meta/load_scene_fading.h"
+
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace tf {
+
+void LoadSceneFading::LoadScene(const std::string& sceneName) {
+    LoadSceneFading* self = instance.get();
+    if (!self) {
+        Log::Error("<color=red>No scene loader to load \"" + sceneName + "\"</color>");
+        return;
+    }
+    if (self->loadSceneCoroutine) return;  // the first request wins
+    if (!self->engine().HasScene(sceneName)) {
+        Log::Warning("<color=orange>Scene \"" + sceneName + "\" is not part of this build</color>");
+        return;
+    }
+    self->loadSceneCoroutine = self->StartCoroutine(self->LoadSequence(sceneName));
+}
+
+Routine LoadSceneFading::LoadSequence(std::string sceneName) {
+    float wait = 0;
+    if (fading) {
+        fading->alpha = 0;
+        wait = fading->BeginFade(1);
+    }
+    // Real time: a popup that stopped the game clock does not hold the change up.
+    co_await WaitRealSeconds(wait);
+    engine().LoadScene(sceneName);
+    co_await NextFrame();
+    if (fading) {
+        fading->alpha = 1;
+        fading->BeginFade(-1);
+    }
+    loadSceneCoroutine = {};
+}
+
+}  // namespace tf

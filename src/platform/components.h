@@ -1,0 +1,62 @@
+#pragma once
+// World-space components: the orthographic camera, sprites, world text and box colliders.
+#include <string>
+
+#include "platform/draw.h"
+#include "platform/game_object.h"
+
+namespace tf {
+
+class Engine;
+
+// The orthographic camera: orthographicSize is half the height of the view in world units.
+class Camera : public Behaviour {
+public:
+    float orthographicSize = 5;
+    Color backgroundColor = Color::Hex(0x1B1446);
+
+    // Screen pixels (top-left origin) to world and back; z is kept from the camera's plane.
+    Vec3 ScreenToWorldPoint(Vec2 screen) const;
+    Vec2 WorldToScreenPoint(Vec3 world) const;
+    float pixelsPerUnit() const;
+};
+
+// Draws a sprite at its object's position, sized by the sprite's natural size (100 reference
+// pixels per world unit) times the object's scale.
+class SpriteRenderer : public Behaviour {
+public:
+    SpriteRef sprite = nullptr;
+    Color color = kWhite;
+    int sortingOrder = 0;
+    // Optional size in world units instead of the sprite's own.
+    Vec2 size{0, 0};
+    bool flipX = false;
+
+    Vec2 WorldSize() const;
+};
+
+// Text drawn in the world, centred on its object; characterSize is the line height in world
+// units.
+class TextMesh : public Behaviour {
+public:
+    std::string text;
+    float characterSize = 0.5f;
+    Color color = kWhite;
+    Color outline{0, 0, 0, 0};
+    int sortingOrder = 0;
+};
+
+// An axis-aligned box that takes pointer presses (its object's behaviours get OnPointerDown
+// and the rest). Presses reach the collider drawn on top: higher sorting order, then nearer.
+class BoxCollider2D : public Behaviour {
+public:
+    Vec2 size{1, 1};
+    Vec2 offset{0, 0};
+    int sortingOrder = 0;
+    bool Contains(Vec3 world) const;
+};
+
+void CollectWorldDrawing(Engine& engine, DrawList& out);
+GameObject* RaycastWorld(const Engine& engine, Vec2 screen);
+
+}  // namespace tf

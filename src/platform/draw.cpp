@@ -1,0 +1,12 @@
+#include "platform/draw.h"
+
+namespace tf {
+
+Vec2 NullRenderer::MeasureText(const std::string& text, float fontPx) {
+    size_t chars = 0;
+    for (unsigned char c : text)
+        if ((c & 0xC0) != 0x80) ++chars;
+    return {static_cast<float>(chars) * fontPx * 0.55f, fontPx};
+}
+
+}  // namespace tf

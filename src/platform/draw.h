@@ -1,0 +1,69 @@
+#pragma once
+// What a frame draws: a list of sprites, texts and rectangles in screen pixels, in order. The
+// engine builds it every frame; a renderer backend turns it into pixels (a window, an offscreen
+// picture for screenshots, or nothing at all in tests).
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace tf {
+
+// A picture from assets/sprites/NAME.svg; size is its natural size in reference pixels
+// (a 1080×1920 screen), which is also 100 pixels per world unit.
+struct Sprite {
+    std::string name;
+    Vec2 size{100, 100};
+};
+using SpriteRef = const Sprite*;
+
+enum class TextAlign { Left, Center, Right };
+
+struct DrawCmd {
+    enum class Kind { Sprite, Text, Rect };
+    Kind kind = Kind::Sprite;
+    SpriteRef sprite = nullptr;
+    Rect dst;                               // screen pixels, top-left origin
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;   // part of the sprite shown (fill amounts)
+    float angle = 0;                        // degrees, clockwise on screen, about dst's centre
+    Color color;
+    std::string text;                       // Kind::Text: one line, drawn from dst's top left
+    float fontPx = 0;
+    Color outline{0, 0, 0, 0};
+    float outlinePx = 0;
+};
+
+struct DrawList {
+    Color clearColor{0.09f, 0.07f, 0.22f, 1};
+    std::vector<DrawCmd> cmds;
+};
+
+// An RGBA picture, rows top to bottom.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    // Width and height of a one-line text at this size, in pixels.
+    virtual Vec2 MeasureText(const std::string& text, float fontPx) = 0;
+    // Draws the frame. Backends without pixels may ignore it.
+    virtual void Render(const DrawList& list) = 0;
+    // Draws the list into a picture (for screenshots); false when the backend cannot.
+    virtual bool Capture(const DrawList& list, Picture& out) = 0;
+    virtual bool SavePng(const Picture& image, const std::string& path) = 0;
+};
+
+// A renderer that draws nothing; text is measured with a fixed advance per character.
+class NullRenderer : public Renderer {
+public:
+    Vec2 MeasureText(const std::string& text, float fontPx) override;
+    void Render(const DrawList&) override {}
+    bool Capture(const DrawList&, Picture&) override { return false; }
+    bool SavePng(const Picture&, const std::string&) override { return false; }
+};
+
+}  // namespace tf

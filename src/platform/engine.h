@@ -1,0 +1,220 @@
+#pragma once
+// The engine: one thread, one frame loop. Tick(realDt) runs, in order: clocks; input;
+// fixed steps; Awake/Start/Update of behaviours in creation order; routines and delayed
+// calls that are due; a requested scene switch; end-of-frame destruction; drawing.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/draw.h"
+#include "platform/event.h"
+#include "platform/game_object.h"
+#include "platform/input.h"
+#include "platform/random.h"
+#include "platform/wall_clock.h"
+
+namespace tf {
+
+class AppServices;
+class Camera;
+class KeyValueStore;
+class Sprites;
+class TextResources;
+
+// The engine's clocks as seen during one frame.
+struct Time {
+    double time = 0;          // game time, scaled by timeScale
+    double unscaledTime = 0;  // real time since the engine started
+    float deltaTime = 0;
+    float unscaledDeltaTime = 0;
+    float timeScale = 1;
+    float fixedDeltaTime = 0.02f;
+    int64_t frameCount = 0;
+    int targetFrameRate = 60;
+};
+
+// Services the engine hands to the game. The app picks the backends.
+struct EngineServices {
+    std::unique_ptr<Clock> clock;
+    std::unique_ptr<KeyValueStore> store;
+    std::unique_ptr<TextResources> resources;
+    std::unique_ptr<AudioDevice> audio;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<AppServices> app;
+    std::unique_ptr<Sprites> sprites;  // made from `resources` when not given
+};
+
+// Builds a scene's object tree.
+using SceneBuilder = std::function<void(Engine&)>;
+
+// A scene's roots. The persistent slot is never unloaded.
+struct SceneSlot {
+    std::string name;
+    std::vector<std::unique_ptr<GameObject>> roots;
+};
+
+// A drawing request of an OnGUI hook: a sprite (or a plain colour without one) over a screen
+// rectangle. Lower depth draws in front.
+struct GuiDraw {
+    SpriteRef sprite = nullptr;
+    Rect screen;
+    Color color;
+    int depth = 0;
+};
+
+// A screen rectangle that takes presses for a UI object, recorded while drawing.
+struct PointerTarget {
+    Rect screen;
+    Ref<GameObject> object;
+};
+
+class Engine {
+public:
+    Engine(EngineServices services, Vec2 screenSize);
+    ~Engine();
+    // The running engine, for the few plain objects that have no scene object to ask (the
+    // shared random generator's users). Null between engines.
+    static Engine* Current() { return current_; }
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // One frame with this much real time.
+    void Tick(double realDt);
+
+    // Clocks.
+    const Time& time() const { return time_; }
+    void setTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
+    void setTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
+    Clock& clock() { return *services_.clock; }
+
+    // Services.
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    KeyValueStore& store() { return *services_.store; }
+    TextResources& resources() { return *services_.resources; }
+    AudioDevice& audio() { return *services_.audio; }
+    Renderer& renderer() { return *services_.renderer; }
+    AppServices& app() { return *services_.app; }
+    Sprites& sprites() { return *sprites_; }
+
+    // Screen size in pixels; the window backend updates it on resize.
+    Vec2 screenSize() const { return screen_; }
+    void setScreenSize(Vec2 size) { screen_ = size; }
+    Camera* mainCamera() const;
+
+    // Objects. A root goes into the scene being built (or the active scene); with a parent it
+    // is that parent's child.
+    GameObject* CreateObject(std::string name, GameObject* parent = nullptr);
+    // Runs a prefab function and wakes what it made before returning, as instantiating does.
+    GameObject* Instantiate(const std::function<GameObject*(Engine&, GameObject*)>& prefab,
+                            GameObject* parent = nullptr);
+    // Destroys the object (and its children) at the end of this frame or after a delay.
+    void Destroy(GameObject* object, double delay = 0);
+    // Keeps a root object across scene changes.
+    void DontDestroyOnLoad(GameObject* object);
+    // The first active object with this name or path ("winPopup/bNext"), in any loaded scene.
+    GameObject* FindObject(std::string_view namePath) const;
+    // Every object of every loaded scene, depth first, persistent scene first.
+    void ForEachObject(const std::function<void(GameObject&)>& visit) const;
+
+    // Scenes by name.
+    void RegisterScene(std::string name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const { return builders_.count(name) != 0; }
+    // Switches at the end of this frame: every object that is not persistent is destroyed,
+    // the new scene is built and sceneLoaded is raised.
+    void LoadScene(const std::string& name);
+    const std::string& activeSceneName() const { return active_.name; }
+    Event<const std::string&> sceneLoaded;
+
+    // Drawing.
+    const DrawList& lastDrawList() const { return drawList_; }
+    void AddGuiDraw(const GuiDraw& draw) { gui_.push_back(draw); }
+    void AddPointerTarget(const PointerTarget& target) { uiTargets_.push_back(target); }
+    // The object that a press at this screen point reaches: the topmost UI target, else the
+    // topmost world collider.
+    GameObject* PointerTargetAt(Vec2 screen) const;
+    // The scene slots that are loaded, persistent first.
+    std::vector<const SceneSlot*> loadedScenes() const { return {&persistent_, &active_}; }
+    // Builds the frame's picture (also for a screenshot between frames).
+    void BuildDrawList();
+
+    // Routines and delayed calls (normally reached through Behaviour).
+    RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopRoutinesOf(const Behaviour* owner);
+    bool IsRoutineRunning(RoutineHandle handle) const;
+    void InvokeLater(Behaviour* owner, std::function<void()> call, double delay, double repeat);
+    void CancelInvokesOf(const Behaviour* owner);
+
+    // Called by GameObject as components appear and objects change state.
+    void RegisterBehaviour(Behaviour* b);
+    void WakePending();
+    void BehaviourActivated(Behaviour* b);
+    void BehaviourDeactivated(Behaviour* b);
+
+private:
+    struct RoutineEntry {
+        uint64_t id;
+        Behaviour* owner;
+        std::weak_ptr<char> ownerLife;
+        Routine::Handle handle;
+        int64_t suspendedFrame;
+        double dueTime;
+        bool dead = false;
+    };
+    struct InvokeEntry {
+        Behaviour* owner;
+        std::weak_ptr<char> ownerLife;
+        std::function<void()> call;
+        double dueTime;
+        double repeat;  // 0: once
+        bool cancelled = false;
+    };
+    struct PendingDestroy {
+        Ref<GameObject> object;
+        double dueTime;  // game time
+    };
+
+    void ResumeRoutine(RoutineEntry& entry);
+    void RunRoutines();
+    void RunInvokes();
+    void RouteInput();
+    void SwitchScene();
+    void DestroyDue();
+    void DestroyNow(GameObject* object);
+    void ForgetObject(GameObject* object);
+
+    static inline Engine* current_ = nullptr;
+    EngineServices services_;
+    std::unique_ptr<Sprites> sprites_;
+    Vec2 screen_;
+    Time time_;
+    double fixedAccumulator_ = 0;
+    Input input_;
+    Random random_;
+
+    SceneSlot persistent_{"DontDestroyOnLoad", {}};
+    SceneSlot active_;
+    int buildDepth_ = 0;  // inside a scene builder or a prefab: hooks wait until it returns
+    std::map<std::string, SceneBuilder> builders_;
+    std::string pendingScene_;
+
+    std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed
+    std::vector<Behaviour*> pendingWake_;
+    std::vector<RoutineEntry> routines_;
+    std::vector<InvokeEntry> invokes_;
+    std::vector<PendingDestroy> destroys_;
+    uint64_t nextRoutineId_ = 0;
+
+    // Pointer routing: the object pressed, to tell it about the release.
+    Ref<GameObject> pressed_;
+
+    DrawList drawList_;
+    std::vector<GuiDraw> gui_;
+    std::vector<PointerTarget> uiTargets_;
+};
+
+}  // namespace tf

@@ -1,0 +1,622 @@
+#include "platform/sdl/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <list>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/resources.h"
+
+namespace tf {
+namespace {
+
+// Where Debian's Japanese fonts land, best first. Looked up only when a string needs one.
+constexpr const char* kJapaneseFontPaths[] = {
+    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
+    "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
+    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+};
+
+// Enough for every label of a few screens; a scrolling level map with numbered buttons
+// stays inside it, a tweened score that shows a new number each frame cycles through it.
+constexpr size_t kTextCacheEntries = 512;
+constexpr size_t kMeasureCacheEntries = 2048;
+constexpr size_t kSpriteCacheEntries = 1024;
+// Font handles per face (one per size and outline width); past this they are all reopened.
+constexpr size_t kMaxFontHandles = 64;
+constexpr int kMaxFontPt = 512;
+constexpr int kMaxSpritePx = 4096;
+constexpr int kMaxOutputSide = 16384;
+
+Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+
+uint32_t PackRgba(const Color& c) {
+    return (uint32_t{ToByte(c.r)} << 24) | (uint32_t{ToByte(c.g)} << 16) |
+           (uint32_t{ToByte(c.b)} << 8) | ToByte(c.a);
+}
+
+SDL_Color Unpack(uint32_t rgba) {
+    return {static_cast<Uint8>(rgba >> 24), static_cast<Uint8>(rgba >> 16),
+            static_cast<Uint8>(rgba >> 8), static_cast<Uint8>(rgba)};
+}
+
+// FNV-1a over bytes, then more words folded in: the cache keys.
+uint64_t HashBytes(std::string_view bytes, uint64_t h = 1469598103934665603ull) {
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+uint64_t HashMix(uint64_t h, uint64_t v) {
+    for (int i = 0; i < 8; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+    return h;
+}
+
+// Whether the font has a glyph for every character of the UTF-8 text. Malformed bytes are
+// skipped; SDL_ttf draws its replacement box for them either way.
+bool FontCovers(TTF_Font* font, std::string_view text) {
+    size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        uint32_t cp = 0;
+        size_t len = 1;
+        if (lead < 0x80) {
+            cp = lead;
+        } else if ((lead >> 5) == 0x6) {
+            cp = lead & 0x1F, len = 2;
+        } else if ((lead >> 4) == 0xE) {
+            cp = lead & 0x0F, len = 3;
+        } else if ((lead >> 3) == 0x1E) {
+            cp = lead & 0x07, len = 4;
+        } else {
+            ++i;
+            continue;
+        }
+        if (i + len > text.size()) break;
+        bool valid = true;
+        for (size_t k = 1; k < len; ++k) {
+            const unsigned char c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xC0) != 0x80) {
+                valid = false;
+                len = k;
+                break;
+            }
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        i += len;
+        if (!valid || cp < 0x20) continue;
+        if (!TTF_GlyphIsProvided32(font, cp)) return false;
+    }
+    return true;
+}
+
+// The pixel size a sprite is rasterised at for a wanted size: multiples of 8 px up to 64,
+// then steps of 1/8, so a sprite that pulses or zooms through many sizes makes few textures
+// and is never drawn more than one step enlarged.
+int SpriteBucket(float px) {
+    px = std::clamp(px, 1.0f, static_cast<float>(kMaxSpritePx));
+    auto ceil8 = [](double v) { return static_cast<int>(std::ceil(v / 8.0 - 1e-6)) * 8; };
+    if (px <= 64) return ceil8(px);
+    const double steps = std::ceil(std::log(px / 64.0) / std::log(1.125) - 1e-6);
+    return std::min(ceil8(64.0 * std::pow(1.125, steps)), kMaxSpritePx);
+}
+
+struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+TexturePtr MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
+    TexturePtr tex(SDL_CreateTextureFromSurface(renderer, surface));
+    if (tex) {
+        SDL_SetTextureBlendMode(tex.get(), SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex.get(), SDL_ScaleModeLinear);
+    }
+    return tex;
+}
+
+// A bounded map from a 64-bit key to a value, dropping the least recently used. Callers keep
+// the full identity in the value and check it, so a hash collision is only a miss.
+template <class Value>
+class LruCache {
+public:
+    explicit LruCache(size_t capacity) : capacity_(capacity) {}
+
+    Value* Find(uint64_t key) {
+        auto it = index_.find(key);
+        if (it == index_.end()) return nullptr;
+        order_.splice(order_.begin(), order_, it->second);
+        return &it->second->second;
+    }
+    Value& Insert(uint64_t key, Value value) {
+        if (auto it = index_.find(key); it != index_.end()) {
+            order_.erase(it->second);
+            index_.erase(it);
+        }
+        while (!order_.empty() && order_.size() >= capacity_) {
+            index_.erase(order_.back().first);
+            order_.pop_back();
+        }
+        order_.emplace_front(key, std::move(value));
+        index_[key] = order_.begin();
+        return order_.front().second;
+    }
+    void Clear() {
+        index_.clear();
+        order_.clear();
+    }
+
+private:
+    size_t capacity_;
+    std::list<std::pair<uint64_t, Value>> order_;
+    std::unordered_map<uint64_t, typename std::list<std::pair<uint64_t, Value>>::iterator> index_;
+};
+
+// One font file, kept in memory and opened once per size and outline width.
+class FontFace {
+public:
+    FontFace() = default;
+    FontFace(const FontFace&) = delete;
+    FontFace& operator=(const FontFace&) = delete;
+    ~FontFace() { Close(); }
+
+    bool Load(const std::filesystem::path& file) {
+        Close();
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return false;
+        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!bytes_.empty() && !At(16, 0)) bytes_.clear();
+        return loaded();
+    }
+    bool loaded() const { return !bytes_.empty(); }
+
+    // The font at this point size (pixels at 72 dpi) with this outline width; null if SDL_ttf
+    // cannot open it.
+    TTF_Font* At(int pt, int outline) {
+        if (bytes_.empty()) return nullptr;
+        const std::pair<int, int> key{pt, outline};
+        if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+        if (fonts_.size() >= kMaxFontHandles) Close(false);
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
+        TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pt) : nullptr;
+        if (!font) return nullptr;
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+        if (outline > 0) TTF_SetFontOutline(font, outline);
+        fonts_.emplace(key, font);
+        return font;
+    }
+
+    void Close(bool dropBytes = true) {
+        for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+        fonts_.clear();
+        if (dropBytes) bytes_.clear();
+    }
+
+private:
+    std::vector<char> bytes_;
+    std::map<std::pair<int, int>, TTF_Font*> fonts_;
+};
+
+struct SpriteTexture {
+    const Sprite* sprite = nullptr;
+    std::string name;
+    int bucket = 0;
+    bool byWidth = true;
+    TexturePtr texture;
+    int w = 0, h = 0;
+};
+
+struct TextTexture {
+    std::string text;
+    int pt = 0, outline = 0;
+    uint32_t fill = 0, line = 0;  // RGBA; fill is white (tinted when drawn) without an outline
+    TexturePtr texture;           // null when SDL_ttf drew nothing, so it is not retried
+    int w = 0, h = 0;
+};
+
+struct MeasuredText {
+    std::string text;
+    int pt = 0;
+    float width = 0;
+};
+
+int PointSize(float fontPx) { return std::clamp(static_cast<int>(std::lround(fontPx)), 1, kMaxFontPt); }
+
+}  // namespace
+
+struct SdlRenderer::State {
+    const TextResources* resources = nullptr;
+    SDL_Window* window = nullptr;   // null offscreen
+    SDL_Surface* picture = nullptr;  // offscreen only: what the software renderer draws on
+    SDL_Renderer* renderer = nullptr;
+    bool ttfReady = false;
+
+    FontFace mainFont, japaneseFont;
+    bool mainFontLooked = false, japaneseFontLooked = false;
+
+    LruCache<SpriteTexture> sprites{kSpriteCacheEntries};
+    LruCache<TextTexture> texts{kTextCacheEntries};
+    LruCache<MeasuredText> measures{kMeasureCacheEntries};
+    std::unordered_set<std::string> badSprites;  // missing or unreadable: logged once, skipped
+
+    ~State() {
+        ForgetTextures();
+        mainFont.Close();
+        japaneseFont.Close();
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (picture) SDL_FreeSurface(picture);
+        if (ttfReady) TTF_Quit();
+    }
+
+    void ForgetTextures() {
+        sprites.Clear();
+        texts.Clear();
+    }
+
+    FontFace& MainFont() {
+        if (!mainFontLooked) {
+            mainFontLooked = true;
+            auto file = resources ? resources->Find(kMainFontFile) : std::nullopt;
+            if (!file || !mainFont.Load(*file))
+                Log::Error(std::string("Font ") + kMainFontFile +
+                           " is missing or unreadable; text falls back to a system font");
+        }
+        return mainFont.loaded() ? mainFont : JapaneseFont();
+    }
+
+    FontFace& JapaneseFont() {
+        if (!japaneseFontLooked) {
+            japaneseFontLooked = true;
+            for (const char* path : kJapaneseFontPaths) {
+                std::error_code ec;
+                if (std::filesystem::is_regular_file(path, ec) && japaneseFont.Load(path)) break;
+            }
+            if (!japaneseFont.loaded())
+                Log::Warning("No Japanese font installed; such text is drawn with the main font");
+        }
+        return japaneseFont;
+    }
+
+    // The face that can draw this text at this size: the main font, or the Japanese one for
+    // characters the main font lacks (when installed).
+    FontFace* FaceFor(std::string_view text, int pt) {
+        FontFace& main = MainFont();
+        TTF_Font* font = main.At(pt, 0);
+        if (!font) return nullptr;
+        if (&main == &japaneseFont || FontCovers(font, text)) return &main;
+        FontFace& japanese = JapaneseFont();
+        return japanese.loaded() ? &japanese : &main;
+    }
+
+    SpriteTexture* SpriteAt(const Sprite& sprite, bool byWidth, int bucket) {
+        const uint64_t key =
+            HashMix(HashMix(reinterpret_cast<uintptr_t>(&sprite), bucket), byWidth ? 1 : 0);
+        if (SpriteTexture* hit = sprites.Find(key);
+            hit && hit->sprite == &sprite && hit->bucket == bucket && hit->byWidth == byWidth &&
+            hit->name == sprite.name)
+            return hit;
+        if (badSprites.count(sprite.name)) return nullptr;
+        auto file = resources ? resources->Find("sprites/" + sprite.name + ".svg") : std::nullopt;
+        if (!file) {
+            Log::Error("Sprite \"" + sprite.name + "\" has no file sprites/" + sprite.name +
+                       ".svg; it is not drawn");
+            badSprites.insert(sprite.name);
+            return nullptr;
+        }
+        SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb");
+        SurfacePtr surface(
+            rw ? IMG_LoadSizedSVG_RW(rw, byWidth ? bucket : 0, byWidth ? 0 : bucket) : nullptr);
+        if (rw) SDL_RWclose(rw);
+        TexturePtr tex = surface ? MakeTexture(renderer, surface.get()) : nullptr;
+        if (!tex) {
+            Log::Error("Sprite \"" + sprite.name + "\" cannot be drawn: " + SDL_GetError());
+            badSprites.insert(sprite.name);
+            return nullptr;
+        }
+        SpriteTexture entry{&sprite, sprite.name, bucket, byWidth, std::move(tex), surface->w,
+                            surface->h};
+        return &sprites.Insert(key, std::move(entry));
+    }
+
+    TextTexture* TextAt(const std::string& text, int pt, int outline, uint32_t fill,
+                        uint32_t line) {
+        const uint64_t key = HashMix(
+            HashMix(HashMix(HashMix(HashBytes(text), pt), outline), fill), line);
+        if (TextTexture* hit = texts.Find(key); hit && hit->pt == pt && hit->outline == outline &&
+                                                hit->fill == fill && hit->line == line &&
+                                                hit->text == text)
+            return hit;
+        TextTexture entry{text, pt, outline, fill, line, nullptr, 0, 0};
+        if (FontFace* face = FaceFor(text, pt)) {
+            TTF_Font* font = face->At(pt, 0);
+            SurfacePtr glyphs(font ? TTF_RenderUTF8_Blended(font, text.c_str(), Unpack(fill))
+                                   : nullptr);
+            if (glyphs && outline > 0) {
+                // The outline is a second, fatter rendering behind the fill; both go into one
+                // texture so a fading label fades as one picture.
+                TTF_Font* fat = face->At(pt, outline);
+                SurfacePtr behind(
+                    fat ? TTF_RenderUTF8_Blended(fat, text.c_str(), Unpack(line)) : nullptr);
+                if (behind) {
+                    SDL_SetSurfaceBlendMode(glyphs.get(), SDL_BLENDMODE_BLEND);
+                    SDL_Rect at{outline, outline, glyphs->w, glyphs->h};
+                    SDL_BlitSurface(glyphs.get(), nullptr, behind.get(), &at);
+                    glyphs = std::move(behind);
+                } else {
+                    entry.outline = 0;
+                }
+            }
+            if (glyphs) {
+                entry.texture = MakeTexture(renderer, glyphs.get());
+                entry.w = glyphs->w;
+                entry.h = glyphs->h;
+            }
+        }
+        return &texts.Insert(key, std::move(entry));
+    }
+};
+
+SdlRenderer::SdlRenderer(std::unique_ptr<State> state) : s_(std::move(state)) {}
+
+SdlRenderer::~SdlRenderer() = default;
+
+namespace {
+
+// The parts both factories share: SDL_ttf is started here and stopped with the state.
+bool StartText(bool& ready) {
+    if (TTF_Init() != 0) {
+        Log::Error(std::string("SDL_ttf cannot start: ") + TTF_GetError());
+        return false;
+    }
+    ready = true;
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateForWindow(SDL_Window* window,
+                                                          const TextResources& resources) {
+    auto state = std::make_unique<State>();
+    state->resources = &resources;
+    state->window = window;
+    if (!window) {
+        Log::Error("Cannot create a renderer without a window");
+        return nullptr;
+    }
+    if (!StartText(state->ttfReady)) return nullptr;
+    state->renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!state->renderer) {
+        Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() +
+                     "); drawing in software");
+        state->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!state->renderer) {
+        Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(state)));
+}
+
+namespace {
+
+// A picture and a software renderer on it.
+bool MakeOffscreen(int width, int height, SDL_Surface*& picture, SDL_Renderer*& renderer) {
+    if (width <= 0 || height <= 0 || width > kMaxOutputSide || height > kMaxOutputSide) {
+        Log::Error("Offscreen picture size " + std::to_string(width) + "x" +
+                   std::to_string(height) + " is out of range");
+        return false;
+    }
+    picture = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    renderer = picture ? SDL_CreateSoftwareRenderer(picture) : nullptr;
+    if (!renderer) {
+        Log::Error(std::string("Cannot create the offscreen picture: ") + SDL_GetError());
+        if (picture) SDL_FreeSurface(picture);
+        picture = nullptr;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height,
+                                                          const TextResources& resources) {
+    auto state = std::make_unique<State>();
+    state->resources = &resources;
+    if (!StartText(state->ttfReady)) return nullptr;
+    if (!MakeOffscreen(width, height, state->picture, state->renderer)) return nullptr;
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(state)));
+}
+
+void SdlRenderer::SetOutputSize(int width, int height) {
+    // A window's renderer follows the window by itself.
+    if (s_->window) return;
+    if (s_->picture && s_->picture->w == width && s_->picture->h == height) return;
+    SDL_Surface* picture = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    if (!MakeOffscreen(width, height, picture, renderer)) return;
+    s_->ForgetTextures();  // they belong to the old renderer
+    SDL_DestroyRenderer(s_->renderer);
+    SDL_FreeSurface(s_->picture);
+    s_->picture = picture;
+    s_->renderer = renderer;
+}
+
+Vec2 SdlRenderer::OutputSize() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(s_->renderer, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+std::string SdlRenderer::DriverName() const {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(s_->renderer, &info) != 0 || !info.name) return "unknown";
+    return info.name;
+}
+
+Vec2 SdlRenderer::MeasureText(const std::string& text, float fontPx) {
+    if (text.empty() || !(fontPx > 0)) return {0, std::max(fontPx, 0.0f)};
+    const int pt = PointSize(fontPx);
+    const uint64_t key = HashMix(HashBytes(text), pt);
+    if (MeasuredText* hit = s_->measures.Find(key); hit && hit->pt == pt && hit->text == text)
+        return {hit->width, fontPx};
+    FontFace* face = s_->FaceFor(text, pt);
+    TTF_Font* font = face ? face->At(pt, 0) : nullptr;
+    int w = 0, h = 0;
+    if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
+        return NullRenderer().MeasureText(text, fontPx);
+    s_->measures.Insert(key, MeasuredText{text, pt, static_cast<float>(w)});
+    return {static_cast<float>(w), fontPx};
+}
+
+void SdlRenderer::Draw(const DrawList& list) {
+    SDL_Renderer* r = s_->renderer;
+    const Color& clear = list.clearColor;
+    // Screenshots are opaque whatever the camera's alpha.
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
+    SDL_RenderClear(r);
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+
+    for (const DrawCmd& cmd : list.cmds) {
+        if (!(cmd.color.a > 0)) continue;
+        switch (cmd.kind) {
+            case DrawCmd::Kind::Rect: {
+                if (!(cmd.dst.w > 0 && cmd.dst.h > 0)) break;
+                SDL_SetRenderDrawColor(r, ToByte(cmd.color.r), ToByte(cmd.color.g),
+                                       ToByte(cmd.color.b), ToByte(cmd.color.a));
+                const SDL_FRect rect{cmd.dst.x, cmd.dst.y, cmd.dst.w, cmd.dst.h};
+                SDL_RenderFillRectF(r, &rect);
+                break;
+            }
+            case DrawCmd::Kind::Sprite: {
+                if (!cmd.sprite || !(cmd.dst.w > 0 && cmd.dst.h > 0)) break;
+                const float du = std::abs(cmd.u1 - cmd.u0), dv = std::abs(cmd.v1 - cmd.v0);
+                if (!(du > 0.001f && dv > 0.001f)) break;
+                // The whole picture's size on screen, of which [u0,u1]×[v0,v1] is shown; it is
+                // rasterised along the side that is stretched most, so neither side is blurred.
+                const float fullW = cmd.dst.w / du, fullH = cmd.dst.h / dv;
+                const Vec2 natural = cmd.sprite->size;
+                const float natW = natural.x > 0 ? natural.x : 100;
+                const float natH = natural.y > 0 ? natural.y : 100;
+                const bool byWidth = fullW / natW >= fullH / natH;
+                SpriteTexture* tex =
+                    s_->SpriteAt(*cmd.sprite, byWidth, SpriteBucket(byWidth ? fullW : fullH));
+                if (!tex) break;
+                const float lo = std::clamp(std::min(cmd.u0, cmd.u1), 0.0f, 1.0f);
+                const float top = std::clamp(std::min(cmd.v0, cmd.v1), 0.0f, 1.0f);
+                SDL_Rect src{static_cast<int>(std::lround(lo * tex->w)),
+                             static_cast<int>(std::lround(top * tex->h)),
+                             static_cast<int>(std::lround(du * tex->w)),
+                             static_cast<int>(std::lround(dv * tex->h))};
+                src.w = std::clamp(src.w, 1, std::max(1, tex->w - src.x));
+                src.h = std::clamp(src.h, 1, std::max(1, tex->h - src.y));
+                const int flip = (cmd.u0 > cmd.u1 ? SDL_FLIP_HORIZONTAL : 0) |
+                                 (cmd.v0 > cmd.v1 ? SDL_FLIP_VERTICAL : 0);
+                SDL_Texture* t = tex->texture.get();
+                SDL_SetTextureColorMod(t, ToByte(cmd.color.r), ToByte(cmd.color.g),
+                                       ToByte(cmd.color.b));
+                SDL_SetTextureAlphaMod(t, ToByte(cmd.color.a));
+                const SDL_FRect dst{cmd.dst.x, cmd.dst.y, cmd.dst.w, cmd.dst.h};
+                if (cmd.angle == 0 && flip == 0)
+                    SDL_RenderCopyF(r, t, &src, &dst);
+                else
+                    SDL_RenderCopyExF(r, t, &src, &dst, cmd.angle, nullptr,
+                                      static_cast<SDL_RendererFlip>(flip));
+                break;
+            }
+            case DrawCmd::Kind::Text: {
+                if (cmd.text.empty() || !(cmd.fontPx > 0)) break;
+                const int pt = PointSize(cmd.fontPx);
+                const bool outlined = cmd.outlinePx > 0 && cmd.outline.a > 0;
+                const int outline =
+                    outlined ? std::clamp(static_cast<int>(std::lround(cmd.outlinePx)), 1, pt)
+                             : 0;
+                // Plain text is cached white and tinted when drawn, so a colour change or a
+                // fade costs nothing; outlined text bakes both colours and fades by alpha.
+                const uint32_t fill = outline ? (PackRgba(cmd.color) | 0xFF) : 0xFFFFFFFFu;
+                const uint32_t line = outline ? PackRgba(cmd.outline) : 0;
+                TextTexture* tex = s_->TextAt(cmd.text, pt, outline, fill, line);
+                if (!tex || !tex->texture) break;
+                SDL_Texture* t = tex->texture.get();
+                if (outline)
+                    SDL_SetTextureColorMod(t, 255, 255, 255);
+                else
+                    SDL_SetTextureColorMod(t, ToByte(cmd.color.r), ToByte(cmd.color.g),
+                                           ToByte(cmd.color.b));
+                SDL_SetTextureAlphaMod(t, ToByte(cmd.color.a));
+                // The font's line box (ascent to descent) is centred on the fontPx-high box the
+                // layout reserved; whole pixels keep the glyphs sharp.
+                const float lineH = static_cast<float>(tex->h - 2 * tex->outline);
+                const SDL_FRect dst{std::round(cmd.dst.x) - tex->outline,
+                                    std::round(cmd.dst.y + (cmd.fontPx - lineH) / 2) - tex->outline,
+                                    static_cast<float>(tex->w), static_cast<float>(tex->h)};
+                if (cmd.angle == 0)
+                    SDL_RenderCopyF(r, t, nullptr, &dst);
+                else
+                    SDL_RenderCopyExF(r, t, nullptr, &dst, cmd.angle, nullptr, SDL_FLIP_NONE);
+                break;
+            }
+        }
+    }
+}
+
+void SdlRenderer::Render(const DrawList& list) {
+    if (!s_->window) return;
+    Draw(list);
+    SDL_RenderPresent(s_->renderer);
+}
+
+bool SdlRenderer::Capture(const DrawList& list, Picture& out) {
+    Draw(list);
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(s_->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;
+    out.width = w;
+    out.height = h;
+    out.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
+    if (SDL_RenderReadPixels(s_->renderer, nullptr, SDL_PIXELFORMAT_RGBA32, out.rgba.data(),
+                             w * 4) != 0) {
+        Log::Error(std::string("Cannot read the frame back: ") + SDL_GetError());
+        out = {};
+        return false;
+    }
+    return true;
+}
+
+bool SdlRenderer::SavePng(const Picture& image, const std::string& path) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
+        Log::Error("Cannot save " + path + ": the picture is empty or malformed");
+        return false;
+    }
+    // IMG_SavePNG only reads the pixels.
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32, image.width * 4,
+        SDL_PIXELFORMAT_RGBA32));
+    if (!surface || IMG_SavePNG(surface.get(), path.c_str()) != 0) {
+        Log::Error("Cannot save " + path + ": " + IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tf

@@ -1,0 +1,63 @@
+#pragma once
+// The SDL2 renderer: turns the frame's draw list into pixels, either on a window (accelerated,
+// vsynced, presented every frame) or on an offscreen picture that needs no display at all (the
+// headless build's screenshots). Sprites are rasterised from their SVG files at the size they
+// are drawn at, text through SDL_ttf; both are cached, so a frame that shows the same things as
+// the last one makes no new textures.
+//
+// Only app/ and tests include this header; game code sees the Renderer interface.
+#include <memory>
+#include <string>
+
+#include "platform/draw.h"
+
+struct SDL_Window;
+
+namespace tf {
+
+class TextResources;
+
+// The font every text is drawn with, under the assets folders. Strings with characters it
+// lacks (Japanese) are drawn with a system font when one is installed.
+inline constexpr char kMainFontFile[] = "fonts/Quicksand-Bold.ttf";
+
+class SdlRenderer : public Renderer {
+public:
+    // A renderer for the window: accelerated with vsync, else SDL's software renderer. Sprite
+    // files and fonts are found through `resources`, which must outlive the renderer. Null
+    // (with a logged error) when SDL cannot make either.
+    static std::unique_ptr<SdlRenderer> CreateForWindow(SDL_Window* window,
+                                                        const TextResources& resources);
+    // A renderer drawing into a width × height picture in memory; needs no SDL video init.
+    // Null (with a logged error) for a size SDL cannot allocate.
+    static std::unique_ptr<SdlRenderer> CreateOffscreen(int width, int height,
+                                                        const TextResources& resources);
+    ~SdlRenderer() override;
+    SdlRenderer(const SdlRenderer&) = delete;
+    SdlRenderer& operator=(const SdlRenderer&) = delete;
+
+    // Width of the line as drawn at this size; the height is always fontPx.
+    Vec2 MeasureText(const std::string& text, float fontPx) override;
+    // Window: draws the list and presents it. Offscreen: does nothing (see Capture).
+    void Render(const DrawList& list) override;
+    // Draws the list and reads back the whole output as RGBA.
+    bool Capture(const DrawList& list, Picture& out) override;
+    bool SavePng(const Picture& image, const std::string& path) override;
+
+    // Follows a window resize; offscreen, the picture is remade at the new size (and every
+    // cached texture with it).
+    void SetOutputSize(int width, int height);
+    // The drawable size in pixels.
+    Vec2 OutputSize() const;
+    // SDL's name of the driver in use ("opengl", "software", …), for the start-up log.
+    std::string DriverName() const;
+
+private:
+    struct State;
+    explicit SdlRenderer(std::unique_ptr<State> state);
+    void Draw(const DrawList& list);
+
+    std::unique_ptr<State> s_;
+};
+
+}  // namespace tf

@@ -1,0 +1,132 @@
+#include "platform/sdl/sdl_window.h"
+
+#include <SDL.h>
+
+#include "platform/engine.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/sdl/sdl_renderer.h"
+
+namespace tf {
+
+std::unique_ptr<SdlWindow> SdlWindow::Create(int width, int height) {
+    // Android sends the back button to the game instead of closing the activity.
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::Error(std::string("Cannot start SDL video: ") + SDL_GetError());
+        return nullptr;
+    }
+    std::unique_ptr<SdlWindow> window(new SdlWindow());
+    window->window_ = SDL_CreateWindow("Tenfold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       width, height, SDL_WINDOW_RESIZABLE);
+    if (!window->window_) {
+        Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
+        return nullptr;  // the destructor stops video again
+    }
+    return window;
+}
+
+SdlWindow::~SdlWindow() {
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Vec2 SdlWindow::size() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+bool SdlWindow::PumpEvents(Input& input, Engine* engineForResize) {
+    bool open = true;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: open = false; break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                // SDL also reports touches as mouse clicks; the finger events below have them.
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+                    break;
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    input.PushPointerDown({static_cast<float>(e.button.x),
+                                           static_cast<float>(e.button.y)});
+                else
+                    input.PushPointerUp({static_cast<float>(e.button.x),
+                                         static_cast<float>(e.button.y)});
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                input.PushPointerMove(
+                    {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERUP:
+            case SDL_FINGERMOTION: {
+                // Mobile SDL turns mouse clicks into touches too; the mouse events have them.
+                if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
+                // The first finger down drives the pointer until it lifts. A new finger also
+                // takes over when it is the only one on the glass (the first one's lift was
+                // lost, e.g. while the game was in the background).
+                if (e.type == SDL_FINGERDOWN &&
+                    (!fingerDown_ || SDL_GetNumTouchFingers(e.tfinger.touchId) <= 1)) {
+                    fingerDown_ = true;
+                    finger_ = e.tfinger.fingerId;
+                } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
+                    break;
+                }
+                // Finger positions are fractions of the window.
+                const Vec2 s = size();
+                const Vec2 at{e.tfinger.x * s.x, e.tfinger.y * s.y};
+                if (e.type == SDL_FINGERDOWN) {
+                    input.PushPointerDown(at);
+                } else if (e.type == SDL_FINGERMOTION) {
+                    input.PushPointerMove(at);
+                } else {
+                    input.PushPointerUp(at);
+                    fingerDown_ = false;
+                }
+                break;
+            }
+            case SDL_KEYDOWN:
+                if (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) {
+                    if (!e.key.repeat) input.PushBack();
+                } else if (e.key.keysym.sym == SDLK_BACKSPACE) {
+                    input.PushBackspace();
+                }
+                break;
+            case SDL_TEXTINPUT: input.PushText(e.text.text); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                    const int w = e.window.data1, h = e.window.data2;
+                    if (w <= 0 || h <= 0) break;
+                    if (engineForResize)
+                        engineForResize->setScreenSize(
+                            {static_cast<float>(w), static_cast<float>(h)});
+                    if (renderer_) renderer_->SetOutputSize(w, h);
+                }
+                break;
+            default: break;
+        }
+    }
+    return open;
+}
+
+void SdlWindow::OpenUrl(const std::string& address) {
+    if (SDL_OpenURL(address.c_str()) != 0)
+        Log::Warning(std::string("Cannot open the address: ") + SDL_GetError());
+}
+
+void SdlWindow::SetClipboard(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0)
+        Log::Warning(std::string("Cannot set the clipboard: ") + SDL_GetError());
+}
+
+std::string SdlWindow::Clipboard() const {
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
+}  // namespace tf

@@ -1,0 +1,53 @@
+#pragma once
+// The desktop (and later Android) window: SDL's video and event set-up, and the translation of
+// SDL's events into the engine's input. Mouse and touch become the one pointer path; Escape and
+// the Android back key are the back key. Only app/ includes this header.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/math.h"
+
+struct SDL_Window;
+
+namespace tf {
+
+class Engine;
+class Input;
+class SdlRenderer;
+
+class SdlWindow {
+public:
+    // Starts SDL's video and events and opens a resizable window titled "Tenfold" of this size
+    // in pixels. Null (with a logged error) when there is no display.
+    static std::unique_ptr<SdlWindow> Create(int width, int height);
+    ~SdlWindow();
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+
+    SDL_Window* handle() const { return window_; }
+    // The window's size in pixels (the screen size the game lays out for).
+    Vec2 size() const;
+    // The renderer told about resizes; it must outlive the window or be detached with null.
+    void SetRenderer(SdlRenderer* renderer) { renderer_ = renderer; }
+
+    // Takes every pending SDL event into `input`; a resize also goes to `engineForResize` (when
+    // given) and the renderer. False once the user closes the window.
+    bool PumpEvents(Input& input, Engine* engineForResize);
+
+    // The system's handling of an address (the browser) and the system clipboard.
+    void OpenUrl(const std::string& address);
+    void SetClipboard(const std::string& text);
+    std::string Clipboard() const;
+
+private:
+    SdlWindow() = default;
+
+    SDL_Window* window_ = nullptr;
+    SdlRenderer* renderer_ = nullptr;
+    // The finger that drives the pointer; other fingers of a multi-touch are ignored.
+    bool fingerDown_ = false;
+    int64_t finger_ = 0;
+};
+
+}  // namespace tf

@@ -1,0 +1,57 @@
+#include "platform/sprites.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+
+#include "platform/log.h"
+#include "platform/resources.h"
+
+namespace tf {
+namespace {
+
+// The number in attribute NAME of the root <svg> element ("100", "100px"); 0 when absent.
+float SvgAttribute(std::string_view svg, std::string_view name) {
+    const size_t root = svg.find("<svg");
+    if (root == std::string_view::npos) return 0;
+    const size_t end = svg.find('>', root);
+    std::string_view tag = svg.substr(root, end == std::string_view::npos ? svg.size() : end - root);
+    std::string key = " " + std::string(name) + "=\"";
+    size_t at = tag.find(key);
+    if (at == std::string_view::npos) return 0;
+    at += key.size();
+    float value = 0;
+    std::from_chars(tag.data() + at, tag.data() + tag.size(), value);
+    return value;
+}
+
+}  // namespace
+
+SpriteRef Sprites::Get(std::string_view name) {
+    if (auto it = sprites_.find(name); it != sprites_.end()) return it->second.get();
+    const std::string relative = "sprites/" + std::string(name) + ".svg";
+    auto file = resources_ ? resources_->Find(relative) : std::nullopt;
+    if (!file) {
+        Log::Error("<color=red>Missing sprite \"" + std::string(name) + "\" (" + relative + ")</color>");
+        sprites_.emplace(std::string(name), nullptr);
+        return nullptr;
+    }
+    std::ifstream in(*file);
+    std::stringstream text;
+    text << in.rdbuf();
+    auto sprite = std::make_unique<Sprite>();
+    sprite->name = std::string(name);
+    const float w = SvgAttribute(text.str(), "width"), h = SvgAttribute(text.str(), "height");
+    if (w > 0 && h > 0) sprite->size = {w, h};
+    SpriteRef ref = sprite.get();
+    paths_.emplace(std::string(name), file->string());
+    sprites_.emplace(std::string(name), std::move(sprite));
+    return ref;
+}
+
+std::string Sprites::PathOf(const Sprite& sprite) const {
+    auto it = paths_.find(sprite.name);
+    return it == paths_.end() ? std::string{} : it->second;
+}
+
+}  // namespace tf

@@ -1,0 +1,136 @@
+// The key-value store on SQLite: one row per key in prefs(key TEXT PRIMARY KEY, value), in
+// prefs.db in the data folder. Values are read once at open; writes wait in memory until Flush
+// stores them in one transaction, so a process killed mid-save keeps the old or the new record.
+#include <sqlite3.h>
+
+#include <map>
+#include <variant>
+
+#include "platform/key_value_store.h"
+#include "platform/log.h"
+
+namespace tf {
+namespace {
+
+using Value = std::variant<std::string, int>;
+
+class SqliteStore : public KeyValueStore {
+public:
+    explicit SqliteStore(sqlite3* db) : db_(db) {}
+    ~SqliteStore() override {
+        Flush();
+        sqlite3_close(db_);
+    }
+
+    bool Load() {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) return false;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            if (sqlite3_column_type(st, 1) == SQLITE_INTEGER)
+                values_[key] = static_cast<int>(sqlite3_column_int64(st, 1));
+            else if (const unsigned char* text = sqlite3_column_text(st, 1))
+                values_[key] = std::string(reinterpret_cast<const char*>(text),
+                                           static_cast<size_t>(sqlite3_column_bytes(st, 1)));
+        }
+        sqlite3_finalize(st);
+        return true;
+    }
+
+    std::optional<std::string> GetString(std::string_view key) const override {
+        auto it = values_.find(key);
+        if (it == values_.end() || !std::holds_alternative<std::string>(it->second)) return std::nullopt;
+        return std::get<std::string>(it->second);
+    }
+    void SetString(std::string_view key, std::string_view value) override {
+        Set(key, std::string(value));
+    }
+    std::optional<int> GetInt(std::string_view key) const override {
+        auto it = values_.find(key);
+        if (it == values_.end() || !std::holds_alternative<int>(it->second)) return std::nullopt;
+        return std::get<int>(it->second);
+    }
+    void SetInt(std::string_view key, int value) override { Set(key, value); }
+    bool HasKey(std::string_view key) const override { return values_.count(key) != 0; }
+    void DeleteKey(std::string_view key) override {
+        auto it = values_.find(key);
+        if (it == values_.end()) return;
+        values_.erase(it);
+        pending_[std::string(key)] = std::nullopt;
+    }
+
+    bool Flush() override {
+        if (pending_.empty()) return true;
+        bool ok = Exec("BEGIN IMMEDIATE");
+        sqlite3_stmt* put = nullptr;
+        sqlite3_stmt* del = nullptr;
+        ok = ok &&
+             sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1, &put, nullptr) ==
+                 SQLITE_OK &&
+             sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK;
+        for (auto& [key, value] : pending_) {
+            if (!ok) break;
+            sqlite3_stmt* st = value ? put : del;
+            sqlite3_reset(st);
+            sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+            if (value) {
+                if (auto* s = std::get_if<std::string>(&*value))
+                    sqlite3_bind_text(st, 2, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+                else
+                    sqlite3_bind_int64(st, 2, std::get<int>(*value));
+            }
+            ok = sqlite3_step(st) == SQLITE_DONE;
+        }
+        sqlite3_finalize(put);
+        sqlite3_finalize(del);
+        if (ok) ok = Exec("COMMIT");
+        if (!ok) {
+            Log::Error(std::string("<color=red>Saving the preferences failed: ") + sqlite3_errmsg(db_) + "</color>");
+            Exec("ROLLBACK");
+            return false;
+        }
+        pending_.clear();
+        return true;
+    }
+
+private:
+    void Set(std::string_view key, Value value) {
+        values_[std::string(key)] = value;
+        pending_[std::string(key)] = std::move(value);
+    }
+    bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+    sqlite3* db_;
+    std::map<std::string, Value, std::less<>> values_;
+    std::map<std::string, std::optional<Value>, std::less<>> pending_;
+};
+
+}  // namespace
+
+std::unique_ptr<KeyValueStore> OpenSqliteStore(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        Log::Error("<color=red>Cannot open the preferences file " + file.string() + ": " +
+                   (db ? sqlite3_errmsg(db) : "out of memory") + "</color>");
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 2000);
+    const char* setup =
+        "PRAGMA synchronous=FULL;"
+        "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)";
+    char* err = nullptr;
+    if (sqlite3_exec(db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
+        Log::Error(std::string("<color=red>The preferences file is not usable: ") + (err ? err : "?") + "</color>");
+        sqlite3_free(err);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    auto store = std::make_unique<SqliteStore>(db);
+    if (!store->Load()) return nullptr;
+    return store;
+}
+
+}  // namespace tf

@@ -1,0 +1,183 @@
+#pragma once
+// Screen-space UI laid out by anchors against a 1080×1920 reference screen: canvases, rect
+// transforms, images with a fill amount, text, rich text with inline sprites, buttons,
+// toggles and input fields. Drawn after the world, in hierarchy order.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/draw.h"
+#include "platform/event.h"
+#include "platform/game_object.h"
+
+namespace tf {
+
+class Engine;
+
+constexpr Vec2 kReferenceScreen{1080, 1920};
+
+// The root of a UI tree. Canvases draw in sorting order, above the world.
+class Canvas : public Behaviour {
+public:
+    int sortingOrder = 0;
+    // Reference pixels to screen pixels for a screen of this size: the whole reference
+    // screen fits, and the canvas grows along the longer side.
+    static float ScaleFor(Vec2 screen);
+    static Vec2 SizeFor(Vec2 screen);
+};
+
+// Where a UI object sits in its parent: anchors (0…1 of the parent, y up), a pivot, an offset
+// of the pivot from the anchor point and a size added to the anchors' span (reference px).
+class RectTransform : public Component {
+public:
+    Vec2 anchorMin{0.5f, 0.5f};
+    Vec2 anchorMax{0.5f, 0.5f};
+    Vec2 pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition{0, 0};
+    Vec2 sizeDelta{100, 100};
+
+    // The rectangle in the parent's space, given the parent's rectangle.
+    Rect Resolve(const Rect& parent) const;
+    // Shorthands for the usual set-ups.
+    void SetAnchor(Vec2 anchor, Vec2 position, Vec2 size) {
+        anchorMin = anchorMax = anchor;
+        anchoredPosition = position;
+        sizeDelta = size;
+    }
+    void Stretch(float inset = 0) {
+        anchorMin = {0, 0};
+        anchorMax = {1, 1};
+        anchoredPosition = {0, 0};
+        sizeDelta = {-2 * inset, -2 * inset};
+    }
+    // The last screen rectangle it was drawn at (pixels, top-left origin).
+    Rect screenRect;
+};
+
+// Maps a UI object's space to the screen, as the layout walks down the tree.
+struct UiSpace {
+    float ox = 0, oy = 0, sx = 1, sy = -1;
+    Rect ToScreen(const Rect& r) const {
+        return {ox + sx * r.x, oy + sy * (r.y + r.h), sx * r.w, -sy * r.h};
+    }
+};
+
+// Something a UI object draws in its rectangle.
+class Graphic : public Behaviour {
+public:
+    Color color = kWhite;
+    bool raycastTarget = false;
+    // Adds this graphic's drawing for the screen rectangle; scale is screen px per reference px.
+    virtual void Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) = 0;
+};
+
+enum class FillMethod { None, Horizontal, Vertical };
+
+class Image : public Graphic {
+public:
+    SpriteRef sprite = nullptr;  // none: a plain rectangle of the colour
+    FillMethod fillMethod = FillMethod::None;
+    float fillAmount = 1;  // 0 … 1 of the picture shown, from the left (or the bottom)
+    bool preserveAspect = false;
+    void Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) override;
+};
+
+enum class VerticalAlign { Top, Middle, Bottom };
+
+class Text : public Graphic {
+public:
+    std::string text;
+    float fontSize = 48;  // line height in reference pixels
+    TextAlign alignment = TextAlign::Center;
+    VerticalAlign verticalAlignment = VerticalAlign::Middle;
+    bool wrap = true;
+    bool shrinkToFit = true;  // a long word shrinks the text rather than spilling out
+    Color outline{0, 0, 0, 0};
+    float outlineWidth = 3;  // reference pixels
+    void Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) override;
+};
+
+// Text with tags: <sprite name=NAME> draws that sprite inline at the line height,
+// <color=#RRGGBB> or <color=name> … </color> and <size=N> … </size> (N in reference px or
+// N%) style the runs between them.
+class RichText : public Text {
+public:
+    void Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) override;
+};
+
+// A button: presses show the pressed face (or a darker tint and a small squash), a release
+// over it raises onClick.
+class Button : public Behaviour {
+public:
+    Image* targetGraphic = nullptr;
+    SpriteRef normalSprite = nullptr;
+    SpriteRef pressedSprite = nullptr;
+    bool interactable = true;
+    Event<> onClick;
+    // Clicks from code and scripts go through the same path as a finger.
+    void Click();
+    // Shows a picture on the button: on its "icon" child when it has one, else as its face.
+    void SetIcon(SpriteRef icon);
+
+    void Awake() override;
+    void OnPointerDown() override;
+    void OnPointerUp() override;
+    void OnPointerClick() override;
+    void OnDisable() override;
+
+private:
+    void ShowPressed(bool pressed);
+    bool pressed_ = false;
+    Vec3 restScale_{1, 1, 1};
+};
+
+class Toggle : public Behaviour {
+public:
+    bool isOn() const { return isOn_; }
+    void setIsOn(bool on);
+    GameObject* graphic = nullptr;  // shown while on
+    bool interactable = true;
+    Event<bool> onValueChanged;
+    void OnPointerClick() override;
+
+private:
+    bool isOn_ = false;
+};
+
+// A one-line text field. Typed characters pass through onValidateInput (return 0 to refuse a
+// character) and the character limit; the caret sits after the last character typed.
+class InputField : public Behaviour {
+public:
+    Text* textComponent = nullptr;
+    Text* placeholder = nullptr;
+    int characterLimit = 0;  // 0: no limit
+    bool interactable = true;
+    std::function<char(const std::string& text, int charIndex, char added)> onValidateInput;
+    Event<const std::string&> onValueChanged;
+    Event<const std::string&> onEndEdit;
+
+    const std::string& text() const { return text_; }
+    void setText(const std::string& value);
+    int caretPosition() const { return caret_; }
+    bool isFocused() const { return focused_; }
+    void ActivateInputField();
+    void DeactivateInputField();
+    // Types one character as a keyboard would: filter, limit, then insert at the caret.
+    void TypeCharacter(char c);
+    void Backspace();
+
+    void Update() override;
+    void OnPointerClick() override { ActivateInputField(); }
+    void OnDisable() override { DeactivateInputField(); }
+
+private:
+    void Refresh();
+    std::string text_;
+    int caret_ = 0;
+    bool focused_ = false;
+    float blink_ = 0;
+};
+
+void CollectUiDrawing(Engine& engine, DrawList& out);
+
+}  // namespace tf

@@ -1,0 +1,89 @@
+// The home scene: the title, the big play button and the audio switch.
+#include "meta/audio_manager.h"
+#include "meta/home_control.h"
+#include "platform/animator.h"
+#include "platform/app_services.h"
+#include "platform/components.h"
+#include "platform/sprites.h"
+#include "scenes/game_scenes.h"
+#include "scenes/ui_kit.h"
+
+namespace tf {
+namespace {
+
+using namespace ui_kit;
+
+constexpr Vec2 kPlaySize{560, 200};
+constexpr float kPlayY = -420;
+constexpr float kLogoY = 430;
+constexpr Vec2 kRoundButton{150, 150};
+
+// Squares drifting gently behind the title, in the block colours.
+void MakeDecoration(GameObject* parent) {
+    struct Piece {
+        Vec2 at;
+        float size;
+        int colour;
+        float period;
+    };
+    const Piece pieces[] = {{{-380, 760}, 110, 1, 3.1f}, {{390, 690}, 90, 2, 3.7f}, {{-300, 60}, 80, 3, 4.3f},
+                            {{360, 140}, 120, 4, 3.3f},  {{-420, -700}, 100, 5, 3.9f}, {{400, -760}, 86, 6, 4.7f},
+                            {{0, 900}, 70, 7, 4.1f}};
+    for (size_t i = 0; i < std::size(pieces); ++i) {
+        const Piece& p = pieces[i];
+        Image* img = MakeImage(parent, "deco" + std::to_string(i), "block_" + std::to_string(p.colour), kCentre,
+                               p.at, {p.size, p.size});
+        img->color = kWhite.WithAlpha(0.55f);
+        auto* anim = img->gameObject()->AddComponent<Animator>();
+        AnimClip clip;
+        clip.loop = true;
+        clip.ease = Ease::InOutQuad;
+        clip.keys = {{0, std::nullopt, Vec3{1, 1, 1}, std::nullopt},
+                     {p.period / 2, std::nullopt, Vec3{1.12f, 1.12f, 1}, std::nullopt},
+                     {p.period, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
+        anim->clips["drift"] = clip;
+        anim->Play("drift");
+    }
+}
+
+}  // namespace
+
+void BuildHomeScene(Engine& engine) {
+    engine.CreateObject("Main Camera")->AddComponent<Camera>();
+
+    GameObject* canvas = MakeCanvas(engine, "HomeCanvas", 0);
+    MakeStretched(canvas, "background")->AddComponent<Image>()->sprite = engine.sprites().Get("bg_home");
+    GameObject* content = MakeStretched(canvas, "content");
+    MakeDecoration(content);
+
+    MakeImage(content, "logo", "logo", kCentre, {0, kLogoY}, {860, 390})->preserveAspect = true;
+    MakeLabel(content, "title", "Tenfold", kCentre, {0, kLogoY - 10}, {800, 220}, 160);
+
+    auto* home = engine.CreateObject("HomeControl")->AddComponent<HomeControl>();
+    home->bPlay = MakeButton(content, "bPlay", "btn_green", kCentre, {0, kPlayY}, kPlaySize, "", "icon_play");
+    home->bPlay->onClick.Subscribe([home] { home->Play(); });
+    // The play button breathes so the eye finds it.
+    auto* pulse = home->bPlay->gameObject()->AddComponent<Animator>();
+    AnimClip clip;
+    clip.loop = true;
+    clip.ease = Ease::InOutQuad;
+    clip.keys = {{0, std::nullopt, Vec3{1, 1, 1}, std::nullopt},
+                 {0.8f, std::nullopt, Vec3{1.05f, 1.05f, 1}, std::nullopt},
+                 {1.6f, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
+    pulse->clips["pulse"] = clip;
+    pulse->Play("pulse");
+
+    GameObject* corner = MakeStretched(canvas, "corner");
+    home->bSound = MakeButton(corner, "bSound", "btn_round", kBottomLeft, {130, 130}, kRoundButton, "", "sprSoundOn");
+    home->bSound->onClick.Subscribe([home] { home->bSoundClick(); });
+
+    MakeLabel(corner, "version", "v" + engine.app().Version(), kBottomRight, {-110, 60}, {200, 50}, 32,
+              kTextLight.WithAlpha(0.6f));
+}
+
+void RegisterGameScenes(Engine& engine) {
+    engine.RegisterScene(kLoadingScene, BuildLoadingScene);
+    engine.RegisterScene("scn_home", BuildHomeScene);
+}
+
+}  // namespace tf

@@ -1,0 +1,92 @@
+// The loading scene: the persistent objects of the whole run, and the loading screen.
+#include "data/loading_control.h"
+#include "meta/audio_manager.h"
+#include "meta/fading.h"
+#include "meta/load_scene_fading.h"
+#include "meta/scene_components.h"
+#include "platform/animator.h"
+#include "platform/components.h"
+#include "platform/sprites.h"
+#include "scenes/audio_clips.h"
+#include "scenes/game_scenes.h"
+#include "scenes/ui_kit.h"
+
+namespace tf {
+namespace {
+
+using namespace ui_kit;
+
+constexpr Vec2 kBarSize{700, 60};
+constexpr float kBarY = 560;
+constexpr float kLogoY = -520;
+
+void MakePersistentObjects(Engine& engine) {
+    GameObject* fader = engine.CreateObject("Fading");
+    fader->AddComponent<DontDestroyOnLoad>();
+    auto* fading = fader->AddComponent<Fading>();
+
+    GameObject* loader = engine.CreateObject("LoadSceneFading");
+    loader->AddComponent<DontDestroyOnLoad>();
+    loader->AddComponent<LoadSceneFading>()->fading = fading;
+
+    GameObject* audioObject = engine.CreateObject("AudioManager");
+    audioObject->AddComponent<DontDestroyOnLoad>();
+    auto* sound = audioObject->AddComponent<AudioSource>();
+    sound->channel = AudioSource::Channel::Effects;
+    auto* music = audioObject->AddComponent<AudioSource>();
+    music->channel = AudioSource::Channel::Music;
+    music->loop = true;
+    auto* audio = audioObject->AddComponent<AudioManager>();
+    audio->AS_SOUND = sound;
+    audio->AS_MUSIC = music;
+    audio->sprSoundOn = engine.sprites().Get("sprSoundOn");
+    audio->sprSoundOff = engine.sprites().Get("sprSoundOff");
+    audio->sprMusicOn = engine.sprites().Get("sprMusicOn");
+    audio->sprMusicOff = engine.sprites().Get("sprMusicOff");
+    audio->listAudioStruct = MakeClipTable(engine);
+}
+
+// A T of four squares bobbing above the bar while the game loads.
+GameObject* MakeLoadingShape(GameObject* parent) {
+    GameObject* shape = MakeRect(parent, "moveBlock", kCentre, {0, 260}, {300, 200});
+    const Vec2 cells[] = {{-1, 0.5f}, {0, 0.5f}, {1, 0.5f}, {0, -0.5f}};
+    const char* colours[] = {"block_1", "block_2", "block_3", "block_5"};
+    for (int i = 0; i < 4; ++i)
+        MakeImage(shape, "square" + std::to_string(i), colours[i], kCentre, cells[i] * 100, {96, 96});
+    auto* bob = shape->AddComponent<Animator>();
+    AnimClip clip;
+    clip.loop = true;
+    clip.ease = Ease::InOutQuad;
+    clip.keys = {{0, std::nullopt, Vec3{1, 1, 1}, std::nullopt},
+                 {0.45f, std::nullopt, Vec3{1.06f, 0.94f, 1}, std::nullopt},
+                 {0.9f, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
+    bob->clips["bob"] = clip;
+    bob->Play("bob");
+    return shape;
+}
+
+}  // namespace
+
+void BuildLoadingScene(Engine& engine) {
+    GameObject* camera = engine.CreateObject("Main Camera");
+    camera->AddComponent<Camera>();
+    MakePersistentObjects(engine);
+
+    GameObject* canvas = MakeCanvas(engine, "LoadingCanvas", 0);
+    MakeStretched(canvas, "background")->AddComponent<Image>()->sprite = engine.sprites().Get("bg_loading");
+    GameObject* middle = MakeStretched(canvas, "content");
+    MakeImage(middle, "logo", "logo", kCentre, {0, -kLogoY}, {800, 360})->preserveAspect = true;
+    MakeLabel(middle, "title", "Tenfold", kCentre, {0, -kLogoY - 10}, {760, 200}, 150);
+    GameObject* shape = MakeLoadingShape(middle);
+
+    MakeImage(middle, "barBack", "bar_back", kCentre, {0, -kBarY}, kBarSize);
+    Image* fill = MakeImage(middle, "loadingBar", "bar_fill", kCentre, {0, -kBarY}, kBarSize);
+    fill->fillMethod = FillMethod::Horizontal;
+    fill->fillAmount = 0;
+
+    auto* loading = engine.CreateObject("LoadingControl")->AddComponent<LoadingControl>();
+    loading->loadingBar = fill;
+    loading->moveBlock = shape;
+}
+
+}  // namespace tf

@@ -1,0 +1,33 @@
+#pragma once
+// Building blocks for scene content: canvases, images, labels and buttons laid out against
+// the 1080×1920 reference screen, in the game's one style.
+#include <string>
+
+#include "platform/engine.h"
+#include "platform/ui.h"
+
+namespace tf::ui_kit {
+
+// Anchor points of the reference screen.
+constexpr Vec2 kTop{0.5f, 1}, kBottom{0.5f, 0}, kCentre{0.5f, 0.5f};
+constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottomLeft{0, 0}, kBottomRight{1, 0};
+
+// The game's text colours.
+constexpr Color kTextLight = Color::Hex(0xFFFFFF);
+constexpr Color kTextShadow = Color::Hex(0x2A1B5E, 0.85f);
+
+GameObject* MakeCanvas(Engine& engine, const std::string& name, int sortingOrder);
+// A UI object with a rect transform placed at an anchor with an offset and size.
+GameObject* MakeRect(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size);
+// A UI object stretched over its parent (less an inset).
+GameObject* MakeStretched(GameObject* parent, const std::string& name, float inset = 0);
+Image* MakeImage(GameObject* parent, const std::string& name, const std::string& sprite, Vec2 anchor,
+                 Vec2 position, Vec2 size);
+Text* MakeLabel(GameObject* parent, const std::string& name, const std::string& text, Vec2 anchor,
+                Vec2 position, Vec2 size, float fontSize, Color color = kTextLight);
+// A pill button with a pressed face ("btn_green" uses btn_green.svg and btn_green_pressed.svg)
+// and either a label, an icon or both.
+Button* MakeButton(GameObject* parent, const std::string& name, const std::string& face, Vec2 anchor,
+                   Vec2 position, Vec2 size, const std::string& label = "", const std::string& icon = "");
+
+}  // namespace tf::ui_kit

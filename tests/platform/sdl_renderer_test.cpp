@@ -1,0 +1,288 @@
+#include "platform/sdl/sdl_renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/log.h"
+#include "platform/resources.h"
+
+namespace tf {
+namespace {
+
+namespace fs = std::filesystem;
+
+using Rgb = std::array<int, 3>;
+
+// A square picture: red left half, blue right half, so placement, flips, rotation and the
+// shown part of a fill amount all show in a few pixels.
+constexpr char kHalvesSvg[] =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
+    R"(<rect x="0" y="0" width="50" height="100" fill="#ff0000"/>)"
+    R"(<rect x="50" y="0" width="50" height="100" fill="#0000ff"/></svg>)";
+
+constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kYellow{1, 1, 0, 1};
+constexpr Color kBlack{0, 0, 0, 1};
+
+class SdlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("tenfold_sdl_renderer_" + std::to_string(getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_ / "sprites");
+        std::ofstream(dir_ / "sprites" / "halves.svg") << kHalvesSvg;
+        // Sprites come from the test's own folder; the font is the one the game ships.
+        resources_ = std::make_unique<TextResources>(
+            std::vector<fs::path>{dir_, fs::path(TENFOLD_SOURCE_DIR) / "assets"});
+        renderer_ = SdlRenderer::CreateOffscreen(540, 960, *resources_);
+        ASSERT_NE(renderer_, nullptr);
+    }
+    void TearDown() override {
+        renderer_.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    static DrawCmd Rect(tf::Rect dst, Color color) {
+        DrawCmd cmd;
+        cmd.kind = DrawCmd::Kind::Rect;
+        cmd.dst = dst;
+        cmd.color = color;
+        return cmd;
+    }
+    DrawCmd SpriteAt(tf::Rect dst) const {
+        DrawCmd cmd;
+        cmd.kind = DrawCmd::Kind::Sprite;
+        cmd.sprite = &halves_;
+        cmd.dst = dst;
+        return cmd;
+    }
+    static DrawCmd Text(std::string text, float px, Vec2 at, Color color) {
+        DrawCmd cmd;
+        cmd.kind = DrawCmd::Kind::Text;
+        cmd.text = std::move(text);
+        cmd.fontPx = px;
+        cmd.dst = {at.x, at.y, 0, px};
+        cmd.color = color;
+        return cmd;
+    }
+    static Rgb At(const Picture& p, int x, int y) {
+        const size_t i = (static_cast<size_t>(y) * p.width + x) * 4;
+        return {p.rgba.at(i), p.rgba.at(i + 1), p.rgba.at(i + 2)};
+    }
+    static bool Near(Rgb a, Rgb b, int tolerance = 12) {
+        for (int k = 0; k < 3; ++k)
+            if (std::abs(a[k] - b[k]) > tolerance) return false;
+        return true;
+    }
+
+    fs::path dir_;
+    std::unique_ptr<TextResources> resources_;
+    std::unique_ptr<SdlRenderer> renderer_;
+    Sprite halves_{"halves", {100, 100}};
+};
+
+TEST_F(SdlRendererTest, DrawsRectsAndSpritesInListOrderWhereAsked) {
+    DrawList list;
+    list.clearColor = kBlack;
+    list.cmds.push_back(Rect({20, 20, 100, 100}, kGreen));
+    list.cmds.push_back(Rect({70, 20, 100, 100}, kYellow));          // over the green's right
+    list.cmds.push_back(Rect({20, 140, 100, 100}, kRed.WithAlpha(0.5f)));  // blended on black
+    list.cmds.push_back(SpriteAt({200, 20, 80, 80}));
+    DrawCmd turned = SpriteAt({300, 20, 80, 80});
+    turned.angle = 180;
+    list.cmds.push_back(turned);
+    DrawCmd mirrored = SpriteAt({400, 20, 80, 80});
+    std::swap(mirrored.u0, mirrored.u1);
+    list.cmds.push_back(mirrored);
+    // A horizontal fill of one half shows only the red half, unstretched.
+    DrawCmd half = SpriteAt({200, 140, 40, 80});
+    half.u1 = 0.5f;
+    list.cmds.push_back(half);
+    // Half-transparent and tinted, over a white rect.
+    list.cmds.push_back(Rect({300, 140, 80, 80}, kWhite));
+    DrawCmd faded = SpriteAt({300, 140, 80, 80});
+    faded.color = kWhite.WithAlpha(0.5f);
+    list.cmds.push_back(faded);
+    // Large: rasterised at a bigger size, still the same picture.
+    list.cmds.push_back(SpriteAt({20, 300, 400, 400}));
+
+    Picture shot;
+    ASSERT_TRUE(renderer_->Capture(list, shot));
+    ASSERT_EQ(shot.width, 540);
+    ASSERT_EQ(shot.height, 960);
+    const struct {
+        const char* what;
+        int x, y;
+        Rgb rgb;
+    } cases[] = {
+        {"clear colour", 5, 5, {0, 0, 0}},
+        {"rect", 40, 70, {0, 255, 0}},
+        {"later rect on top", 100, 70, {255, 255, 0}},
+        {"half-transparent rect", 70, 190, {128, 0, 0}},
+        {"sprite left", 215, 60, {255, 0, 0}},
+        {"sprite right", 265, 60, {0, 0, 255}},
+        {"left of the sprite", 196, 60, {0, 0, 0}},
+        {"below the sprite", 240, 104, {0, 0, 0}},
+        {"turned left", 315, 60, {0, 0, 255}},
+        {"turned right", 365, 60, {255, 0, 0}},
+        {"mirrored left", 415, 60, {0, 0, 255}},
+        {"mirrored right", 465, 60, {255, 0, 0}},
+        {"fill start", 205, 180, {255, 0, 0}},
+        {"fill end", 236, 180, {255, 0, 0}},
+        {"past the fill", 244, 180, {0, 0, 0}},
+        {"faded left", 315, 180, {255, 128, 128}},
+        {"faded right", 365, 180, {128, 128, 255}},
+        {"large top left", 25, 305, {255, 0, 0}},
+        {"large bottom right", 415, 695, {0, 0, 255}},
+        {"large middle", 215, 500, {255, 0, 0}},
+        {"large past middle", 225, 500, {0, 0, 255}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Rgb got = At(shot, c.x, c.y);
+        EXPECT_TRUE(Near(got, c.rgb)) << got[0] << "," << got[1] << "," << got[2];
+    }
+}
+
+TEST_F(SdlRendererTest, DrawsTextInsideItsMeasuredBoxInItsColour) {
+    const std::string label = "Level 10";
+    const float px = 40;
+    const Vec2 size = renderer_->MeasureText(label, px);
+    ASSERT_GT(size.x, px);
+    EXPECT_EQ(size.y, px);
+
+    // The same label in two colours, then with an outline: a cache keyed without the colour,
+    // or text drawn wider than measured, shows here.
+    for (const Color color : {kWhite, kRed}) {
+        SCOPED_TRACE(color == kWhite ? "white" : "red");
+        DrawList list;
+        list.clearColor = kBlack;
+        list.cmds.push_back(Text(label, px, {50, 50}, color));
+        Picture shot;
+        ASSERT_TRUE(renderer_->Capture(list, shot));
+        int lit = 0, litNearEnd = 0, litOutside = 0, offColour = 0;
+        for (int y = 30; y < 110; ++y) {
+            for (int x = 30; x < 50 + static_cast<int>(size.x) + 30; ++x) {
+                const Rgb p = At(shot, x, y);
+                if (p[0] < 128) continue;
+                ++lit;
+                if (x > 50 + size.x * 0.85f) ++litNearEnd;
+                if (x < 48 || x > 50 + size.x + 2 || y < 44 || y > 50 + px + 6) ++litOutside;
+                if (color == kRed && (p[1] > 40 || p[2] > 40)) ++offColour;
+            }
+        }
+        EXPECT_GT(lit, 200);
+        EXPECT_GT(litNearEnd, 0) << "drawn narrower than measured";
+        EXPECT_EQ(litOutside, 0);
+        EXPECT_EQ(offColour, 0);
+    }
+
+    DrawList outlined;
+    outlined.clearColor = {0.5f, 0.5f, 0.5f, 1};
+    DrawCmd cmd = Text(label, px, {50, 50}, kWhite);
+    cmd.outline = kBlack;
+    cmd.outlinePx = 3;
+    outlined.cmds.push_back(cmd);
+    Picture shot;
+    ASSERT_TRUE(renderer_->Capture(outlined, shot));
+    int white = 0, black = 0;
+    for (int y = 40; y < 100; ++y)
+        for (int x = 40; x < 60 + static_cast<int>(size.x); ++x) {
+            const Rgb p = At(shot, x, y);
+            white += Near(p, {255, 255, 255}, 20);
+            black += Near(p, {0, 0, 0}, 20);
+        }
+    EXPECT_GT(white, 100);
+    EXPECT_GT(black, 100);
+}
+
+TEST_F(SdlRendererTest, MeasuredWidthGrowsWithTheTextAndTheSize) {
+    const struct {
+        const char* narrow;
+        float narrowPx;
+        const char* wide;
+        float widePx;
+    } cases[] = {
+        {"1", 30, "100", 30},
+        {"100", 30, "10000", 30},
+        {"Play", 20, "Play", 40},
+        {"Play", 40, "Play", 80},
+        {"", 30, "A", 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.narrow) + " / " + c.wide);
+        EXPECT_LT(renderer_->MeasureText(c.narrow, c.narrowPx).x,
+                  renderer_->MeasureText(c.wide, c.widePx).x);
+    }
+    // Twice the size, about twice the width (hinting moves it a little).
+    const float ratio = renderer_->MeasureText("Play", 80).x / renderer_->MeasureText("Play", 40).x;
+    EXPECT_NEAR(ratio, 2.0f, 0.15f);
+    // Japanese has a width whether or not a Japanese font is installed.
+    EXPECT_GT(renderer_->MeasureText("レベル", 30).x, 30);
+}
+
+TEST_F(SdlRendererTest, SavedPngReadsBackAtTheOutputSize) {
+    renderer_->SetOutputSize(270, 480);
+    DrawList list;
+    list.clearColor = kBlack;
+    list.cmds.push_back(Rect({10, 10, 50, 50}, kGreen));
+    list.cmds.push_back(SpriteAt({100, 100, 60, 60}));
+    Picture shot;
+    ASSERT_TRUE(renderer_->Capture(list, shot));
+    ASSERT_EQ(shot.width, 270);
+    ASSERT_EQ(shot.height, 480);
+
+    const fs::path file = dir_ / "shot.png";
+    ASSERT_TRUE(renderer_->SavePng(shot, file.string()));
+    SDL_Surface* loaded = IMG_Load(file.string().c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(rgba->w, 270);
+    EXPECT_EQ(rgba->h, 480);
+    Picture back{rgba->w, rgba->h, {}};
+    for (int y = 0; y < rgba->h; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + y * rgba->pitch;
+        back.rgba.insert(back.rgba.end(), row, row + rgba->w * 4);
+    }
+    SDL_FreeSurface(rgba);
+    EXPECT_EQ(back.rgba, shot.rgba);
+
+    EXPECT_FALSE(renderer_->SavePng(Picture{4, 4, {}}, (dir_ / "bad.png").string()));
+}
+
+TEST_F(SdlRendererTest, MissingSpriteIsLoggedOnceAndSkipped) {
+    auto log = std::make_shared<CaptureSink>();
+    Log::AddSink(log);
+    Sprite missing{"no_such_picture", {100, 100}};
+    DrawList list;
+    list.clearColor = kBlack;
+    DrawCmd cmd = SpriteAt({10, 10, 50, 50});
+    cmd.sprite = &missing;
+    list.cmds.push_back(cmd);
+    list.cmds.push_back(Rect({100, 10, 50, 50}, kGreen));
+    Picture shot;
+    for (int frame = 0; frame < 3; ++frame) ASSERT_TRUE(renderer_->Capture(list, shot));
+    Log::RemoveSink(log);
+
+    int errors = 0;
+    for (const auto& line : log->lines())
+        errors += line.level == LogLevel::Error && line.text.find("no_such_picture") != std::string::npos;
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(Near(At(shot, 30, 30), {0, 0, 0}));
+    EXPECT_TRUE(Near(At(shot, 125, 35), {0, 255, 0}));
+}
+
+}  // namespace
+}  // namespace tf
