@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 
 #include "app/options.h"
 #include "app/script_driver.h"
@@ -51,6 +54,24 @@ fs::path FindDataDir(const Options& o) {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "tenfold";
     if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/tenfold";
     return fs::current_path() / "tenfold-data";
+}
+
+// Milliseconds from the moment the system started this process (the kernel keeps it in whole
+// clock ticks; the middle of the tick is taken) to now: the wait a player sees after a tap.
+double MillisSinceProcessStart() {
+    std::ifstream stat("/proc/self/stat");
+    std::string fields;
+    std::getline(stat, fields);
+    // The program name may hold spaces; the start time is the 20th field after it.
+    std::istringstream rest(fields.substr(fields.rfind(')') + 1));
+    std::string skipped;
+    for (int i = 0; i < 19; ++i) rest >> skipped;
+    double startTicks = 0;
+    rest >> startTicks;
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    const double start = (startTicks + 0.5) / static_cast<double>(sysconf(_SC_CLK_TCK));
+    return (static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9 - start) * 1000.0;
 }
 
 struct Setup {
@@ -149,6 +170,14 @@ int RunWindow(const Options& o) {
     RegisterGameScenes(engine);
     engine.LoadScene(kLoadingScene);
 
+    // The start-up measurement asks when the first frame is on screen and for a run of a set
+    // number of frames.
+    const char* reportSwitch = std::getenv("TENFOLD_REPORT_FIRST_FRAME");
+    const bool reportFirstFrame = reportSwitch && std::string(reportSwitch) == "1";
+    const char* exitSwitch = std::getenv("TENFOLD_EXIT_AFTER_FRAMES");
+    const long framesToRun = exitSwitch ? std::atol(exitSwitch) : 0;
+    long frames = 0;
+
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
     while (!engine.app().quitRequested()) {
@@ -158,6 +187,9 @@ int RunWindow(const Options& o) {
         const double dt = std::min(0.5, static_cast<double>(now - last) / frequency);
         last = now;
         engine.Tick(dt);
+        if (++frames == 1 && reportFirstFrame)
+            std::cout << "first-frame-ms " << std::lround(MillisSinceProcessStart()) << std::endl;
+        if (framesToRun > 0 && frames >= framesToRun) break;
         // Pace to the target frame rate when vsync does not.
         const double budget = 1.0 / std::max(1, engine.time().targetFrameRate);
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;

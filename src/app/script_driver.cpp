@@ -6,8 +6,10 @@
 #include <sstream>
 
 #include "app/state_dump.h"
+#include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "meta/load_scene_fading.h"
+#include "platform/app_services.h"
 #include "platform/components.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
@@ -26,7 +28,7 @@ void ScriptDriver::Step(int frames) {
 ScriptResult ScriptDriver::Run(std::istream& script) {
     std::string line;
     int number = 0;
-    while (!quit_ && std::getline(script, line)) {
+    while (!quit_ && !engine_.app().quitRequested() && std::getline(script, line)) {
         ++number;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t first = line.find_first_not_of(" \t");
@@ -54,6 +56,43 @@ bool ScriptDriver::CentreOf(const std::string& name, Vec2& screen, std::string& 
     }
     error = "object \"" + name + "\" is not on the screen";
     return false;
+}
+
+bool ScriptDriver::DragShape(int k, int x, int y, std::string& error) {
+    GameplayControl* game = GameplayControl::instance.get();
+    Camera* cam = engine_.mainCamera();
+    if (!game || !cam || engine_.activeSceneName() != "scn_play") {
+        error = "there is no board in this scene";
+        return false;
+    }
+    if (k < 0 || k > 2 || !game->listStartBlock[k]) {
+        error = "tray shapes are 0, 1 and 2";
+        return false;
+    }
+    Grid* cell = game->GridAt(x, y);
+    if (!cell) {
+        error = "cell [" + std::to_string(x) + "," + std::to_string(y) + "] is not on the board";
+        return false;
+    }
+    Block* shape = game->listStartBlock[k];
+    if (!shape->gameObject()->activeInHierarchy()) {
+        error = "tray shape " + std::to_string(k) + " is not in the tray";
+        return false;
+    }
+    engine_.input().PushPointerDown(cam->WorldToScreenPoint(shape->transform().position()));
+    Step(1);
+    for (int i = 0; i < 30 && game->moveBlock && game->moveBlock->gameObject()->activeSelf() && !game->canMoveBlock; ++i)
+        Step(1);
+    // The copy floats three units above the finger, so the finger goes below the cell.
+    const Vec2 target = cam->WorldToScreenPoint(cell->transform().position() - Vec3{0, 3, 0});
+    const Vec2 from = engine_.input().mousePosition();
+    for (int i = 1; i <= 4; ++i) {
+        engine_.input().PushPointerMove(from + (target - from) * (i / 4.0f));
+        Step(1);
+    }
+    engine_.input().PushPointerUp(target);
+    Step(1);
+    return true;
 }
 
 bool ScriptDriver::Execute(const std::string& line, std::string& error) {
@@ -194,8 +233,12 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
         return true;
     }
     if (command == "drag_shape") {
-        error = "there is no tray in this scene";
-        return false;
+        int k = -1, x = -1, y = -1;
+        if (!(in >> k >> x >> y)) {
+            error = "drag_shape wants K X Y";
+            return false;
+        }
+        return DragShape(k, x, y, error);
     }
     error = "unknown command \"" + command + "\"";
     return false;

@@ -26,6 +26,7 @@ public:
     void Step(int frames);
 
 private:
+    bool DragShape(int k, int x, int y, std::string& error);
     bool CentreOf(const std::string& name, Vec2& screen, std::string& error);
     Engine& engine_;
     ScriptedClock* clock_;

@@ -1,9 +1,86 @@
 #include "app/state_dump.h"
 
+#include "board/gameplay_control.h"
 #include "data/game_manager.h"
+#include "play_ui/ui_top_control.h"
 #include "meta/audio_manager.h"
 
 namespace tf {
+
+namespace {
+
+bool Shown(const GameObject* o) { return o && o->activeInHierarchy(); }
+
+nlohmann::ordered_json PlaySection() {
+    nlohmann::ordered_json play;
+    GameplayControl* game = GameplayControl::instance.get();
+    if (!game) return play;
+    play["score"] = game->score();
+    play["bestScore"] = game->bestScore();
+    play["moveCount"] = game->moveCount();
+    play["moveCountRemain"] = game->moveCountRemain;
+    play["targetCount"] = game->targetCount();
+    play["comboMatchCount"] = game->comboMatchCount();
+    play["coinCount"] = game->coinCount();
+    play["isWin"] = game->isWin;
+    play["isFailed"] = game->isFailed;
+    play["isUsingBooster"] = game->isUsingBooster;
+    nlohmann::ordered_json target;
+    UITopControl* top = UITopControl::instance.get();
+    target["type"] = top ? top->target.type : 0;
+    target["amount"] = top ? top->target.amount : 0;
+    target["color"] = top ? top->target.color : 0;
+    play["target"] = std::move(target);
+    nlohmann::ordered_json cells = nlohmann::ordered_json::array();
+    for (int y = 0; y < GameManager::yCount; ++y)
+        for (int x = 0; x < GameManager::xCount; ++x) {
+            Grid* g = game->GridAt(x, y);
+            if (!g) continue;
+            nlohmann::ordered_json c;
+            c["x"] = x;
+            c["y"] = y;
+            c["haveBlockCell"] = g->haveBlockCell;
+            c["blockShown"] = g->blockLayerShown();
+            c["isBlank"] = g->isBlank();
+            c["dirAmount"] = g->dirAmount();
+            c["iceLevel"] = g->iceLevel();
+            c["haveFruit"] = g->haveFruit();
+            c["fruitColor"] = g->fruitColor;
+            c["gridCol"] = g->gridCol;
+            c["bombType"] = g->bombType();
+            c["hint"] = g->hintShown();
+            cells.push_back(std::move(c));
+        }
+    play["cells"] = std::move(cells);
+    nlohmann::ordered_json tray = nlohmann::ordered_json::array();
+    for (Block* b : game->listStartBlock) {
+        nlohmann::ordered_json t;
+        t["id"] = b ? b->id : -1;
+        t["blockColor"] = b ? b->blockColor() : 0;
+        t["shown"] = b && b->gameObject()->activeSelf();
+        t["haveMatchPos"] = b && b->haveMatchPos();
+        nlohmann::ordered_json fruits = nlohmann::ordered_json::array();
+        for (int i = 0; b && i < 5; ++i)
+            for (int j = 0; j < 5; ++j)
+                if (BlockCell* cell = b->CellAt(i, j); cell && cell->gameObject()->activeSelf() && cell->haveFruit())
+                    fruits.push_back({i, j});
+        t["fruits"] = std::move(fruits);
+        tray.push_back(std::move(t));
+    }
+    play["tray"] = std::move(tray);
+    nlohmann::ordered_json popups;
+    popups["win"] = Shown(game->winPopup);
+    popups["lose"] = Shown(game->losePopup);
+    popups["pause"] = top && Shown(top->pausePopup);
+    popups["booster"] = top && Shown(top->boosterPopup);
+    popups["target"] = Shown(game->targetPopup);
+    popups["tutorial"] = false;
+    popups["coinShop"] = false;
+    play["popups"] = std::move(popups);
+    return play;
+}
+
+}  // namespace
 
 nlohmann::ordered_json MakeStateDump(Engine& engine) {
     nlohmann::ordered_json dump;
@@ -21,6 +98,7 @@ nlohmann::ordered_json MakeStateDump(Engine& engine) {
     audio["musicVolume"] = manager && manager->AS_MUSIC ? manager->AS_MUSIC->volume() : 0.0f;
     audio["musicPlaying"] = manager && manager->AS_MUSIC && manager->AS_MUSIC->isPlaying();
     dump["audio"] = std::move(audio);
+    if (engine.activeSceneName() == "scn_play") dump["play"] = PlaySection();
     return dump;
 }
 

@@ -3,6 +3,7 @@
 #include "data/game_config.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
+#include "platform/random.h"
 #include "platform/resources.h"
 #include "platform/wall_clock.h"
 
@@ -106,6 +107,11 @@ bool GameManager::LoadLevel(int level) {
     }
 }
 
+bool GameManager::LevelExists(int level) {
+    if (levelsDic.count(level)) return true;
+    return level >= 1 && resources_ && resources_->Find("LevelMap/Level_" + std::to_string(level) + ".json");
+}
+
 const LevelDataModule* GameManager::Level(int level) {
     auto it = levelsDic.find(level);
     return it == levelsDic.end() ? nullptr : &it->second;
@@ -158,6 +164,36 @@ const GameTextElement& GameManager::Texts() {
     auto it = gameTextsDic.find(dataSave.language);
     if (it == gameTextsDic.end() || !it->second) return kEmpty;
     return *it->second;
+}
+
+int GameManager::GetRandomBlockId(Random& random) {
+    const int count = static_cast<int>(listBlockData.size());
+    if (count == 0) {
+        Log::Error("<color=red>The shape pool is empty: no shape for the tray</color>");
+        return -1;
+    }
+    const int a = random.Range(0, count);
+    const LevelDataModule* level = Level(currentLevel);
+    const int maxShape = level ? level->maxShapeSize : 0, maxSquare = level ? level->maxSquareSize : 0;
+    if (maxShape <= 0 && maxSquare <= 0) return a;
+    auto passes = [&](int id) {
+        const BlockModule& b = listBlockData[static_cast<size_t>(id)];
+        return (maxShape < 1 || b.shapeSize <= maxShape) && (maxSquare < 1 || b.squareSize <= maxSquare);
+    };
+    if (passes(a)) return a;
+    bool any = false;
+    for (int id = 0; id < count && !any; ++id) any = passes(id);
+    if (!any) {
+        // Drawing on would never end; the level's caps are a data fault.
+        Log::Error("<color=red>Level " + std::to_string(currentLevel) + ": no shape meets maxShapeSize " +
+                   std::to_string(maxShape) + " and maxSquareSize " + std::to_string(maxSquare) +
+                   "; drawing from the whole pool</color>");
+        return a;
+    }
+    for (;;) {
+        const int id = random.Range(0, count);
+        if (passes(id)) return id;
+    }
 }
 
 StageModule* GameManager::Stage(int level) {

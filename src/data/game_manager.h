@@ -14,6 +14,7 @@
 namespace tf {
 
 class Clock;
+class Random;
 class KeyValueStore;
 class TextResources;
 
@@ -39,6 +40,8 @@ public:
     // Reads LevelMap/Level_N into the level cache unless it is there; false (logged) when the
     // level cannot be read, and nothing is cached for it.
     static bool LoadLevel(int level);
+    // Whether the game has a level resource for this number.
+    static bool LevelExists(int level);
     // The cached level, or null.
     static const LevelDataModule* Level(int level);
     // Reads the shape pool ("BlockData").
@@ -49,6 +52,10 @@ public:
     static const GameTextElement& Texts();
     // The stage record of a level, or null when the level has none.
     static StageModule* Stage(int level);
+
+    // A shape id for the tray under the current level's size caps. Caps that no shape of the
+    // pool meets are logged and the whole pool is drawn from; -1 for an empty pool.
+    static int GetRandomBlockId(Random& random);
 
     // The current local time in ticks.
     static int64_t NowTicks();

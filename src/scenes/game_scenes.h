@@ -12,5 +12,6 @@ void RegisterGameScenes(Engine& engine);
 
 void BuildLoadingScene(Engine& engine);
 void BuildHomeScene(Engine& engine);
+void BuildPlayScene(Engine& engine);
 
 }  // namespace tf

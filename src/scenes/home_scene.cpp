@@ -84,6 +84,7 @@ void BuildHomeScene(Engine& engine) {
 void RegisterGameScenes(Engine& engine) {
     engine.RegisterScene(kLoadingScene, BuildLoadingScene);
     engine.RegisterScene("scn_home", BuildHomeScene);
+    engine.RegisterScene("scn_play", BuildPlayScene);
 }
 
 }  // namespace tf

@@ -33,7 +33,7 @@ constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kYellow{1, 1, 0, 1};
 constexpr Color kBlack{0, 0, 0, 1};
 
 class SdlRendererTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("tenfold_sdl_renderer_" + std::to_string(getpid()) + "_" +
@@ -95,7 +95,7 @@ TEST_F(SdlRendererTest, DrawsRectsAndSpritesInListOrderWhereAsked) {
     DrawList list;
     list.clearColor = kBlack;
     list.cmds.push_back(Rect({20, 20, 100, 100}, kGreen));
-    list.cmds.push_back(Rect({70, 20, 100, 100}, kYellow));          // over the green's right
+    list.cmds.push_back(Rect({70, 20, 100, 100}, kYellow));                // over the green's right
     list.cmds.push_back(Rect({20, 140, 100, 100}, kRed.WithAlpha(0.5f)));  // blended on black
     list.cmds.push_back(SpriteAt({200, 20, 80, 80}));
     DrawCmd turned = SpriteAt({300, 20, 80, 80});
@@ -213,11 +213,8 @@ TEST_F(SdlRendererTest, MeasuredWidthGrowsWithTheTextAndTheSize) {
         const char* wide;
         float widePx;
     } cases[] = {
-        {"1", 30, "100", 30},
-        {"100", 30, "10000", 30},
-        {"Play", 20, "Play", 40},
-        {"Play", 40, "Play", 80},
-        {"", 30, "A", 30},
+        {"1", 30, "100", 30},     {"100", 30, "10000", 30}, {"Play", 20, "Play", 40},
+        {"Play", 40, "Play", 80}, {"", 30, "A", 30},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.narrow) + " / " + c.wide);
@@ -278,7 +275,8 @@ TEST_F(SdlRendererTest, MissingSpriteIsLoggedOnceAndSkipped) {
 
     int errors = 0;
     for (const auto& line : log->lines())
-        errors += line.level == LogLevel::Error && line.text.find("no_such_picture") != std::string::npos;
+        errors +=
+            line.level == LogLevel::Error && line.text.find("no_such_picture") != std::string::npos;
     EXPECT_EQ(errors, 1);
     EXPECT_TRUE(Near(At(shot, 30, 30), {0, 0, 0}));
     EXPECT_TRUE(Near(At(shot, 125, 35), {0, 255, 0}));

@@ -132,9 +132,9 @@ TEST(SoundSynthTest, PitchFollowsTheNote) {
         const size_t window = kSynthSampleRate / 20;
         // Over a short window the glide is nearly flat, so the measure sits at its middle.
         const double near = std::pow(c.endHz / c.startHz, 0.025);
-        EXPECT_NEAR(MeasuredHz(clip.samples, 0, window), c.startHz * near, c.startHz * 0.02);
+        EXPECT_NEAR(MeasuredHz(clip.samples, 0, window), c.startHz * near, c.startHz * 0.005);
         const size_t end = kSynthSampleRate;
-        EXPECT_NEAR(MeasuredHz(clip.samples, end - window, end), c.endHz / near, c.endHz * 0.02);
+        EXPECT_NEAR(MeasuredHz(clip.samples, end - window, end), c.endHz / near, c.endHz * 0.005);
     }
     EXPECT_NEAR(MidiToHz(60), 261.63f, 0.01f);
 }

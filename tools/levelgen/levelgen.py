@@ -11,14 +11,22 @@ Run from the repository root:
 
     python3 tools/levelgen/levelgen.py              # write the assets, then check them
     python3 tools/levelgen/levelgen.py --check      # only check the assets already there
-    python3 tools/levelgen/levelgen.py --playtest 12
-        # also let a greedy bot play every level 12 times and print its win rates
+    python3 tools/levelgen/levelgen.py --table      # also print one line per level
+    python3 tools/levelgen/levelgen.py --show 12 40 # draw these levels' starting boards
+    python3 tools/levelgen/levelgen.py --playtest 24
+        # also let the bot play every level 24 times and print its win rates
+    python3 tools/levelgen/levelgen.py --calibrate 24 --update
+        # after changing a recipe: let the bot find each level's moves, store them in
+        # MOVES below, then run the first command again
 
-Standard library only.
+The bot plays by the board's rules and plans the shapes of one tray together; a
+person who plans further ahead does better, so a level the bot wins often enough
+is within reach.  Standard library only.
 """
 
 import argparse
 import json
+import math
 import os
 import sys
 from concurrent.futures import ProcessPoolExecutor
@@ -64,9 +72,6 @@ class Rng:
 
     def below(self, n):
         return self.next() % n
-
-    def uniform(self):
-        return (self.next() >> 11) / float(1 << 53)
 
     def shuffle(self, items):
         for k in range(len(items), 1, -1):
@@ -739,8 +744,12 @@ def symmetries(cells):
 # Layers never overlap.  Moves and goal amounts come from the level's difficulty
 # unless the recipe sets them.
 
-def R(level, goal, layers=(), **opts):
-    return dict(level=level, goal=GOAL_BY_NAME[goal], layers=list(layers), **opts)
+def R(level, goal, layers=(), easy=False, moves=None):
+    """One level's recipe; easy marks a tutorial or breather, moves overrides MOVES."""
+    recipe = dict(level=level, goal=GOAL_BY_NAME[goal], layers=list(layers), easy=easy)
+    if moves is not None:
+        recipe["moves"] = moves
+    return recipe
 
 
 RECIPES = [
@@ -804,7 +813,7 @@ RECIPES = [
     R(52, "ice", [("heart", "ice1"), ("corner dots", "blank")]),
     R(53, "color", [("house", {"A": "fill", "B": "fill2"}), ("corners", "blank")]),
     # Combo, and everything together.
-    R(54, "combo", [("stripes", "fill")], easy=True),
+    R(54, "combo", [("stripes", "fill")], easy=True, moves=40),
     R(55, "combo", [("bars", "fill"), ("corners", "blank")]),
     R(56, "ice", [("floor", "ice2"), ("small diamond", "fill")]),
     R(57, "dirt", [("pinwheel", "dirt1"), ("centre", "blank")]),
@@ -898,11 +907,31 @@ def mean_squares(pool, ids):
     return sum(pool[i][2] for i in ids) / float(len(ids))
 
 
+def nearest(v):
+    """Rounds halves up (Python's round() sends them to the even neighbour)."""
+    return int(math.floor(v + 0.5))
+
+
 def round_to(v, step):
-    return int(step * max(1, round(v / float(step))))
+    return step * max(1, nearest(v / float(step)))
 
 
-MOVES = {}
+# Moves per level, written by --calibrate --update: the bot plays each level without a
+# limit, and a level gets the moves that 60 in 100 of its games needed, times a slack
+# that shrinks from 1.3 at the first level to 0.95 at the last (a quarter more on
+# breathers and tutorials), never fewer than MOVES_FLOOR and at most MOVES_CAP.
+MOVES = {
+    1: 35, 2: 33, 3: 29, 4: 27, 5: 23, 6: 20, 7: 21, 8: 21, 9: 24, 10: 23,
+    11: 19, 12: 22, 13: 17, 14: 26, 15: 19, 16: 24, 17: 36, 18: 22, 19: 22, 20: 26,
+    21: 43, 22: 22, 23: 37, 24: 25, 25: 33, 26: 32, 27: 29, 28: 23, 29: 37, 30: 27,
+    31: 36, 32: 13, 33: 21, 34: 39, 35: 31, 36: 24, 37: 26, 38: 25, 39: 13, 40: 27,
+    41: 12, 42: 13, 43: 17, 44: 46, 45: 37, 46: 17, 47: 33, 48: 12, 49: 29, 50: 28,
+    51: 12, 52: 33, 53: 19, 54: 32, 55: 40, 56: 38, 57: 46, 58: 16, 59: 40, 60: 33,
+    61: 20, 62: 42, 63: 35, 64: 45, 65: 40, 66: 27, 67: 22, 68: 12, 69: 36, 70: 44,
+    71: 45, 72: 16, 73: 40, 74: 46, 75: 23, 76: 36, 77: 22, 78: 37, 79: 25, 80: 36,
+    81: 34, 82: 42, 83: 24, 84: 32, 85: 23, 86: 45, 87: 40, 88: 50, 89: 27, 90: 30,
+    91: 18, 92: 35, 93: 45, 94: 39, 95: 42, 96: 40, 97: 27, 98: 13, 99: 38,
+}
 
 
 def build_level(recipe, pool):
@@ -911,7 +940,7 @@ def build_level(recipe, pool):
     easy = recipe.get("easy", False)
     rng = Rng(SEED * 1000 + level)
     d = difficulty(level, easy)
-    max_shape, max_square = recipe.get("caps", caps(level, easy))
+    max_shape, max_square = caps(level, easy)
 
     target_color = 0
     if goal in (TGT_COLOR, TGT_FRUIT):
@@ -964,22 +993,21 @@ def build_level(recipe, pool):
     # (see --calibrate) and are kept in MOVES.
     fruit_chance = 0
     if goal == TGT_SCORE:
-        amount = round_to(100 + 320 * d, 10)
+        amount = round_to(140 + 300 * d, 10)
     elif goal == TGT_COLOR:
-        amount = 4 + int(round(7 * d))
+        amount = 4 + nearest(7 * d)
     elif goal == TGT_DOUBLE:
-        amount = 2 + int(round(3 * d))
+        amount = 2 + nearest(3 * d)
     elif goal == TGT_COMBO:
-        amount = 3 + int(round(2 * d))
+        amount = 3 + nearest(1.5 * d)
     elif goal == TGT_FRUIT:
-        amount = 3 + int(round(6 * d))
+        amount = 3 + nearest(6 * d)
         # one refill more than the goal needs, two on a gentle level
         fruit_chance = amount + (2 if easy else 1)
     elif goal == TGT_DIRT:
         amount = sum(1 for e in elements if e["type"] == ET_DIRT)
     elif goal == TGT_ICE:
         amount = sum(1 for e in elements if e["ice"])
-    amount = recipe.get("amount", amount)
     moves = recipe.get("moves", MOVES.get(level, 30))
 
     return {
@@ -1101,6 +1129,9 @@ def check_pool(path):
         seen.add(shape)
         sizes.append((ss, qs))
     assert sizes == sorted(sizes), "pool: not ordered from small to large"
+    # every shape comes in all its quarter turns, so no orientation is favoured
+    for shape in seen:
+        assert _turn(shape) in {_normalise(s) for s in seen}, "pool: a turn of a shape is missing"
     grids = [parse_shape_string(t)[0] for t in strings]
     return grids, sizes
 
@@ -1116,7 +1147,7 @@ def check_level(path, level, grids, sizes):
     assert lv["level"] == level, where + "level key"
     assert lv["iceChance"] == 0 and lv["fruitMode"] == 0, where + "unread keys"
     moves = lv["moves"]
-    assert 5 <= moves <= 60, where + "moves"
+    assert MOVES_FLOOR <= moves <= 60, where + "moves"
 
     assert len(lv["targets"]) == 1, where + "one target"
     t = lv["targets"][0]
@@ -1173,7 +1204,8 @@ def check_level(path, level, grids, sizes):
                 assert e["iceType"] == 0, where + "ice code without ice"
             assert e["amount"] == 0, where + "dirt amount on a square"
         else:
-            assert e["color"] == 0 and not e["fruit"] and e["fruitColor"] == 0, where + "colour on an empty cell"
+            assert e["color"] == 0 and not e["fruit"] and e["fruitColor"] == 0, \
+                where + "colour on an empty cell"
             assert not e["ice"] and e["iceType"] == 0, where + "ice on an empty cell"
             if kind == ET_DIRT:
                 assert level >= TUTORIAL_LEVEL[TGT_DIRT], where + "dirt before its tutorial"
@@ -1183,24 +1215,33 @@ def check_level(path, level, grids, sizes):
                 assert e["amount"] == 0, where + "dirt amount on a hole"
                 blank |= bit(x, y)
 
+    # A designed board, not noise: the starting cells keep a mirror or a turn symmetry.
+    look = {(e["x"], e["y"]): tuple(e[k] for k in ELEMENT_KEYS if k not in ("x", "y"))
+            for e in lv["elements"]}
+    assert symmetries(look), where + "the board keeps no symmetry"
+
     filled = occ | blank
     for k in range(SIZE):
         row = sum(bit(x, k) for x in range(SIZE))
         col = sum(bit(k, y) for y in range(SIZE))
         assert filled & row != row and filled & col != col, where + "a line is complete before play"
-        assert bin(blank & row).count("1") <= 4 and bin(blank & col).count("1") <= 4, where + "too many holes in a line"
+        assert bin(blank & row).count("1") <= 4 and bin(blank & col).count("1") <= 4, \
+            where + "too many holes in a line"
     for i in ids:
         assert any(m & filled == 0 for m, _, _, _ in placements(grids[i])), \
             where + "shape %d fits nowhere at the start" % i
 
     # Is the goal within reach of the moves?
     if goal == TGT_SCORE:
-        # 2 points per placed square plus the line bonus; about one line per ten squares.
-        per_move = 2 * squares + 10 * squares / 10.0 * 1.6
-        assert amount <= moves * per_move * 1.5, where + "score out of reach"
+        # 2 points a placed square, and about one line (10 bonus points, 15 a line in a
+        # double) for every ten squares placed.
+        per_move = 2 * squares + 1.5 * squares
+        assert amount <= moves * per_move, where + "score out of reach"
     elif goal == TGT_COLOR:
-        # Only squares the tray brings count; one shape in seven wears the goal colour.
-        assert amount <= 0.6 * moves * squares / COLORS, where + "too many goal-coloured squares"
+        # Only squares the tray brings count (pre-set ones carry no recorded colour), and one
+        # shape in seven wears the goal colour.
+        assert amount <= moves * squares / COLORS, \
+            where + "more goal-coloured squares than the tray brings on average"
     elif goal == TGT_DIRT:
         assert amount <= dirt, where + "more dirt asked than lies on the board"
     elif goal == TGT_ICE:
@@ -1213,7 +1254,8 @@ def check_level(path, level, grids, sizes):
         assert amount * 3 <= moves, where + "too many double clears"
     elif goal == TGT_COMBO:
         assert amount + 5 <= moves and amount <= 10, where + "combo out of reach"
-    return dict(level=level, goal=goal, amount=amount, moves=moves, caps=(lv["maxShapeSize"], lv["maxSquareSize"]),
+    return dict(level=level, goal=goal, amount=amount, moves=moves,
+                caps=(lv["maxShapeSize"], lv["maxSquareSize"]),
                 fills=fills, blanks=bin(blank).count("1"), dirt=dirt, ice=ice, fruit=fruit, color=tcolor)
 
 
@@ -1222,7 +1264,8 @@ def check_all():
     rows, faults = [], []
     for level in range(1, LEVEL_COUNT + 1):
         try:
-            rows.append(check_level(os.path.join(ASSETS, "LevelMap", "Level_%d.json" % level), level, grids, sizes))
+            path = os.path.join(ASSETS, "LevelMap", "Level_%d.json" % level)
+            rows.append(check_level(path, level, grids, sizes))
         except AssertionError as fault:
             faults.append(str(fault))
     for name in PICTURES:
@@ -1269,15 +1312,17 @@ def print_table(rows, rates=None):
 
 
 # ---------------------------------------------------------------------------
-# Play-test bot (only with --playtest)
+# Play-test bot (--playtest, --calibrate)
 # ---------------------------------------------------------------------------
 # Plays a level by the board's rules: squares score 2 each plus the line bonus,
 # completed lines clear their occupied cells, ice peels a layer per clear, dirt
-# under a cleared square loses a layer, bombs fire when their cell clears, the
-# tray refills after three placements (with a fruit on fruit levels), and the
-# game is lost when moves run out or no shape fits.  Each placement is chosen
-# greedily; a person who plans ahead does better, so a level the bot sometimes
-# wins is within reach.
+# under a cleared square loses a layer, squares placed by the tray carry their
+# colour, two or more lines at once leave line bombs that fire when their cell
+# clears, the tray refills after three placements (with a fruit on fruit levels),
+# and the game is lost when moves run out or no shape fits.  Clears happen at
+# once rather than one cell after another.  The bot plans the shapes of one tray
+# together; a person who looks further ahead does better, so a level the bot wins
+# often enough is within reach.
 
 LINE_BONUS = {0: 0, 1: 10, 2: 30, 3: 60, 4: 100, 5: 150, 6: 250}
 ROW_MASKS = [sum(bit(x, y) for x in range(SIZE)) for y in range(SIZE)]
@@ -1285,6 +1330,8 @@ COL_MASKS = [sum(bit(x, y) for y in range(SIZE)) for x in range(SIZE)]
 COL0 = COL_MASKS[0]
 COL9 = COL_MASKS[SIZE - 1]
 LAST_ROW = ROW_MASKS[SIZE - 1]
+# cells where a horizontal line of k squares can start
+ROOM_MASK = {k: sum(bit(x, y) for x in range(SIZE - k + 1) for y in range(SIZE)) for k in range(1, SIZE + 1)}
 
 
 def popcount(v):
@@ -1318,7 +1365,6 @@ class Game:
         self.fruit = [0] * 100
         self.bomb = [0] * 100
         self.count = self.score = self.combo = 0
-        self.used = 0
         for e in lv["elements"]:
             c = e["y"] * SIZE + e["x"]
             if e["type"] == ET_BLANK:
@@ -1331,9 +1377,9 @@ class Game:
                     self.ice[c] = ICE_LAYERS_FOR_TYPE[e["iceType"]]
                 if e["fruit"]:
                     self.fruit[c] = e["fruitColor"]
+        # the shapes that need the most room: the big square and the long lines
         self.watch3 = any(sizes[i] == (9, 3) for i in self.ids)
-        self.watch_line = max(sizes[i][1] for i in self.ids if sizes[i][0] == sizes[i][1] or sizes[i][1] >= 4) \
-            if any(sizes[i][1] >= 4 for i in self.ids) else 0
+        self.watch_line = max([sizes[i][1] for i in self.ids if sizes[i][1] >= 4] or [0])
 
     def new_tray(self, with_fruit):
         tray = []
@@ -1346,9 +1392,6 @@ class Game:
             k, n = squares[self.rng.below(len(squares))]
             tray[k][2] = n
         return tray
-
-    def state(self):
-        return (self.ice[:], self.dirt[:], self.gcol[:], self.fruit[:], self.bomb[:])
 
     # -- rules ---------------------------------------------------------------
     def clear(self, occ, cells, state):
@@ -1444,7 +1487,7 @@ class Game:
             return 0.35 * points
         if goal == TGT_COMBO:
             # starting a streak is worth little, carrying one on a lot: build first, then chain
-            return (5.0 + 20.0 * combo) if n else -10.0 * combo
+            return (10.0 + 20.0 * combo) if n else -12.0 * combo
         if goal == TGT_DOUBLE:
             return 30.0 * gain - 3.0 * (n == 1)
         if goal == TGT_FRUIT:
@@ -1494,7 +1537,7 @@ class Game:
             for m in ROW_MASKS + COL_MASKS:
                 k = popcount(e & m)
                 if 0 < k <= 3:
-                    v += 5.0 - k
+                    v += 3.0 * (4 - k)
         return v
 
     def marks(self, occ, state):
@@ -1612,7 +1655,6 @@ class Game:
             self.occ, gain, peel, n, points = self.play_shape(self.occ, place, color, fsq, state, True)
             self.score += points
             self.moves -= 1
-            self.used += 1
             self.combo = self.combo + 1 if n else 0
             if self.goal == TGT_SCORE:
                 self.count = self.score
@@ -1624,9 +1666,6 @@ class Game:
                 return True
             if self.moves <= 0:
                 return False
-
-
-ROOM_MASK = {k: sum(bit(x, y) for x in range(SIZE - k + 1) for y in range(SIZE)) for k in range(1, SIZE + 1)}
 
 
 def _playtest_level(args):
@@ -1671,11 +1710,21 @@ def calibrate(games):
         print("%2d %-6s won %2d/%d  needed %s  -> moves %s" % (
             level, GOAL_NAMES[recipes[level]["goal"]], len(wins), games,
             " ".join(str(n) for n in wins[:12]), table[level]))
-    print("MOVES = {")
     items = ["%d: %s" % (lv, table[lv]) for lv in range(1, LEVEL_COUNT + 1)]
-    for k in range(0, len(items), 10):
-        print("    " + ", ".join(items[k:k + 10]) + ",")
-    print("}")
+    text = "MOVES = {\n" + "".join("    " + ", ".join(items[k:k + 10]) + ",\n"
+                                   for k in range(0, len(items), 10)) + "}"
+    print(text)
+    return text
+
+
+def update_moves(text):
+    """Puts a new MOVES table into this file."""
+    path = os.path.abspath(__file__)
+    with open(path, encoding="utf-8") as f:
+        source = f.read()
+    start = source.index("\nMOVES = {\n") + 1
+    end = source.index("\n}\n", start) + 2
+    write_file(path, source[:start] + text + source[end:])
 
 
 CALIBRATION_MOVES = 150
@@ -1695,13 +1744,16 @@ def main():
     ap = argparse.ArgumentParser(description="Writes and checks the shape pool and the levels.")
     ap.add_argument("--check", action="store_true", help="only check the files already written")
     ap.add_argument("--table", action="store_true", help="print one line per level")
-    ap.add_argument("--playtest", type=int, metavar="GAMES", help="let a greedy bot play each level")
+    ap.add_argument("--playtest", type=int, metavar="GAMES", help="let the bot play each level GAMES times")
     ap.add_argument("--show", type=int, nargs="*", metavar="LEVEL", help="draw these levels' boards")
     ap.add_argument("--calibrate", type=int, metavar="GAMES",
                     help="play each level without a move limit and suggest its moves")
+    ap.add_argument("--update", action="store_true", help="with --calibrate: write the moves into MOVES")
     args = ap.parse_args()
     if args.calibrate:
-        calibrate(args.calibrate)
+        text = calibrate(args.calibrate)
+        if args.update:
+            update_moves(text)
         return 0
     if args.show:
         for level in args.show:

@@ -104,13 +104,17 @@ void SdlAudioDevice::PlayMusic(ClipId clip, bool loop, float volume) {
     Mix_PlayChannel(kMusicChannel, chunk, loop ? -1 : 0);
 }
 
-void SdlAudioDevice::StopMusic() { Mix_HaltChannel(kMusicChannel); }
+void SdlAudioDevice::StopMusic() {
+    Mix_HaltChannel(kMusicChannel);
+}
 
 void SdlAudioDevice::SetMusicVolume(float volume) {
     Mix_Volume(kMusicChannel, MixerVolume(volume));
 }
 
-bool SdlAudioDevice::IsMusicPlaying() const { return Mix_Playing(kMusicChannel) != 0; }
+bool SdlAudioDevice::IsMusicPlaying() const {
+    return Mix_Playing(kMusicChannel) != 0;
+}
 
 std::vector<std::string> SdlAudioDevice::TakePlayed() {
     std::vector<std::string> out;

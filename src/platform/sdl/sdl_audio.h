@@ -13,7 +13,7 @@ struct Mix_Chunk;
 namespace tf {
 
 class SdlAudioDevice : public AudioDevice {
-public:
+  public:
     // Opens the sound device. Where there is none (a CI machine), logs a warning and returns a
     // LoggingAudioDevice instead, so the game runs the same, silently.
     static std::unique_ptr<AudioDevice> Create();
@@ -34,7 +34,7 @@ public:
     // Names of the effects played since the last call, in order (for a debug log).
     std::vector<std::string> TakePlayed();
 
-private:
+  private:
     SdlAudioDevice() = default;
     Mix_Chunk* ChunkOf(ClipId clip) const;
 

@@ -43,7 +43,9 @@ constexpr int kMaxFontPt = 512;
 constexpr int kMaxSpritePx = 4096;
 constexpr int kMaxOutputSide = 16384;
 
-Uint8 ToByte(float v) { return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f)); }
+Uint8 ToByte(float v) {
+    return static_cast<Uint8>(std::lround(Clamp01(v) * 255.0f));
+}
 
 uint32_t PackRgba(const Color& c) {
     return (uint32_t{ToByte(c.r)} << 24) | (uint32_t{ToByte(c.g)} << 16) |
@@ -65,42 +67,33 @@ uint64_t HashMix(uint64_t h, uint64_t v) {
     return h;
 }
 
-// Whether the font has a glyph for every character of the UTF-8 text. Malformed bytes are
-// skipped; SDL_ttf draws its replacement box for them either way.
-bool FontCovers(TTF_Font* font, std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        uint32_t cp = 0;
-        size_t len = 1;
-        if (lead < 0x80) {
-            cp = lead;
-        } else if ((lead >> 5) == 0x6) {
+// The character starting at byte `at` of UTF-8 text and where the next one starts. A malformed
+// sequence gives U+FFFD and moves on by the bytes it used, so every string ends.
+size_t NextChar(std::string_view text, size_t at, uint32_t& cp) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t len = 1;
+    cp = lead;
+    if (lead >= 0x80) {
+        if ((lead >> 5) == 0x6) {
             cp = lead & 0x1F, len = 2;
         } else if ((lead >> 4) == 0xE) {
             cp = lead & 0x0F, len = 3;
         } else if ((lead >> 3) == 0x1E) {
             cp = lead & 0x07, len = 4;
         } else {
-            ++i;
-            continue;
+            cp = 0xFFFD;
+            return at + 1;
         }
-        if (i + len > text.size()) break;
-        bool valid = true;
         for (size_t k = 1; k < len; ++k) {
-            const unsigned char c = static_cast<unsigned char>(text[i + k]);
-            if ((c & 0xC0) != 0x80) {
-                valid = false;
-                len = k;
-                break;
+            if (at + k >= text.size() ||
+                (static_cast<unsigned char>(text[at + k]) & 0xC0) != 0x80) {
+                cp = 0xFFFD;
+                return at + k;
             }
-            cp = (cp << 6) | (c & 0x3F);
+            cp = (cp << 6) | (static_cast<unsigned char>(text[at + k]) & 0x3F);
         }
-        i += len;
-        if (!valid || cp < 0x20) continue;
-        if (!TTF_GlyphIsProvided32(font, cp)) return false;
     }
-    return true;
+    return at + len;
 }
 
 // The pixel size a sprite is rasterised at for a wanted size: multiples of 8 px up to 64,
@@ -112,6 +105,12 @@ int SpriteBucket(float px) {
     if (px <= 64) return ceil8(px);
     const double steps = std::ceil(std::log(px / 64.0) / std::log(1.125) - 1e-6);
     return std::min(ceil8(64.0 * std::pow(1.125, steps)), kMaxSpritePx);
+}
+
+// SDL's software renderer blends a picture drawn at its own size several times faster than a
+// scaled one, so there sprites are rasterised at the exact size they are drawn at.
+int ExactSpriteSize(float px) {
+    return std::clamp(static_cast<int>(std::ceil(px - 0.01f)), 1, kMaxSpritePx);
 }
 
 struct TextureDeleter {
@@ -137,7 +136,7 @@ TexturePtr MakeTexture(SDL_Renderer* renderer, SDL_Surface* surface) {
 // the full identity in the value and check it, so a hash collision is only a miss.
 template <class Value>
 class LruCache {
-public:
+  public:
     explicit LruCache(size_t capacity) : capacity_(capacity) {}
 
     Value* Find(uint64_t key) {
@@ -164,7 +163,7 @@ public:
         order_.clear();
     }
 
-private:
+  private:
     size_t capacity_;
     std::list<std::pair<uint64_t, Value>> order_;
     std::unordered_map<uint64_t, typename std::list<std::pair<uint64_t, Value>>::iterator> index_;
@@ -172,7 +171,7 @@ private:
 
 // One font file, kept in memory and opened once per size and outline width.
 class FontFace {
-public:
+  public:
     FontFace() = default;
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
@@ -210,7 +209,7 @@ public:
         if (dropBytes) bytes_.clear();
     }
 
-private:
+  private:
     std::vector<char> bytes_;
     std::map<std::pair<int, int>, TTF_Font*> fonts_;
 };
@@ -227,9 +226,15 @@ struct SpriteTexture {
 struct TextTexture {
     std::string text;
     int pt = 0, outline = 0;
-    uint32_t fill = 0, line = 0;  // RGBA; fill is white (tinted when drawn) without an outline
+    uint32_t fill = 0, line = 0;  // RGBA; fill is white when the GPU tints it while drawing
     TexturePtr texture;           // null when SDL_ttf drew nothing, so it is not retried
     int w = 0, h = 0;
+};
+
+// A piece of a text drawn with one font.
+struct Run {
+    FontFace* face;
+    std::string text;
 };
 
 struct MeasuredText {
@@ -238,15 +243,18 @@ struct MeasuredText {
     float width = 0;
 };
 
-int PointSize(float fontPx) { return std::clamp(static_cast<int>(std::lround(fontPx)), 1, kMaxFontPt); }
+int PointSize(float fontPx) {
+    return std::clamp(static_cast<int>(std::lround(fontPx)), 1, kMaxFontPt);
+}
 
 }  // namespace
 
 struct SdlRenderer::State {
     const TextResources* resources = nullptr;
-    SDL_Window* window = nullptr;   // null offscreen
+    SDL_Window* window = nullptr;    // null offscreen
     SDL_Surface* picture = nullptr;  // offscreen only: what the software renderer draws on
     SDL_Renderer* renderer = nullptr;
+    bool software = false;  // SDL's software renderer: tinting and scaling are slow there
     bool ttfReady = false;
 
     FontFace mainFont, japaneseFont;
@@ -295,15 +303,106 @@ struct SdlRenderer::State {
         return japaneseFont;
     }
 
-    // The face that can draw this text at this size: the main font, or the Japanese one for
-    // characters the main font lacks (when installed).
-    FontFace* FaceFor(std::string_view text, int pt) {
+    // The text cut into pieces by the font that draws them: the main font wherever it has
+    // the glyph, the Japanese font for what only it has (when installed). Empty when no font
+    // can be opened.
+    std::vector<Run> SplitRuns(std::string_view text, int pt) {
+        std::vector<Run> runs;
         FontFace& main = MainFont();
-        TTF_Font* font = main.At(pt, 0);
-        if (!font) return nullptr;
-        if (&main == &japaneseFont || FontCovers(font, text)) return &main;
-        FontFace& japanese = JapaneseFont();
-        return japanese.loaded() ? &japanese : &main;
+        TTF_Font* mainAt = main.At(pt, 0);
+        if (!mainAt) return runs;
+        for (size_t i = 0; i < text.size();) {
+            uint32_t cp = 0;
+            const size_t next = NextChar(text, i, cp);
+            FontFace* face = &main;
+            if (&main != &japaneseFont && cp >= 0x20 && !TTF_GlyphIsProvided32(mainAt, cp)) {
+                FontFace& japanese = JapaneseFont();
+                TTF_Font* japaneseAt = japanese.At(pt, 0);
+                if (japaneseAt && TTF_GlyphIsProvided32(japaneseAt, cp)) face = &japanese;
+            }
+            if (runs.empty() || runs.back().face != face) runs.push_back({face, {}});
+            runs.back().text.append(text.substr(i, next - i));
+            i = next;
+        }
+        return runs;
+    }
+
+    // The runs side by side on their common baseline, in one colour, each drawn with its
+    // face at `outline`; x and y place each run's unoutlined glyphs.
+    static SurfacePtr ComposeRuns(const std::vector<Run>& runs, const std::vector<int>& x,
+                                  const std::vector<int>& y, int pt, int outline, int w, int h,
+                                  SDL_Color color) {
+        SurfacePtr out(SDL_CreateRGBSurfaceWithFormat(0, w + 2 * outline, h + 2 * outline, 32,
+                                                      SDL_PIXELFORMAT_ARGB8888));
+        if (!out) return out;
+        // Clear pixels carry the colour too, so blended edges do not darken where runs meet.
+        SDL_FillRect(out.get(), nullptr, SDL_MapRGBA(out->format, color.r, color.g, color.b, 0));
+        for (size_t i = 0; i < runs.size(); ++i) {
+            TTF_Font* font = runs[i].face->At(pt, outline);
+            SurfacePtr piece(font ? TTF_RenderUTF8_Blended(font, runs[i].text.c_str(), color)
+                                  : nullptr);
+            if (!piece) continue;
+            SDL_SetSurfaceBlendMode(piece.get(), SDL_BLENDMODE_BLEND);
+            SDL_Rect at{x[i], y[i], piece->w, piece->h};
+            SDL_BlitSurface(piece.get(), nullptr, out.get(), &at);
+        }
+        return out;
+    }
+
+    // The text drawn in `fill` over its outline in `line` (when outline > 0), as one picture.
+    SurfacePtr RenderText(const std::string& text, int pt, int outline, SDL_Color fill,
+                          SDL_Color line) {
+        const std::vector<Run> runs = SplitRuns(text, pt);
+        if (runs.empty()) return nullptr;
+        if (runs.size() == 1) {
+            TTF_Font* font = runs[0].face->At(pt, 0);
+            SurfacePtr glyphs(font ? TTF_RenderUTF8_Blended(font, text.c_str(), fill) : nullptr);
+            if (!glyphs || outline == 0) return glyphs;
+            // The outline is a second, fatter rendering behind the fill; both go into one
+            // picture so a fading label fades as one.
+            TTF_Font* fat = runs[0].face->At(pt, outline);
+            SurfacePtr behind(fat ? TTF_RenderUTF8_Blended(fat, text.c_str(), line) : nullptr);
+            if (!behind) return nullptr;
+            SDL_SetSurfaceBlendMode(glyphs.get(), SDL_BLENDMODE_BLEND);
+            SDL_Rect at{outline, outline, glyphs->w, glyphs->h};
+            SDL_BlitSurface(glyphs.get(), nullptr, behind.get(), &at);
+            return behind;
+        }
+        // Mixed fonts: runs share the tallest ascent as their baseline.
+        std::vector<int> x(runs.size()), y(runs.size());
+        int ascent = 0, w = 0, h = 0;
+        for (const Run& run : runs) ascent = std::max(ascent, TTF_FontAscent(run.face->At(pt, 0)));
+        for (size_t i = 0; i < runs.size(); ++i) {
+            TTF_Font* font = runs[i].face->At(pt, 0);
+            int runW = 0, runH = 0;
+            TTF_SizeUTF8(font, runs[i].text.c_str(), &runW, &runH);
+            x[i] = w;
+            y[i] = ascent - TTF_FontAscent(font);
+            w += runW;
+            h = std::max(h, y[i] + TTF_FontHeight(font));
+        }
+        if (w <= 0 || h <= 0) return nullptr;
+        SurfacePtr glyphs = ComposeRuns(runs, x, y, pt, 0, w, h, fill);
+        if (!glyphs || outline == 0) return glyphs;
+        SurfacePtr behind = ComposeRuns(runs, x, y, pt, outline, w, h, line);
+        if (!behind) return nullptr;
+        SDL_SetSurfaceBlendMode(glyphs.get(), SDL_BLENDMODE_BLEND);
+        SDL_Rect at{outline, outline, glyphs->w, glyphs->h};
+        SDL_BlitSurface(glyphs.get(), nullptr, behind.get(), &at);
+        return behind;
+    }
+
+    // Width of the text as RenderText draws it; negative when no font can be opened.
+    int TextWidth(const std::string& text, int pt) {
+        const std::vector<Run> runs = SplitRuns(text, pt);
+        if (runs.empty()) return -1;
+        int total = 0;
+        for (const Run& run : runs) {
+            int w = 0, h = 0;
+            if (TTF_SizeUTF8(run.face->At(pt, 0), run.text.c_str(), &w, &h) != 0) return -1;
+            total += w;
+        }
+        return total;
     }
 
     SpriteTexture* SpriteAt(const Sprite& sprite, bool byWidth, int bucket) {
@@ -322,8 +421,8 @@ struct SdlRenderer::State {
             return nullptr;
         }
         SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb");
-        SurfacePtr surface(
-            rw ? IMG_LoadSizedSVG_RW(rw, byWidth ? bucket : 0, byWidth ? 0 : bucket) : nullptr);
+        SurfacePtr surface(rw ? IMG_LoadSizedSVG_RW(rw, byWidth ? bucket : 0, byWidth ? 0 : bucket)
+                              : nullptr);
         if (rw) SDL_RWclose(rw);
         TexturePtr tex = surface ? MakeTexture(renderer, surface.get()) : nullptr;
         if (!tex) {
@@ -331,44 +430,24 @@ struct SdlRenderer::State {
             badSprites.insert(sprite.name);
             return nullptr;
         }
-        SpriteTexture entry{&sprite, sprite.name, bucket, byWidth, std::move(tex), surface->w,
-                            surface->h};
+        SpriteTexture entry{&sprite,        sprite.name, bucket,    byWidth,
+                            std::move(tex), surface->w,  surface->h};
         return &sprites.Insert(key, std::move(entry));
     }
 
     TextTexture* TextAt(const std::string& text, int pt, int outline, uint32_t fill,
                         uint32_t line) {
-        const uint64_t key = HashMix(
-            HashMix(HashMix(HashMix(HashBytes(text), pt), outline), fill), line);
+        const uint64_t key =
+            HashMix(HashMix(HashMix(HashMix(HashBytes(text), pt), outline), fill), line);
         if (TextTexture* hit = texts.Find(key); hit && hit->pt == pt && hit->outline == outline &&
                                                 hit->fill == fill && hit->line == line &&
                                                 hit->text == text)
             return hit;
         TextTexture entry{text, pt, outline, fill, line, nullptr, 0, 0};
-        if (FontFace* face = FaceFor(text, pt)) {
-            TTF_Font* font = face->At(pt, 0);
-            SurfacePtr glyphs(font ? TTF_RenderUTF8_Blended(font, text.c_str(), Unpack(fill))
-                                   : nullptr);
-            if (glyphs && outline > 0) {
-                // The outline is a second, fatter rendering behind the fill; both go into one
-                // texture so a fading label fades as one picture.
-                TTF_Font* fat = face->At(pt, outline);
-                SurfacePtr behind(
-                    fat ? TTF_RenderUTF8_Blended(fat, text.c_str(), Unpack(line)) : nullptr);
-                if (behind) {
-                    SDL_SetSurfaceBlendMode(glyphs.get(), SDL_BLENDMODE_BLEND);
-                    SDL_Rect at{outline, outline, glyphs->w, glyphs->h};
-                    SDL_BlitSurface(glyphs.get(), nullptr, behind.get(), &at);
-                    glyphs = std::move(behind);
-                } else {
-                    entry.outline = 0;
-                }
-            }
-            if (glyphs) {
-                entry.texture = MakeTexture(renderer, glyphs.get());
-                entry.w = glyphs->w;
-                entry.h = glyphs->h;
-            }
+        if (SurfacePtr glyphs = RenderText(text, pt, outline, Unpack(fill), Unpack(line))) {
+            entry.texture = MakeTexture(renderer, glyphs.get());
+            entry.w = glyphs->w;
+            entry.h = glyphs->h;
         }
         return &texts.Insert(key, std::move(entry));
     }
@@ -413,6 +492,9 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateForWindow(SDL_Window* window,
         Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
         return nullptr;
     }
+    SDL_RendererInfo info{};
+    state->software =
+        SDL_GetRendererInfo(state->renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE);
     return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(state)));
 }
 
@@ -444,6 +526,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height,
     state->resources = &resources;
     if (!StartText(state->ttfReady)) return nullptr;
     if (!MakeOffscreen(width, height, state->picture, state->renderer)) return nullptr;
+    state->software = true;
     return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(state)));
 }
 
@@ -479,11 +562,8 @@ Vec2 SdlRenderer::MeasureText(const std::string& text, float fontPx) {
     const uint64_t key = HashMix(HashBytes(text), pt);
     if (MeasuredText* hit = s_->measures.Find(key); hit && hit->pt == pt && hit->text == text)
         return {hit->width, fontPx};
-    FontFace* face = s_->FaceFor(text, pt);
-    TTF_Font* font = face ? face->At(pt, 0) : nullptr;
-    int w = 0, h = 0;
-    if (!font || TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0)
-        return NullRenderer().MeasureText(text, fontPx);
+    const int w = s_->TextWidth(text, pt);
+    if (w < 0) return NullRenderer().MeasureText(text, fontPx);
     s_->measures.Insert(key, MeasuredText{text, pt, static_cast<float>(w)});
     return {static_cast<float>(w), fontPx};
 }
@@ -519,8 +599,10 @@ void SdlRenderer::Draw(const DrawList& list) {
                 const float natW = natural.x > 0 ? natural.x : 100;
                 const float natH = natural.y > 0 ? natural.y : 100;
                 const bool byWidth = fullW / natW >= fullH / natH;
+                const float need = byWidth ? fullW : fullH;
                 SpriteTexture* tex =
-                    s_->SpriteAt(*cmd.sprite, byWidth, SpriteBucket(byWidth ? fullW : fullH));
+                    s_->SpriteAt(*cmd.sprite, byWidth,
+                                 s_->software ? ExactSpriteSize(need) : SpriteBucket(need));
                 if (!tex) break;
                 const float lo = std::clamp(std::min(cmd.u0, cmd.u1), 0.0f, 1.0f);
                 const float top = std::clamp(std::min(cmd.v0, cmd.v1), 0.0f, 1.0f);
@@ -549,20 +631,21 @@ void SdlRenderer::Draw(const DrawList& list) {
                 const int pt = PointSize(cmd.fontPx);
                 const bool outlined = cmd.outlinePx > 0 && cmd.outline.a > 0;
                 const int outline =
-                    outlined ? std::clamp(static_cast<int>(std::lround(cmd.outlinePx)), 1, pt)
-                             : 0;
-                // Plain text is cached white and tinted when drawn, so a colour change or a
-                // fade costs nothing; outlined text bakes both colours and fades by alpha.
-                const uint32_t fill = outline ? (PackRgba(cmd.color) | 0xFF) : 0xFFFFFFFFu;
+                    outlined ? std::clamp(static_cast<int>(std::lround(cmd.outlinePx)), 1, pt) : 0;
+                // On a GPU plain text is cached white and tinted when drawn, so a colour change
+                // costs nothing; outlined text, and all text in software (where tinting is
+                // slow), has its colours baked in. A fade is the alpha either way.
+                const bool tint = !outline && !s_->software;
+                const uint32_t fill = tint ? 0xFFFFFFFFu : (PackRgba(cmd.color) | 0xFF);
                 const uint32_t line = outline ? PackRgba(cmd.outline) : 0;
                 TextTexture* tex = s_->TextAt(cmd.text, pt, outline, fill, line);
                 if (!tex || !tex->texture) break;
                 SDL_Texture* t = tex->texture.get();
-                if (outline)
-                    SDL_SetTextureColorMod(t, 255, 255, 255);
-                else
+                if (tint)
                     SDL_SetTextureColorMod(t, ToByte(cmd.color.r), ToByte(cmd.color.g),
                                            ToByte(cmd.color.b));
+                else
+                    SDL_SetTextureColorMod(t, 255, 255, 255);
                 SDL_SetTextureAlphaMod(t, ToByte(cmd.color.a));
                 // The font's line box (ascent to descent) is centred on the fontPx-high box the
                 // layout reserved; whole pixels keep the glyphs sharp.
@@ -609,9 +692,9 @@ bool SdlRenderer::SavePng(const Picture& image, const std::string& path) {
         return false;
     }
     // IMG_SavePNG only reads the pixels.
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32, image.width * 4,
-        SDL_PIXELFORMAT_RGBA32));
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()),
+                                                          image.width, image.height, 32,
+                                                          image.width * 4, SDL_PIXELFORMAT_RGBA32));
     if (!surface || IMG_SavePNG(surface.get(), path.c_str()) != 0) {
         Log::Error("Cannot save " + path + ": " + IMG_GetError());
         return false;

@@ -22,7 +22,7 @@ class TextResources;
 inline constexpr char kMainFontFile[] = "fonts/Quicksand-Bold.ttf";
 
 class SdlRenderer : public Renderer {
-public:
+  public:
     // A renderer for the window: accelerated with vsync, else SDL's software renderer. Sprite
     // files and fonts are found through `resources`, which must outlive the renderer. Null
     // (with a logged error) when SDL cannot make either.
@@ -52,7 +52,7 @@ public:
     // SDL's name of the driver in use ("opengl", "software", …), for the start-up log.
     std::string DriverName() const;
 
-private:
+  private:
     struct State;
     explicit SdlRenderer(std::unique_ptr<State> state);
     void Draw(const DrawList& list);

@@ -42,18 +42,20 @@ bool SdlWindow::PumpEvents(Input& input, Engine* engineForResize) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-            case SDL_QUIT: open = false; break;
+            case SDL_QUIT:
+                open = false;
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 // SDL also reports touches as mouse clicks; the finger events below have them.
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                     break;
                 if (e.type == SDL_MOUSEBUTTONDOWN)
-                    input.PushPointerDown({static_cast<float>(e.button.x),
-                                           static_cast<float>(e.button.y)});
+                    input.PushPointerDown(
+                        {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
                 else
-                    input.PushPointerUp({static_cast<float>(e.button.x),
-                                         static_cast<float>(e.button.y)});
+                    input.PushPointerUp(
+                        {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -95,7 +97,9 @@ bool SdlWindow::PumpEvents(Input& input, Engine* engineForResize) {
                     input.PushBackspace();
                 }
                 break;
-            case SDL_TEXTINPUT: input.PushText(e.text.text); break;
+            case SDL_TEXTINPUT:
+                input.PushText(e.text.text);
+                break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     const int w = e.window.data1, h = e.window.data2;
@@ -106,7 +110,8 @@ bool SdlWindow::PumpEvents(Input& input, Engine* engineForResize) {
                     if (renderer_) renderer_->SetOutputSize(w, h);
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     return open;

@@ -17,7 +17,7 @@ class Input;
 class SdlRenderer;
 
 class SdlWindow {
-public:
+  public:
     // Starts SDL's video and events and opens a resizable window titled "Tenfold" of this size
     // in pixels. Null (with a logged error) when there is no display.
     static std::unique_ptr<SdlWindow> Create(int width, int height);
@@ -40,7 +40,7 @@ public:
     void SetClipboard(const std::string& text);
     std::string Clipboard() const;
 
-private:
+  private:
     SdlWindow() = default;
 
     SDL_Window* window_ = nullptr;

@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Start-up time and memory of the game against a bare SDL window program, then the benchmark
+# of the store's start-up loads.
+#
+#   bash bench/startup.sh [SDL_BASELINE [TENFOLD [LOAD_BENCH]]]
+#
+# Builds nothing (`make bench` does); the programs default to build/bench/. Under one virtual
+# display it runs the baseline and the game in turn (a warm-up round, then TENFOLD_BENCH_RUNS
+# rounds, default 5), the game each time with a new data folder, i.e. as a first run. Each run
+# lasts TENFOLD_BENCH_FRAMES frames (default 150, about 2.5 s: the game gets through the loading
+# screen to the home scene). Reported: the median time from process start to the first
+# presented frame, and the median peak resident memory, with the ratios against the targets
+# (first frame within 1.5x the baseline, memory within 2x). A measurement, not a gate: the
+# result never changes the exit status.
+set -uo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(dirname "$here")"
+baseline="${1:-$root/build/bench/sdl_baseline}"
+game="${2:-$root/build/bench/tenfold}"
+load_bench="${3:-$(dirname "$baseline")/load_bench}"
+runs="${TENFOLD_BENCH_RUNS:-5}"
+frames="${TENFOLD_BENCH_FRAMES:-150}"
+time_tool=/usr/bin/time
+
+for program in "$baseline" "$game" "$load_bench"; do
+    if [ ! -x "$program" ]; then
+        echo "startup: no program $program (build it with: make bench)" >&2
+        exit 1
+    fi
+done
+if [ ! -x "$time_tool" ]; then
+    echo "startup: $time_tool is missing (Debian package 'time'; make deps installs it)" >&2
+    exit 1
+fi
+
+# The median of the numbers given, one decimal.
+median() {
+    printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 }
+        END { if (NR == 0) { print "-"; exit }
+              m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+              printf "%.1f\n", m }'
+}
+
+# One run: NAME COMMAND…; appends "NAME first-frame-ms max-rss-kb" to $results.
+measure() {
+    local name="$1"
+    shift
+    local out="$work/$name.out" rss="$work/$name.rss"
+    "$time_tool" -f '%M' -o "$rss" "$@" >"$out" 2>>"$work/$name.log"
+    local status=$?
+    local ms
+    ms="$(awk '$1 == "first-frame-ms" { print $2; exit }' "$out")"
+    if [ "$status" -ne 0 ] || [ -z "$ms" ]; then
+        echo "startup: $name run failed (status $status); its messages:" >&2
+        tail -n 20 "$work/$name.log" >&2
+        return
+    fi
+    echo "$name $ms $(tail -n 1 "$rss")" >>"$results"
+}
+
+run_round() {
+    measure baseline "$baseline" "$frames"
+    local data
+    data="$(mktemp -d "$work/data.XXXXXX")"
+    measure tenfold env TENFOLD_REPORT_FIRST_FRAME=1 TENFOLD_EXIT_AFTER_FRAMES="$frames" \
+        "$game" --data-dir "$data"
+    rm -rf "$data"
+}
+
+# Everything that needs the display, inside one virtual X session.
+inner() {
+    results="$work/results"
+    : >"$results"
+    run_round
+    : >"$results"  # the warm-up round fills the file cache; it is not counted
+    for ((i = 0; i < runs; ++i)); do run_round; done
+
+    local base_ms=() base_kb=() game_ms=() game_kb=()
+    while read -r name ms kb; do
+        if [ "$name" = baseline ]; then
+            base_ms+=("$ms") base_kb+=("$kb")
+        else
+            game_ms+=("$ms") game_kb+=("$kb")
+        fi
+    done <"$results"
+    if [ ${#base_ms[@]} -eq 0 ] || [ ${#game_ms[@]} -eq 0 ]; then
+        echo "startup: no complete runs to report" >&2
+        return
+    fi
+
+    local bm gm bk gk
+    bm="$(median "${base_ms[@]}")" gm="$(median "${game_ms[@]}")"
+    bk="$(median "${base_kb[@]}")" gk="$(median "${game_kb[@]}")"
+    echo "Start-up, $frames frames per run, medians of ${#base_ms[@]} baseline and ${#game_ms[@]} game runs:"
+    echo "  first frame ms  baseline: ${base_ms[*]}   game: ${game_ms[*]}"
+    echo "  peak RSS KB     baseline: ${base_kb[*]}   game: ${game_kb[*]}"
+    echo
+    awk -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" 'BEGIN {
+        printf "%-22s %12s %12s %8s %8s  %s\n", "", "sdl_baseline", "tenfold", "ratio", "target", "result"
+        r = gm / bm
+        printf "%-22s %12.1f %12.1f %7.2fx %7.1fx  %s\n", "first frame (ms)", bm, gm, r, 1.5, (r <= 1.5 ? "PASS" : "OVER")
+        r = gk / bk
+        printf "%-22s %12.1f %12.1f %7.2fx %7.1fx  %s\n", "peak memory (MB)", bk / 1024, gk / 1024, r, 2.0, (r <= 2.0 ? "PASS" : "OVER")
+    }'
+}
+
+if [ "${TENFOLD_STARTUP_INNER:-}" = 1 ]; then
+    inner
+    exit 0
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/tenfold-startup.XXXXXX")"
+trap 'rm -rf "$work"' EXIT
+export work baseline game runs frames
+TENFOLD_STARTUP_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+    bash "${BASH_SOURCE[0]}" "$baseline" "$game" "$load_bench"
+
+echo
+echo "Store loads at start-up (Google Benchmark):"
+"$load_bench"
+exit 0

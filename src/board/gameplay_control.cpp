@@ -1,0 +1,511 @@
+#include "board/gameplay_control.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "board/block_color_define.h"
+#include "board/effects.h"
+#include "data/game_manager.h"
+#include "meta/audio_manager.h"
+#include "meta/load_scene_fading.h"
+#include "play_ui/ui_top_control.h"
+#include "platform/app_services.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace tf {
+namespace {
+
+UITopControl* Top() { return UITopControl::instance.get(); }
+const TargetModule* Target() { return Top() ? &Top()->target : nullptr; }
+bool TargetIs(int type) { return Target() && Target()->type == type; }
+
+void SetLabel(Text* label, const std::string& text) {
+    if (label) label->text = text;
+}
+
+}  // namespace
+
+void GameplayControl::Awake() {
+    instance = this;
+    engine().setTargetFrameRate(60);
+}
+
+void GameplayControl::Start() {
+    InitCamera();
+    CreateBoard();
+    StartCoroutine(SettleCamera());
+}
+
+Routine GameplayControl::SettleCamera() {
+    co_await NextFrame();
+    InitCamera();
+    co_await NextFrame();
+    InitCamera();
+}
+
+void GameplayControl::InitCamera() {
+    Camera* cam = engine().mainCamera();
+    const Vec2 screen = engine().screenSize();
+    if (!cam || screen.x <= 0 || screen.y <= 0) return;
+    cam->orthographicSize = std::max(5.4f / (screen.x / screen.y), 7.2f);
+}
+
+// ---- counters ----
+
+void GameplayControl::setScore(int v) {
+    _score = v;
+    if (TargetIs(TGT_SCORE)) setTargetCount(v);
+    if (_bestScore < v) setBestScore(v);
+}
+
+void GameplayControl::setMoveCount(int v) {
+    _moveCount = v;
+    if (UITopControl* top = Top()) SetLabel(top->tMoveCount, std::to_string(v));
+    if (v <= 0) StartCoroutine(LoseCoroutine());
+}
+
+void GameplayControl::setTargetCount(int v) {
+    _targetCount = v;
+    const int amount = Target() ? Target()->amount : 0;
+    if (UITopControl* top = Top()) SetLabel(top->tTargetCount, std::to_string(v) + "/" + std::to_string(amount));
+    if (v >= amount && amount > 0 && !isWin) {
+        isWin = true;
+        StartCoroutine(WinCoroutine());
+    }
+}
+
+void GameplayControl::setComboMatchCount(int v) {
+    _comboMatchCount = v;
+    GameManager::dataSave.comboMatchCount = v;
+    if (TargetIs(TGT_COMBO)) setTargetCount(v);
+}
+
+void GameplayControl::setCoinCount(int v) {
+    _coinCount = v;
+    if (UITopControl* top = Top()) SetLabel(top->tCoin, std::to_string(v));
+    GameManager::SaveData();
+}
+
+void GameplayControl::setStartBlock(Block* block) {
+    _startBlock = block;
+    if (!block) return;
+    setMoveBlockId(block->id);
+    if (!IsRunning(blockMoveOutCoroutine)) blockMoveOutCoroutine = StartCoroutine(MoveBlockMoveOut());
+}
+
+// ---- the board ----
+
+Grid* GameplayControl::GridAt(int x, int y) const {
+    if (x < 0 || y < 0 || static_cast<size_t>(x) >= grids.size()) return nullptr;
+    const auto& column = grids[static_cast<size_t>(x)];
+    if (static_cast<size_t>(y) >= column.size()) return nullptr;
+    return column[static_cast<size_t>(y)];
+}
+
+void GameplayControl::Shuffle(std::vector<Grid*>& list) {
+    for (size_t k = list.size(); k >= 2; --k) {
+        const int r = engine().random().Range(0, static_cast<int>(k));
+        std::swap(list[static_cast<size_t>(r)], list[k - 1]);
+    }
+}
+
+void GameplayControl::CreateBoard() {
+    auto& save = GameManager::dataSave;
+    const int level = GameManager::currentLevel;
+    // A level that cannot be read is not played: the player goes back to the map with the
+    // life kept.
+    if (!GameManager::LoadLevel(level)) {
+        Log::Error("<color=red>Level " + std::to_string(level) + " cannot be played; back to the map</color>");
+        isFailed = true;
+        LoadSceneFading::LoadScene("scn_selectLevel");
+        return;
+    }
+    if (save.heart <= 0) {
+        LoadSceneFading::LoadScene("scn_selectLevel");
+    } else {
+        save.heart -= 1;
+    }
+
+    const int xCount = GameManager::xCount, yCount = GameManager::yCount;
+    grids.assign(static_cast<size_t>(xCount), std::vector<Grid*>(static_cast<size_t>(yCount), nullptr));
+    listAllGrids.clear();
+
+    _score = save.currentScore;
+    _bestScore = save.bestScore;
+    setComboMatchCount(save.comboMatchCount);
+
+    const Vec3 b = board ? board->transform().position() : Vec3{};
+    for (int x = 0; x < xCount; ++x)
+        for (int y = 0; y < yCount; ++y) {
+            GameObject* cell = gridPrefap ? engine().Instantiate(gridPrefap, board) : nullptr;
+            Grid* grid = cell ? cell->GetComponent<Grid>() : nullptr;
+            if (!grid) continue;
+            cell->transform().setPosition(
+                {b.x - xCount * 0.5f + 0.5f + x, b.y + yCount * 0.5f - 0.5f - y, 0});
+            cell->transform().setRotation(0);
+            listAllGrids.push_back(grid);
+            grid->X = x;
+            grid->Y = y;
+            grids[static_cast<size_t>(x)][static_cast<size_t>(y)] = grid;
+            if (grid->render) grid->render->sprite = grid->sprCell();
+        }
+
+    if (moveBlock) moveBlock->gameObject()->SetActive(false);
+    isFailed = false;
+    setScore(0);
+
+    const LevelDataModule& data = *GameManager::Level(level);
+    setMoveCount(data.moves);
+    if (UITopControl* top = Top()) top->Init();
+
+    const int colors = BlockColorDefine::instance ? BlockColorDefine::instance->ColorCount() : 0;
+    for (size_t k = 0; k < data.elements.size(); ++k) {
+        const LeveDataElementModule& e = data.elements[k];
+        const std::string where = "Level " + std::to_string(level) + " element " + std::to_string(k);
+        Grid* grid = GridAt(e.x, e.y);
+        if (!grid) {
+            Log::Error("<color=red>" + where + " is outside the board (" + std::to_string(e.x) + ", " +
+                       std::to_string(e.y) + "); left out</color>");
+            continue;
+        }
+        if (e.type == ET_FILL && (e.color < 1 || e.color > colors || (e.fruit && (e.fruitColor < 1 || e.fruitColor > colors)))) {
+            Log::Error("<color=red>" + where + " has a colour outside the colour table; left out</color>");
+            continue;
+        }
+        grid->SetGrid(e.type, e.color, e.fruitColor, e.fruit, e.ice, e.iceType, e.amount);
+    }
+
+    FillTray();
+    setCoinCount(save.coin);
+    fruitChance = data.fruitChance;
+    setTargetCount(0);
+}
+
+void GameplayControl::FillTray() {
+    const int colors = BlockColorDefine::instance ? BlockColorDefine::instance->ColorCount() : 0;
+    for (Block* place : listStartBlock) {
+        if (!place) continue;
+        place->InitBlock(GameManager::GetRandomBlockId(engine().random()));
+        place->setBlockColor(colors > 0 ? engine().random().Range(1, colors + 1) : 0);
+        place->setHaveMatchPos(true);
+        place->gameObject()->SetActive(true);
+        place->NewBlockEffect();
+    }
+}
+
+void GameplayControl::InitNewGame() {
+    CreateBoardEffect();
+    isFailed = false;
+    setScore(0);
+    FillTray();
+}
+
+void GameplayControl::CreateBoardEffect() { StartCoroutine(BoardEffect()); }
+
+Routine GameplayControl::BoardEffect() {
+    const int xCount = GameManager::xCount, yCount = GameManager::yCount;
+    for (int x = 0; x < xCount; ++x)
+        for (int y = 0; y < yCount; ++y) {
+            Grid* cell = GridAt(x, y);
+            if (!cell) continue;
+            cell->AppearEffect();
+            if (Grid* mirror = GridAt(xCount - 1 - x, yCount - 1 - y)) mirror->AppearEffect();
+            if (cell->subGrid) cell->subGrid->SetActive(false);
+            cell->haveBlockCell = false;
+            if (cell->subRender) cell->subRender->color = kWhite;
+            if (cell->hintGrid) cell->hintGrid->SetActive(false);
+        }
+    co_await NextFrame();
+}
+
+void GameplayControl::ShowBooster(bool) {
+    if (UITopControl* top = Top()) top->ShowBoosterPopup();
+}
+
+// ---- the tray ----
+
+bool GameplayControl::TrayShowsAShape() const {
+    return std::any_of(listStartBlock.begin(), listStartBlock.end(),
+                       [](Block* b) { return b && b->gameObject()->activeSelf(); });
+}
+
+void GameplayControl::CreateNewStartBlock() {
+    if (TrayShowsAShape()) return;
+    std::vector<BlockCell*> squares;
+    for (Block* place : listStartBlock) {
+        if (!place) continue;
+        place->gameObject()->SetActive(true);
+        place->InitBlock(GameManager::GetRandomBlockId(engine().random()));
+        place->NewBlockEffect();
+        for (BlockCell* cell : place->ShownCells()) squares.push_back(cell);
+    }
+    if (TargetIs(TGT_FRUIT) && fruitChance > 0 && !squares.empty()) {
+        --fruitChance;
+        for (size_t k = squares.size(); k >= 2; --k)
+            std::swap(squares[static_cast<size_t>(engine().random().Range(0, static_cast<int>(k)))], squares[k - 1]);
+        squares.front()->setHaveFruit(true);
+    }
+}
+
+void GameplayControl::CheckHaveStartBlockMatch() {
+    const int xCount = GameManager::xCount, yCount = GameManager::yCount;
+    for (Block* shape : listStartBlock) {
+        if (!shape) continue;
+        shape->setHaveMatchPos(true);
+        shape->listGridsCanMatch.clear();
+        for (int x = 0; x < xCount && shape->listGridsCanMatch.size() < 3; ++x)
+            for (int y = 0; y < yCount && shape->listGridsCanMatch.size() < 3; ++y) {
+                Grid* cell = GridAt(x, y);
+                if (cell && cell->Init(shape->id, false, true, false)[0]) shape->listGridsCanMatch.push_back(cell);
+            }
+        shape->setHaveMatchPos(!shape->listGridsCanMatch.empty());
+    }
+    int fitting = 0;
+    Block* last = nullptr;
+    for (Block* shape : listStartBlock) {
+        if (!shape || !shape->gameObject()->activeSelf() || !shape->haveMatchPos()) continue;
+        ++fitting;
+        last = shape;
+    }
+    if (fitting == 1 && last->listGridsCanMatch.size() == 1) last->listGridsCanMatch.front()->Init(last->id, false, false, true);
+    if (fitting == 0 && TrayShowsAShape() && !isFailed) {
+        Log::Info("Thua cuoc");
+        StartCoroutine(LoseCoroutine());
+    }
+}
+
+// ---- drag and drop ----
+
+Vec3 GameplayControl::PointerWorld() const {
+    Camera* cam = engine().mainCamera();
+    if (!cam) return {};
+    return cam->ScreenToWorldPoint(engine().input().mousePosition()) + Vec3{0, 3, 10};
+}
+
+void GameplayControl::OnTrayBlockPressed(Block* block) {
+    if (!block || !block->haveMatchPos() || IsRunning(blockMoveOutCoroutine) || isWin || isFailed) return;
+    UITopControl* top = Top();
+    if (top && top->boosterPopup && top->boosterPopup->activeInHierarchy()) return;
+    if (targetPopup && targetPopup->activeInHierarchy()) return;
+    setStartBlock(block);
+    block->gameObject()->SetActive(false);
+    if (AudioManager* audio = AudioManager::instance.get()) audio->PlaySound(AC_TAKE_BLOCK);
+}
+
+Routine GameplayControl::MoveBlockMoveOut() {
+    Block* source = _startBlock;
+    if (!moveBlock || !source) co_return;
+    moveBlock->gameObject()->SetActive(true);
+    moveBlock->InitBlock(source->id);
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            BlockCell* from = source->CellAt(i, j);
+            BlockCell* to = moveBlock->CellAt(i, j);
+            if (from && to && from->haveFruit()) to->setHaveFruit(true);
+        }
+    moveBlock->setBlockColor(source->blockColor());
+    float t = 0;
+    const Vec3 startScale{0.5f, 0.5f, 1}, endScale{0.9f, 0.9f, 1};
+    const Vec3 startPos = source->transform().position();
+    moveBlock->transform().setPosition(startPos);
+    moveBlock->transform().localScale = startScale;
+    while (true) {
+        co_await NextFrame();
+        t += 20 * engine().time().deltaTime;
+        const float k = Clamp01(t);
+        moveBlock->transform().setPosition(Vec3::Lerp(startPos, PointerWorld(), k));
+        moveBlock->transform().localScale = Vec3::Lerp(startScale, endScale, k);
+        if (t >= 1) break;
+    }
+    moveBlock->transform().localScale = endScale;
+    canMoveBlock = true;
+    blockMoveOutCoroutine = {};
+}
+
+float GameplayControl::GetNearlestGrid() {
+    float best = 100;
+    if (!moveBlock) return best;
+    const Vec3 at = moveBlock->transform().position();
+    for (size_t x = 0; x < grids.size(); ++x)
+        for (size_t y = 0; y < grids[x].size(); ++y) {
+            Grid* cell = grids[x][y];
+            if (!cell) continue;
+            const float d = Vec3::Distance(at, cell->transform().position());
+            if (d < best) {
+                best = d;
+                nearlestGrid = cell;
+            }
+        }
+    return best;
+}
+
+void GameplayControl::ClearHighLight() {
+    for (Grid* cell : listAllGrids) {
+        if (!cell->beforeBlockSprite) continue;
+        if (cell->subRender) cell->subRender->sprite = cell->beforeBlockSprite;
+        cell->beforeBlockSprite = nullptr;
+    }
+}
+
+void GameplayControl::Update() {
+    Input& input = engine().input();
+    if (input.backPressed()) {
+        engine().app().Quit();
+        return;
+    }
+    const bool copyShown = moveBlock && moveBlock->gameObject()->activeSelf();
+    if (copyShown && input.GetMouseButton() && canMoveBlock) {
+        moveBlock->transform().setPosition(PointerWorld());
+        const float d = GetNearlestGrid();
+        if (d <= 1) {
+            if (nearlestGrid != lastNearlestGrid) {
+                if (lastNearlestGrid) lastNearlestGrid->ClearInit();
+                lastNearlestGrid = nearlestGrid;
+                ClearHighLight();
+                if (nearlestGrid) nearlestGrid->Init(_moveBlockId, false, false, false);
+            }
+        } else {
+            ClearHighLight();
+            if (lastNearlestGrid) lastNearlestGrid->ClearInit();
+        }
+    }
+    if (input.GetMouseButtonUp() && _startBlock) {
+        const bool following = canMoveBlock;
+        ClearHighLight();
+        if (moveBlock) moveBlock->gameObject()->SetActive(false);
+        if (following) {
+            canMoveBlock = false;
+            if (AudioManager* audio = AudioManager::instance.get()) audio->PlaySound(AC_PUT_BLOCK);
+            StartCoroutine(OnMouseRelease());
+        } else {
+            if (IsRunning(blockMoveOutCoroutine)) {
+                StopCoroutine(blockMoveOutCoroutine);
+                blockMoveOutCoroutine = {};
+                _startBlock->gameObject()->SetActive(true);
+            }
+            setStartBlock(nullptr);
+        }
+    }
+}
+
+Routine GameplayControl::OnMouseRelease() {
+    const float d = GetNearlestGrid();
+    if (nearlestGrid) nearlestGrid->ClearInit();
+    std::array<bool, 2> result{false, false};
+    if (d <= 1 && nearlestGrid) result = nearlestGrid->Init(_moveBlockId, true, false, false);
+    if (result[0]) {
+        setMoveCount(_moveCount - 1);
+        setComboMatchCount(result[1] ? _comboMatchCount + 1 : 0);
+    } else if (_startBlock) {
+        _startBlock->gameObject()->SetActive(true);
+    }
+    setStartBlock(nullptr);
+    CreateNewStartBlock();
+    co_await WaitSeconds(0.45);
+    if (TrayShowsAShape() && !(moveBlock && moveBlock->gameObject()->activeSelf())) {
+        CheckHaveStartBlockMatch();
+        co_await NextFrame();
+    }
+}
+
+// ---- lines ----
+
+const std::vector<Grid*>& GameplayControl::CheckMatch(Grid* g) {
+    listMatchH.clear();
+    listMatchV.clear();
+    if (!g) return listMatchH;
+    const int xCount = GameManager::xCount, yCount = GameManager::yCount;
+    auto filled = [](Grid* c) { return c && (c->blockLayerShown() || c->isBlank()); };
+    for (int x = 0; x < xCount; ++x)
+        if (Grid* c = GridAt(x, g->Y); filled(c)) listMatchH.push_back(c);
+    for (int y = 0; y < yCount; ++y)
+        if (Grid* c = GridAt(g->X, y); filled(c)) listMatchV.push_back(c);
+    const bool row = static_cast<int>(listMatchH.size()) == xCount;
+    const bool column = static_cast<int>(listMatchV.size()) == yCount;
+    if (row && column) {
+        for (Grid* c : listMatchH)
+            if (c != g) listMatchV.push_back(c);
+        const int gs = g->X + g->Y;
+        std::stable_sort(listMatchV.begin(), listMatchV.end(),
+                         [gs](Grid* a, Grid* b) { return std::abs(a->X + a->Y - gs) < std::abs(b->X + b->Y - gs); });
+        return listMatchV;
+    }
+    if (row) {
+        std::stable_sort(listMatchH.begin(), listMatchH.end(),
+                         [g](Grid* a, Grid* b) { return std::abs(a->X - g->X) < std::abs(b->X - g->X); });
+        return listMatchH;
+    }
+    if (column) {
+        std::stable_sort(listMatchV.begin(), listMatchV.end(),
+                         [g](Grid* a, Grid* b) { return std::abs(a->Y - g->Y) < std::abs(b->Y - g->Y); });
+        return listMatchV;
+    }
+    listMatchH.clear();
+    return listMatchH;
+}
+
+void GameplayControl::SpawnCoin(Vec3 position) {
+    if (!coinPrefap) return;
+    GameObject* coin = engine().Instantiate(coinPrefap, nullptr);
+    if (coin) coin->transform().setPosition({position.x, position.y, -2});
+}
+
+// ---- the end of a game ----
+
+Routine GameplayControl::WinCoroutine() {
+    Shuffle(listAllGrids);
+    size_t i = 0;
+    std::vector<Grid*> bombs;
+    moveCountRemain = _moveCount;
+    while (_moveCount > 0 && i < listAllGrids.size()) {
+        Grid* cell = listAllGrids[i];
+        if (cell->haveBlockCell) {
+            setMoveCount(_moveCount - 1);
+            if (AudioManager* audio = AudioManager::instance.get()) audio->PlaySound(AC_BONUS);
+            cell->CreateBomb(SQUAREBOMB);
+            co_await WaitRealSeconds(0.2);
+            bombs.push_back(cell);
+        }
+        ++i;
+    }
+    for (Grid* cell : bombs) cell->Clear(0.2f);
+    co_await WaitRealSeconds(3);
+    if (winPopup) winPopup->SetActive(true);
+}
+
+Routine GameplayControl::LoseCoroutine() {
+    co_await WaitRealSeconds(1);
+    auto clearEffectPresent = [this] {
+        bool found = false;
+        engine().ForEachObject([&](GameObject& o) {
+            if (!found && !o.destroying() && o.GetComponent<ClearEffect>()) found = true;
+        });
+        return found;
+    };
+    for (int c = 0; c < 10 && clearEffectPresent(); ++c) co_await WaitRealSeconds(0.1);
+    if (isWin || isFailed) co_return;
+    isFailed = true;
+    Log::Info("Thua cuoc");
+    if (losePopup) losePopup->SetActive(true);
+}
+
+void GameplayControl::StartNewGame() { StartCoroutine(NewGameAnimation()); }
+
+Routine GameplayControl::NewGameAnimation() {
+    const Vec3 start = blockBg ? blockBg->transform().position() : Vec3{};
+    const Vec3 end = blockBgPos ? blockBgPos->transform().position() : start;
+    float t = 0;
+    while (true) {
+        t += 3 * engine().time().deltaTime;
+        const float k = Clamp01(t);
+        if (blockBg) blockBg->transform().setPosition(Vec3::Lerp(start, end, k));
+        if (board) board->transform().localScale = {k, k, k};
+        if (t >= 1) break;
+        co_await NextFrame();
+    }
+    InitNewGame();
+}
+
+}  // namespace tf

@@ -1,0 +1,119 @@
+#pragma once
+// The play scene's controller: builds the board from the level, holds the counters of one
+// game (score, moves, goal progress, combo, coins), runs the tray, the drag and the drop, the
+// line test, and the win and lose sequences.
+#include <array>
+#include <vector>
+
+#include "board/block.h"
+#include "board/grid.h"
+#include "platform/components.h"
+#include "platform/game_object.h"
+
+namespace tf {
+
+class GameplayControl : public Behaviour {
+public:
+    static inline Ref<GameplayControl> instance;
+
+    // Set in the scene.
+    GameObject* board = nullptr;
+    Prefab gridPrefap;
+    Block* moveBlock = nullptr;
+    std::array<Block*, 3> listStartBlock{};
+    Prefab coinPrefap;
+    GameObject* getScoreEffect = nullptr;
+    TextMesh* tGetScoreEffect = nullptr;
+    GameObject* targetPopup = nullptr;
+    GameObject* losePopup = nullptr;
+    GameObject* winPopup = nullptr;
+    GameObject* blockBg = nullptr;
+    GameObject* blockBgPos = nullptr;
+    GameObject* textEffectRender = nullptr;
+    GameObject* bottomPoint = nullptr;
+
+    // The board, [x][y] with x the column from the left and y the row from the top.
+    std::vector<std::vector<Grid*>> grids;
+    std::vector<Grid*> listAllGrids;
+
+    int moveCountRemain = 0;
+    int fruitChance = 0;
+    bool isWin = false;
+    bool isFailed = false;
+    bool isUsingBooster = false;
+
+    // Drag state.
+    bool canMoveBlock = false;
+    Grid* nearlestGrid = nullptr;
+    Grid* lastNearlestGrid = nullptr;
+    RoutineHandle blockMoveOutCoroutine;
+    std::vector<Grid*> listMatchH, listMatchV;
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+
+    // Counters; each setter carries its side effects in order.
+    int score() const { return _score; }
+    void setScore(int v);
+    int bestScore() const { return _bestScore; }
+    void setBestScore(int v) { _bestScore = v; }
+    int moveCount() const { return _moveCount; }
+    void setMoveCount(int v);
+    int targetCount() const { return _targetCount; }
+    void setTargetCount(int v);
+    int comboMatchCount() const { return _comboMatchCount; }
+    void setComboMatchCount(int v);
+    int coinCount() const { return _coinCount; }
+    void setCoinCount(int v);
+    Block* startBlock() const { return _startBlock; }
+    void setStartBlock(Block* block);
+    int moveBlockId() const { return _moveBlockId; }
+    void setMoveBlockId(int v) { _moveBlockId = v; }
+
+    void CreateBoard();
+    void InitNewGame();
+    void CreateBoardEffect();
+    void InitCamera();
+    void ShowBooster(bool isShowWhenLose);
+    void CreateNewStartBlock();
+    void CheckHaveStartBlockMatch();
+    float GetNearlestGrid();
+    void ClearHighLight();
+    // The cells of the completed row and/or column through the cell, nearest first; empty when
+    // neither is complete. The list is scratch space, good until the next call.
+    const std::vector<Grid*>& CheckMatch(Grid* _grid);
+    void StartNewGame();
+
+    // A press on a tray shape.
+    void OnTrayBlockPressed(Block* block);
+    // The cell at [x, y], or null off the board.
+    Grid* GridAt(int x, int y) const;
+    // Fisher–Yates with the engine's generator.
+    void Shuffle(std::vector<Grid*>& list);
+    void SpawnCoin(Vec3 position);
+    // The pointer on the board's plane, where the dragged copy is held.
+    Vec3 PointerWorld() const;
+    bool TrayShowsAShape() const;
+
+private:
+    Routine SettleCamera();
+    Routine MoveBlockMoveOut();
+    Routine OnMouseRelease();
+    Routine WinCoroutine();
+    Routine LoseCoroutine();
+    Routine BoardEffect();
+    Routine NewGameAnimation();
+    void FillTray();
+
+    int _score = 0;
+    int _bestScore = 0;
+    int _moveCount = 0;
+    int _targetCount = 0;
+    int _comboMatchCount = 0;
+    int _coinCount = 0;
+    Block* _startBlock = nullptr;
+    int _moveBlockId = 0;
+};
+
+}  // namespace tf

@@ -1,0 +1,166 @@
+#include "play_ui/result_popups.h"
+
+#include <cfenv>
+#include <cmath>
+
+#include "board/gameplay_control.h"
+#include "data/game_manager.h"
+#include "meta/audio_manager.h"
+#include "meta/load_scene_fading.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace tf {
+namespace {
+
+void Show(Button* b, bool shown) {
+    if (b) b->gameObject()->SetActive(shown);
+}
+
+}  // namespace
+
+int RoundHalfEven(double v) {
+    const int saved = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(v);
+    std::fesetround(saved);
+    return static_cast<int>(r);
+}
+
+// ---- win ----
+
+int WinPopupControl::StarsFor(int levelMoves, int movesLeft) {
+    const int a = levelMoves / 3;
+    if (movesLeft < a) return 1;
+    if (movesLeft < 2 * a) return 2;
+    return 3;
+}
+
+void WinPopupControl::OnEnable() {
+    if (tWin) tWin->text = GameManager::Texts().win;
+    StartCoroutine(StarRoutine());
+    StartCoroutine(CountUpRoutine());
+}
+
+Routine WinPopupControl::StarRoutine() {
+    const LevelDataModule* level = GameManager::Level(GameManager::currentLevel);
+    GameplayControl* game = GameplayControl::instance.get();
+    star = StarsFor(level ? level->moves : 0, game ? game->moveCountRemain : 0);
+    Log::Info("Star : " + std::to_string(star));
+    for (GameObject* s : listStars)
+        if (s) s->SetActive(false);
+    co_await WaitRealSeconds(0.6);
+    for (int k = 0; k < star && k < static_cast<int>(listStars.size()); ++k) {
+        if (listStars[k]) listStars[k]->SetActive(true);
+        co_await WaitRealSeconds(0.4);
+    }
+    GameManager::SaveData();
+}
+
+Routine WinPopupControl::CountUpRoutine() {
+    double s = 0;
+    Show(bMenu, false);
+    Show(bReplay, false);
+    Show(bNext, false);
+    co_await WaitRealSeconds(0.5);
+    Show(bMenu, true);
+    Show(bReplay, true);
+    auto& save = GameManager::dataSave;
+    GameplayControl* game = GameplayControl::instance.get();
+    const int coins = game ? game->coinCount() : save.coin;
+    double c = 0;
+    const int d = coins - save.coin;
+    while (RoundHalfEven(c) < d) {
+        c += (d - c) / 10;
+        if (tCoin) tCoin->text = std::to_string(RoundHalfEven(c));
+        Log::Info("tang coin");
+        co_await NextFrame();
+    }
+    save.coin = coins;
+    const int score = game ? game->score() : 0;
+    while (RoundHalfEven(s) < score) {
+        s += (score - s) / 10;
+        if (tScore) tScore->text = std::to_string(RoundHalfEven(s));
+        Log::Info("tang score");
+        co_await NextFrame();
+    }
+    if (StageModule* stage = GameManager::Stage(GameManager::currentLevel)) {
+        if (star > stage->stars) stage->stars = star;
+        if (RoundHalfEven(s) > stage->bestScore) stage->bestScore = RoundHalfEven(s);
+    }
+    if (save.heart <= 4) save.heart += 1;
+    if (GameManager::currentLevel == save.levelMax) save.levelMax += 1;
+    GameManager::SaveData();
+    co_await WaitRealSeconds(0.5);
+    Show(bNext, true);
+}
+
+void WinPopupControl::GoToMenu() { LoadSceneFading::LoadScene("scn_selectLevel"); }
+void WinPopupControl::Replay() { LoadSceneFading::LoadScene("scn_play"); }
+
+void WinPopupControl::Next() {
+    const int next = GameManager::currentLevel + 1;
+    // Past the last level there is no record to play into: the map shows the way on.
+    if (!GameManager::Stage(next) || !GameManager::LevelExists(next)) {
+        LoadSceneFading::LoadScene("scn_selectLevel");
+        return;
+    }
+    GameManager::currentLevel = next;
+    LoadSceneFading::LoadScene("scn_play");
+}
+
+// ---- lose ----
+
+void LosePopup::OnEnable() {
+    if (tLevelFailed) tLevelFailed->text = GameManager::Texts().noMoves;
+    if (AudioManager* audio = AudioManager::instance.get()) audio->PlaySound(AC_LOSE);
+    StartCoroutine(ButtonRoutine());
+    GameplayControl* game = GameplayControl::instance.get();
+    if (game && game->moveCount() > 0) game->ShowBooster(true);
+}
+
+Routine LosePopup::ButtonRoutine() {
+    Show(bMenu, false);
+    Show(bReplay, false);
+    co_await WaitRealSeconds(0.5);
+    Show(bMenu, true);
+    co_await WaitRealSeconds(1);
+    Show(bReplay, true);
+}
+
+void LosePopup::GoToMenu() { LoadSceneFading::LoadScene("scn_selectLevel"); }
+
+void LosePopup::Replay() {
+    LoadSceneFading::LoadScene(GameManager::dataSave.heart <= 0 ? "scn_selectLevel" : "scn_play");
+}
+
+// ---- pause ----
+
+void PauseControl::OnEnable() {
+    engine().setTimeScale(0);
+    if (AudioManager* audio = AudioManager::instance.get(); audio && bSound) bSound->SetIcon(audio->GetSoundStatus());
+}
+
+void PauseControl::Close() {
+    engine().setTimeScale(1);
+    gameObject()->SetActive(false);
+}
+
+void PauseControl::GotoMenu() {
+    engine().setTimeScale(1);
+    LoadSceneFading::LoadScene("scn_selectLevel");
+}
+
+void PauseControl::Replay() {
+    engine().setTimeScale(1);
+    LoadSceneFading::LoadScene("scn_play");
+}
+
+void PauseControl::ChangeSoundStatus() {
+    AudioManager* audio = AudioManager::instance.get();
+    if (audio && bSound) bSound->SetIcon(audio->ChangeSoundStatus());
+}
+
+void PauseControl::MoreGame() { Log::Info("MoreGame clicked"); }
+
+}  // namespace tf

@@ -1,0 +1,75 @@
+#include "play_ui/ui_top_control.h"
+
+#include "board/block_color_define.h"
+#include "data/game_manager.h"
+#include "platform/log.h"
+
+namespace tf {
+
+void UITopControl::Init() {
+    const LevelDataModule* level = GameManager::Level(GameManager::currentLevel);
+    if (!level || level->targets.empty()) {
+        // A goal that is never reached: the level ends by moves or by room.
+        Log::Error("<color=red>Level " + std::to_string(GameManager::currentLevel) +
+                   " has no target; it cannot be won</color>");
+        target = TargetModule{TGT_SCORE, 0, 0};
+    } else {
+        target = level->targets.front();
+    }
+    if (SpriteRef icon = TargetIcon(); icon && iTargetIcon) iTargetIcon->sprite = icon;
+}
+
+SpriteRef UITopControl::TargetIcon() const {
+    BlockColorDefine* colors = BlockColorDefine::instance.get();
+    switch (target.type) {
+        case TGT_COMBO: return sprCupX2;
+        case TGT_FRUIT: return colors ? colors->GetFruitSpriteByColor(target.color) : nullptr;
+        case TGT_DIRT: return colors ? colors->sprGridDirt : nullptr;
+        case TGT_DOUBLE:
+        case TGT_SCORE: return sprCup;
+        case TGT_ICE: return colors ? colors->sprIce3 : nullptr;
+        case TGT_COLOR: return colors ? colors->GetBlockSpriteByColor(target.color) : nullptr;
+        default: return iTargetIcon ? iTargetIcon->sprite : nullptr;
+    }
+}
+
+void UITopControl::ShowPausePopup() {
+    if (pausePopup) pausePopup->SetActive(true);
+}
+
+void UITopControl::ShowBoosterPopup() {
+    if (boosterPopup && !boosterPopup->activeSelf()) boosterPopup->SetActive(true);
+}
+
+std::string TargetPopup::GoalLine(const TargetModule& target, const std::string& iconName) {
+    const GameTextElement& texts = GameManager::Texts();
+    std::string line;
+    switch (target.type) {
+        case TGT_COMBO: line = texts.taskCombo; break;
+        case TGT_FRUIT: line = texts.taskCommon; break;
+        case TGT_DIRT: line = texts.taskDirt; break;
+        case TGT_DOUBLE: line = texts.taskDouble; break;
+        case TGT_SCORE: line = texts.taskScore; break;
+        case TGT_ICE: line = texts.taskIce; break;
+        case TGT_COLOR: line = texts.taskColor; break;
+        default: break;
+    }
+    line = ReplacePlaceholder(line, "{AMOUNT}", std::to_string(target.amount));
+    return ReplacePlaceholder(line, "{ICON}", "<sprite name=" + iconName + ">");
+}
+
+void TargetPopup::OnEnable() {
+    if (built_) return;
+    built_ = true;
+    StartCoroutine(BuildText());
+}
+
+Routine TargetPopup::BuildText() {
+    co_await NextFrame();
+    UITopControl* top = UITopControl::instance.get();
+    if (!top || !text) co_return;
+    SpriteRef icon = top->TargetIcon();
+    text->text = GoalLine(top->target, icon ? icon->name : "");
+}
+
+}  // namespace tf

@@ -1,0 +1,49 @@
+#pragma once
+// The play scene's top bar: coins, goal progress, moves left and the goal's icon, the pause
+// button, and the level's goal itself, which the whole board reads. Also the goal popup that
+// opens with the scene.
+#include "data/level_records.h"
+#include "platform/game_object.h"
+#include "platform/ui.h"
+
+namespace tf {
+
+class UITopControl : public Behaviour {
+public:
+    static inline Ref<UITopControl> instance;
+
+    Text* tCoin = nullptr;
+    Text* tTargetCount = nullptr;
+    Text* tMoveCount = nullptr;
+    TargetModule target;
+    Image* iTargetIcon = nullptr;
+    SpriteRef sprCup = nullptr;
+    SpriteRef sprCupX2 = nullptr;
+    GameObject* boosterPopup = nullptr;
+    GameObject* pausePopup = nullptr;
+
+    void Awake() override { instance = this; }
+    // Takes the current level's first goal and shows its icon.
+    void Init();
+    void ShowPausePopup();
+    void ShowBoosterPopup();
+    void ShowMoreCoinPopup() {}
+    // The icon picture of the goal.
+    SpriteRef TargetIcon() const;
+};
+
+// The goal of the level in one line, the goal's icon inline; a tap anywhere closes it.
+class TargetPopup : public Behaviour {
+public:
+    RichText* text = nullptr;
+    void OnEnable() override;
+    void OnPointerClick() override { gameObject()->SetActive(false); }
+    // The goal line for a target, placeholders filled.
+    static std::string GoalLine(const TargetModule& target, const std::string& iconName);
+
+private:
+    Routine BuildText();
+    bool built_ = false;
+};
+
+}  // namespace tf

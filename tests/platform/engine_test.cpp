@@ -1,0 +1,551 @@
+// The engine contracts the game leans on: routines and delayed calls, the hook order, deferred
+// destruction, scene loading, events, pointer routing and the UI layout and drawing.
+#include "platform/engine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/components.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/ui.h"
+#include "support/test_world.h"
+
+namespace tf {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// A behaviour that notes its hooks and pointer presses as "tag Hook".
+class Recorder : public Behaviour {
+  public:
+    std::vector<std::string>* log = nullptr;
+    std::string tag;
+    int steps = 0;  // touched by routines, so a routine resumed after its owner died is caught
+
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override { Note("Update"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void OnPointerDown() override { Note("down"); }
+    void OnPointerUp() override { Note("up"); }
+    void OnPointerClick() override { Note("click"); }
+
+  private:
+    void Note(const char* hook) {
+        if (log) log->push_back(tag.empty() ? hook : tag + " " + hook);
+    }
+};
+
+class EngineTest : public ::testing::Test {
+  protected:
+    EngineTest() { Log::AddSink(log_); }
+    ~EngineTest() override { Log::RemoveSink(log_); }
+
+    static EngineServices Services() {
+        EngineServices s;
+        s.clock = std::make_unique<ScriptedClock>(0);
+        s.resources = std::make_unique<TextResources>(
+            std::vector<std::filesystem::path>{testing::ShippedAssets()});
+        return s;
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Tick(kFrame);
+    }
+    Recorder* MakeRecorder(const std::string& name, std::vector<std::string>* log = nullptr,
+                           GameObject* parent = nullptr) {
+        auto* r = engine.CreateObject(name, parent)->AddComponent<Recorder>();
+        r->log = log;
+        r->tag = name;
+        return r;
+    }
+
+    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
+    Engine engine{Services(), {540, 960}};
+};
+
+// ---- routines ----
+
+// Sets *freed when the routine's frame is destroyed, however the routine ends.
+struct FrameGuard {
+    bool* freed;
+    ~FrameGuard() { *freed = true; }
+};
+
+Routine StepThenWait(int* steps, WaitAwaiter wait) {
+    ++*steps;
+    co_await wait;
+    ++*steps;
+}
+
+Routine LoopEveryFrame(Recorder* owner, int* steps, bool* freed) {
+    FrameGuard guard{freed};
+    for (;;) {
+        ++owner->steps;
+        ++*steps;
+        co_await NextFrame();
+    }
+}
+
+TEST_F(EngineTest, RoutineRunsItsFirstStepAtOnceAndResumesOnItsClock) {
+    struct Case {
+        const char* name;
+        std::function<WaitAwaiter(int64_t startFrame)> wait;
+        float timeScale;
+        int framesUntilResumed;  // -1: not within 120 frames
+    };
+    const Case cases[] = {
+        {"next frame", [](int64_t) { return NextFrame(); }, 1, 1},
+        {"game seconds", [](int64_t) { return WaitSeconds(0.5); }, 1, 30},
+        {"game seconds at half speed", [](int64_t) { return WaitSeconds(0.5); }, 0.5f, 60},
+        {"game seconds with the clock stopped", [](int64_t) { return WaitSeconds(0.5); }, 0, -1},
+        {"real seconds with the clock stopped", [](int64_t) { return WaitRealSeconds(0.5); }, 0,
+         30},
+        {"until a predicate holds",
+         [this](int64_t start) {
+             return WaitUntil([this, start] { return engine.time().frameCount >= start + 5; });
+         },
+         1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder* host = MakeRecorder("host");
+        Frames(1);
+        engine.setTimeScale(c.timeScale);
+        const int64_t startFrame = engine.time().frameCount;
+        int steps = 0;
+        host->StartCoroutine(StepThenWait(&steps, c.wait(startFrame)));
+        EXPECT_EQ(steps, 1) << "the first step runs inside StartCoroutine";
+        int resumedAfter = -1;
+        for (int i = 1; i <= 120 && resumedAfter < 0; ++i) {
+            Frames(1);
+            if (steps == 2) resumedAfter = static_cast<int>(engine.time().frameCount - startFrame);
+        }
+        EXPECT_EQ(resumedAfter, c.framesUntilResumed);
+        engine.setTimeScale(1);
+        engine.Destroy(host->gameObject());
+        Frames(1);
+    }
+}
+
+TEST_F(EngineTest, RoutineEndsWithItsOwnerOrItsHandleButNotWithADisabledBehaviour) {
+    struct Case {
+        const char* name;
+        std::function<void(Recorder*, RoutineHandle)> act;
+        bool keepsRunning;
+    };
+    const Case cases[] = {
+        {"owner destroyed", [this](Recorder* r, RoutineHandle) { engine.Destroy(r->gameObject()); },
+         false},
+        {"object deactivated",
+         [](Recorder* r, RoutineHandle) { r->gameObject()->SetActive(false); }, false},
+        {"parent deactivated",
+         [](Recorder* r, RoutineHandle) { r->gameObject()->parent()->SetActive(false); }, false},
+        {"stopped by handle", [](Recorder* r, RoutineHandle h) { r->StopCoroutine(h); }, false},
+        {"behaviour disabled", [](Recorder* r, RoutineHandle) { r->setEnabled(false); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* parent = engine.CreateObject("parent");
+        Recorder* host = MakeRecorder("host", nullptr, parent);
+        Ref<GameObject> hostObject(host->gameObject());
+        Frames(1);
+        int steps = 0;
+        bool freed = false;
+        const RoutineHandle handle = host->StartCoroutine(LoopEveryFrame(host, &steps, &freed));
+        Frames(2);
+        ASSERT_EQ(steps, 3);
+        ASSERT_TRUE(engine.IsRoutineRunning(handle));
+
+        c.act(host, handle);
+        Frames(3);
+        if (c.keepsRunning) {
+            EXPECT_EQ(steps, 6);
+            EXPECT_TRUE(engine.IsRoutineRunning(handle));
+        } else {
+            EXPECT_EQ(steps, 3);
+            EXPECT_FALSE(engine.IsRoutineRunning(handle));
+            EXPECT_TRUE(freed) << "an ended routine's frame is freed";
+        }
+        // Switching the object back on does not bring an ended routine back.
+        if (hostObject) {
+            parent->SetActive(true);
+            host->gameObject()->SetActive(true);
+            Frames(2);
+            EXPECT_EQ(steps, c.keepsRunning ? 8 : 3);
+        }
+        engine.Destroy(parent);
+        Frames(1);
+        EXPECT_TRUE(freed);
+    }
+}
+
+Routine Child(int* started, int* finished) {
+    ++*started;
+    co_await NextFrame();
+    ++*finished;
+}
+
+Routine Spawner(Recorder* owner, int count, int* started, int* finished) {
+    co_await NextFrame();
+    for (int i = 0; i < count; ++i) owner->StartCoroutine(Child(started, finished));
+    co_await NextFrame();
+}
+
+TEST_F(EngineTest, RoutinesStartedByARunningRoutineAreScheduledSafely) {
+    Recorder* host = MakeRecorder("host");
+    int started = 0, finished = 0;
+    host->StartCoroutine(Spawner(host, 50, &started, &finished));
+    Frames(1);
+    EXPECT_EQ(started, 50);
+    EXPECT_EQ(finished, 0);
+    Frames(1);
+    EXPECT_EQ(finished, 50);
+}
+
+TEST_F(EngineTest, DelayedAndRepeatingCallsRunOnGameTimeAndEndWithTheirOwner) {
+    Recorder* host = MakeRecorder("host");
+    Frames(1);
+    int once = 0, repeated = 0;
+    host->Invoke([&] { ++once; }, 0.5);
+    host->InvokeRepeating([&] { ++repeated; }, 0.2, 0.1);
+    Frames(29);
+    EXPECT_EQ(once, 0);
+    EXPECT_EQ(repeated, 3);  // at 0.2, 0.3 and 0.4 s
+    Frames(1);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(repeated, 4);
+
+    engine.setTimeScale(0);
+    Frames(60);
+    EXPECT_EQ(repeated, 4) << "the game clock stands still";
+    engine.setTimeScale(1);
+
+    host->Invoke([&] { ++once; }, 0.5);
+    engine.Destroy(host->gameObject());
+    Frames(60);
+    EXPECT_EQ(once, 1);
+    EXPECT_EQ(repeated, 4);
+}
+
+// ---- hooks and lifetime ----
+
+TEST_F(EngineTest, HooksRunInOrderAndAwakeWaitsForAnInactiveObject) {
+    std::vector<std::string> log;
+    GameObject* object = engine.CreateObject("o");
+    object->SetActive(false);
+    auto* r = object->AddComponent<Recorder>();
+    r->log = &log;
+    Frames(2);
+    EXPECT_TRUE(log.empty()) << "nothing wakes while the object is off";
+
+    object->SetActive(true);
+    EXPECT_EQ(log, (std::vector<std::string>{"Awake", "OnEnable"}));
+    Frames(2);
+    object->SetActive(false);
+    object->SetActive(true);
+    Frames(1);
+    engine.Destroy(object);
+    EXPECT_EQ(log.back(), "Update") << "destruction waits for the end of the frame";
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"Awake", "OnEnable", "Start", "Update", "Update",
+                                             "OnDisable", "OnEnable", "Update", "Update",
+                                             "OnDisable", "OnDestroy"}));
+}
+
+TEST_F(EngineTest, ChildAwakesWhenItsParentIsSwitchedOn) {
+    std::vector<std::string> log;
+    GameObject* parent = engine.CreateObject("parent");
+    parent->SetActive(false);
+    MakeRecorder("child", &log, parent);
+    Frames(1);
+    EXPECT_TRUE(log.empty());
+    parent->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"child Awake", "child OnEnable", "child Start",
+                                             "child Update"}));
+}
+
+// Destroys its target during its own Update and notes whether the target was still there.
+class Killer : public Behaviour {
+  public:
+    Ref<GameObject> target;
+    bool targetAliveAfterDestroy = false;
+    void Update() override {
+        if (!target) return;
+        engine().Destroy(target.get());
+        targetAliveAfterDestroy = static_cast<bool>(target);
+        target = nullptr;
+    }
+};
+
+TEST_F(EngineTest, DestroyHappensAtTheEndOfTheFrameAndRefsReadNullAfterIt) {
+    auto* killer = engine.CreateObject("killer")->AddComponent<Killer>();
+    GameObject* victim = engine.CreateObject("victim");
+    Recorder* child = MakeRecorder("child", nullptr, victim);
+    Ref<GameObject> victimRef(victim);
+    Ref<Recorder> childRef(child);
+    killer->target = victim;
+    Frames(1);
+    EXPECT_TRUE(killer->targetAliveAfterDestroy);
+    EXPECT_FALSE(victimRef);
+    EXPECT_FALSE(childRef) << "children go with their parent";
+    EXPECT_EQ(engine.FindObject("victim"), nullptr);
+
+    GameObject* later = engine.CreateObject("later");
+    Ref<GameObject> laterRef(later);
+    engine.Destroy(later, 0.5);
+    Frames(29);
+    EXPECT_TRUE(laterRef);
+    Frames(1);
+    EXPECT_FALSE(laterRef);
+}
+
+// ---- scenes ----
+
+TEST_F(EngineTest, SceneLoadKeepsOnlyPersistentObjectsAndRaisesTheLoadedEvent) {
+    std::vector<std::string> log, loaded;
+    engine.RegisterScene("a", [&](Engine& e) {
+        auto* r = e.CreateObject("scenery")->AddComponent<Recorder>();
+        r->log = &log;
+        r->tag = "scenery";
+        GameObject* keeper = e.CreateObject("keeper");
+        e.CreateObject("keeperChild", keeper);
+        e.DontDestroyOnLoad(e.CreateObject("inner", keeper));  // keeps its whole root
+    });
+    engine.RegisterScene("b", [&](Engine& e) { e.CreateObject("bThing"); });
+    engine.sceneLoaded.Subscribe([&](const std::string& name) { loaded.push_back(name); });
+
+    engine.LoadScene("a");
+    EXPECT_EQ(engine.activeSceneName(), "a") << "the first scene is built at once";
+    Frames(1);
+    Ref<GameObject> scenery(engine.FindObject("scenery"));
+    ASSERT_TRUE(scenery);
+    ASSERT_NE(engine.FindObject("keeper/inner"), nullptr);
+
+    engine.LoadScene("b");
+    EXPECT_EQ(engine.activeSceneName(), "a") << "the switch waits for the end of the frame";
+    Frames(1);
+    EXPECT_EQ(engine.activeSceneName(), "b");
+    EXPECT_FALSE(scenery);
+    EXPECT_EQ(log.back(), "scenery OnDestroy");
+    EXPECT_NE(engine.FindObject("bThing"), nullptr);
+    GameObject* keeperChild = engine.FindObject("keeper/keeperChild");
+    ASSERT_NE(keeperChild, nullptr);
+    EXPECT_TRUE(keeperChild->persistent());
+    EXPECT_EQ(loaded, (std::vector<std::string>{"a", "b"}));
+
+    engine.LoadScene("nowhere");
+    Frames(1);
+    EXPECT_EQ(engine.activeSceneName(), "b");
+    EXPECT_TRUE(log_->Contains("nowhere", LogLevel::Error));
+}
+
+// ---- events ----
+
+TEST(Event, HandlerMayUnsubscribeDuringARaise) {
+    Event<int> event;
+    std::vector<std::string> calls;
+    Event<int>::Token first = 0, second = 0;
+    first = event.Subscribe([&](int v) {
+        calls.push_back("first " + std::to_string(v));
+        event.Unsubscribe(first);
+        event.Unsubscribe(second);
+        event.Subscribe([&](int w) { calls.push_back("late " + std::to_string(w)); });
+    });
+    second = event.Subscribe([&](int v) { calls.push_back("second " + std::to_string(v)); });
+    event.Raise(1);
+    event.Raise(2);
+    EXPECT_EQ(calls, (std::vector<std::string>{"first 1", "late 2"}));
+    EXPECT_EQ(event.size(), 1u);
+}
+
+// ---- pointer routing ----
+
+TEST_F(EngineTest, PressesReachTheTopmostTargetAndClickOnlyWhenReleasedOverIt) {
+    std::vector<std::string> log;
+    engine.CreateObject("camera")->AddComponent<Camera>();  // 96 px per unit on 540×960
+    Recorder* world = MakeRecorder("world", &log);
+    world->gameObject()->AddComponent<BoxCollider2D>()->size = {2, 2};  // 174…366 × 384…576
+    GameObject* canvas = engine.CreateObject("canvas");
+    canvas->AddComponent<Canvas>();
+    auto makeUi = [&](const std::string& name, Vec2 at) {
+        Recorder* r = MakeRecorder(name, &log, canvas);
+        r->gameObject()->AddComponent<RectTransform>()->SetAnchor({0.5f, 0.5f}, at, {200, 200});
+        r->gameObject()->AddComponent<Image>()->raycastTarget = true;
+        return r;
+    };
+    Recorder* a = makeUi("A", {0, 0});  // 220…320 × 430…530, over the collider
+    makeUi("B", {0, 600});              // 220…320 × 130…230
+    Frames(1);
+    log.clear();
+
+    const Vec2 overA{270, 480}, worldOnly{180, 400}, overB{270, 180}, nothing{20, 20};
+    struct Case {
+        const char* name;
+        Vec2 press, release;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"UI above the collider", overA, overA, {"A down", "A up", "A click"}},
+        {"released off the object", overA, nothing, {"A down", "A up"}},
+        {"released over another object", overA, overB, {"A down", "A up"}},
+        {"collider alone", worldOnly, worldOnly, {"world down", "world up", "world click"}},
+        {"pressed on nothing", nothing, overA, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.input().PushPointerDown(c.press);
+        Frames(1);
+        engine.input().PushPointerUp(c.release);
+        Frames(1);
+        std::vector<std::string> presses;
+        for (auto& line : log)
+            if (!line.ends_with("Update")) presses.push_back(line);
+        EXPECT_EQ(presses, c.expected);
+        log.clear();
+    }
+
+    a->gameObject()->SetActive(false);
+    log.clear();
+    engine.input().PushPointerDown(overA);
+    engine.input().PushPointerUp(overA);
+    Frames(1);
+    std::erase_if(log, [](const std::string& line) { return line.ends_with("Update"); });
+    EXPECT_EQ(log, (std::vector<std::string>{"world down", "world up", "world click"}))
+        << "a switched-off widget no longer covers the collider";
+}
+
+// ---- UI layout and drawing ----
+
+TEST_F(EngineTest, LayoutPlacesRectsByAnchorsAndParentScale) {
+    GameObject* canvas = engine.CreateObject("canvas");
+    canvas->AddComponent<Canvas>();
+    auto place = [](GameObject* parent, const char* name, Vec2 aMin, Vec2 aMax, Vec2 pos,
+                    Vec2 size) {
+        GameObject* o = parent->engine().CreateObject(name, parent);
+        auto* rt = o->AddComponent<RectTransform>();
+        rt->anchorMin = aMin;
+        rt->anchorMax = aMax;
+        rt->anchoredPosition = pos;
+        rt->sizeDelta = size;
+        return rt;
+    };
+    // 540×960 shows the 1080×1920 reference at half size.
+    RectTransform* corner = place(canvas, "corner", {1, 1}, {1, 1}, {-100, -50}, {200, 100});
+    RectTransform* panel = place(canvas, "panel", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {400, 200});
+    panel->gameObject()->transform().localScale = {2, 2, 1};  // about its pivot, the centre
+    RectTransform* leftHalf =
+        place(panel->gameObject(), "leftHalf", {0, 0}, {0.5f, 1}, {0, 0}, {0, 0});
+    RectTransform* stretched = place(canvas, "stretched", {0, 0}, {1, 1}, {0, 0}, {-40, -40});
+    engine.BuildDrawList();
+
+    struct Case {
+        const char* name;
+        const RectTransform* rt;
+        Rect expected;
+    };
+    const Case cases[] = {
+        {"top-right corner", corner, {440, 0, 100, 50}},
+        {"scaled panel", panel, {70, 380, 400, 200}},
+        {"left half of the scaled panel", leftHalf, {70, 380, 200, 200}},
+        {"stretched with an inset", stretched, {10, 10, 520, 940}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(c.rt->screenRect.x, c.expected.x, 1e-3);
+        EXPECT_NEAR(c.rt->screenRect.y, c.expected.y, 1e-3);
+        EXPECT_NEAR(c.rt->screenRect.w, c.expected.w, 1e-3);
+        EXPECT_NEAR(c.rt->screenRect.h, c.expected.h, 1e-3);
+    }
+}
+
+TEST_F(EngineTest, FillAmountCropsTheImage) {
+    GameObject* canvas = engine.CreateObject("canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* bar = engine.CreateObject("bar", canvas);
+    bar->AddComponent<RectTransform>()->SetAnchor({0.5f, 0.5f}, {0, 0}, {400, 200});
+    auto* image = bar->AddComponent<Image>();
+    image->sprite = engine.sprites().Get("bar_fill");
+    const Rect full{170, 430, 200, 100};
+
+    struct Case {
+        FillMethod method;
+        float amount;
+        bool drawn;
+        Rect dst;
+        float u1, v0;
+    };
+    const Case cases[] = {
+        {FillMethod::Horizontal, 0.25f, true, {170, 430, 50, 100}, 0.25f, 0},
+        {FillMethod::Vertical, 0.25f, true, {170, 505, 200, 25}, 1, 0.75f},
+        {FillMethod::Horizontal, 0, false, {}, 0, 0},
+        {FillMethod::Horizontal, 1.5f, true, full, 1, 0},
+        {FillMethod::None, 0.3f, true, full, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.method) * 10 + c.amount);
+        image->fillMethod = c.method;
+        image->fillAmount = c.amount;
+        engine.BuildDrawList();
+        const auto& cmds = engine.lastDrawList().cmds;
+        ASSERT_EQ(cmds.size(), c.drawn ? 1u : 0u);
+        if (!c.drawn) continue;
+        EXPECT_NEAR(cmds[0].dst.x, c.dst.x, 1e-3);
+        EXPECT_NEAR(cmds[0].dst.y, c.dst.y, 1e-3);
+        EXPECT_NEAR(cmds[0].dst.w, c.dst.w, 1e-3);
+        EXPECT_NEAR(cmds[0].dst.h, c.dst.h, 1e-3);
+        EXPECT_FLOAT_EQ(cmds[0].u1, c.u1);
+        EXPECT_FLOAT_EQ(cmds[0].v0, c.v0);
+    }
+}
+
+TEST_F(EngineTest, RichTextDrawsInlineSpritesByName) {
+    GameObject* canvas = engine.CreateObject("canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* label = engine.CreateObject("label", canvas);
+    label->AddComponent<RectTransform>()->SetAnchor({0.5f, 0.5f}, {0, 0}, {1000, 200});
+    auto* rich = label->AddComponent<RichText>();
+    rich->fontSize = 48;
+
+    struct Case {
+        std::string text;
+        const char* sprite;  // null: no picture drawn
+    };
+    const Case cases[] = {
+        {"Reach <sprite name=iconScore> points", "iconScore"},
+        {"Collect <sprite name=\"iconFruit\">", "iconFruit"},
+        {"<color=#FF0000>Break</color> <sprite name=iconIce>", "iconIce"},
+        {"Nothing <sprite name=noSuchPicture> here", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        rich->text = c.text;
+        engine.BuildDrawList();
+        std::vector<const DrawCmd*> sprites;
+        int texts = 0;
+        for (const DrawCmd& cmd : engine.lastDrawList().cmds) {
+            if (cmd.kind == DrawCmd::Kind::Sprite) sprites.push_back(&cmd);
+            if (cmd.kind == DrawCmd::Kind::Text) ++texts;
+        }
+        EXPECT_GT(texts, 0);
+        if (!c.sprite) {
+            EXPECT_TRUE(sprites.empty());
+            EXPECT_TRUE(log_->Contains("noSuchPicture", LogLevel::Error));
+            continue;
+        }
+        ASSERT_EQ(sprites.size(), 1u);
+        ASSERT_NE(sprites[0]->sprite, nullptr);
+        EXPECT_EQ(sprites[0]->sprite->name, c.sprite);
+        EXPECT_NEAR(sprites[0]->dst.h, 24, 1e-3) << "one line high: 48 reference px at half scale";
+    }
+}
+
+}  // namespace
+}  // namespace tf

@@ -1,0 +1,107 @@
+#include "support/test_world.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+
+#include "data/game_manager.h"
+#include "meta/random_center.h"
+#include "platform/app_services.h"
+#include "platform/components.h"
+#include "platform/key_value_store.h"
+#include "platform/resources.h"
+#include "platform/ui.h"
+#include "scenes/game_scenes.h"
+
+namespace fs = std::filesystem;
+
+namespace tf::testing {
+
+fs::path ShippedAssets() { return fs::path(TENFOLD_SOURCE_DIR) / "assets"; }
+
+fs::path MakeTempFolder(const std::string& tag) {
+    static std::mt19937_64 names(std::random_device{}());
+    fs::path folder = fs::temp_directory_path() / ("tenfold-" + tag + "-" + std::to_string(names()));
+    fs::create_directories(folder);
+    return folder;
+}
+
+TestWorld::TestWorld(WorldOptions options) : data_(MakeTempFolder("data")) { Init(options); }
+
+TestWorld::TestWorld(const fs::path& dataFolder, WorldOptions options) : data_(dataFolder), ownsData_(false) {
+    Init(options);
+}
+
+void TestWorld::Init(WorldOptions options) {
+    overlay_ = MakeTempFolder("assets");
+    log_ = std::make_shared<CaptureSink>();
+    Log::AddSink(log_);
+
+    EngineServices services;
+    auto clock = std::make_unique<ScriptedClock>(ParseLocalDateTime(options.now).value_or(0));
+    clock_ = clock.get();
+    services.clock = std::move(clock);
+    if (options.sqliteStore) services.store = OpenSqliteStore(data_ / "prefs.db");
+    if (!services.store) services.store = std::make_unique<MemoryKeyValueStore>();
+    services.resources = std::make_unique<TextResources>(std::vector<fs::path>{overlay_, ShippedAssets()});
+    auto audio = std::make_unique<LoggingAudioDevice>();
+    audio_ = audio.get();
+    services.audio = std::move(audio);
+    services.renderer = std::make_unique<NullRenderer>();
+    services.app = std::make_unique<DesktopAppServices>(true);
+
+    GameManager::Reset();
+    RandomCenter::ResetInstance();
+    engine_ = std::make_unique<Engine>(std::move(services), Vec2{540, 960});
+    engine_->random().InitState(options.seed);
+    GameManager::Attach(&engine_->store(), &engine_->resources(), &engine_->clock());
+    RegisterGameScenes(*engine_);
+    if (options.startGame) engine_->LoadScene(kLoadingScene);
+}
+
+TestWorld::~TestWorld() {
+    engine_.reset();
+    GameManager::Reset();
+    RandomCenter::ResetInstance();
+    Log::RemoveSink(log_);
+    std::error_code ec;
+    fs::remove_all(overlay_, ec);
+    if (ownsData_) fs::remove_all(data_, ec);
+}
+
+void TestWorld::Overlay(const std::string& relative, const std::string& text) {
+    const fs::path file = overlay_ / relative;
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+}
+
+void TestWorld::Frames(int n) {
+    for (int i = 0; i < n; ++i) engine_->Tick(kFrame);
+}
+
+void TestWorld::Step(double seconds) { Frames(static_cast<int>(std::ceil(seconds * 60 - 1e-9))); }
+
+bool TestWorld::StepUntilScene(const std::string& scene, double limit) {
+    for (int i = 0; i < static_cast<int>(limit * 60); ++i) {
+        if (engine_->activeSceneName() == scene) return true;
+        engine_->Tick(kFrame);
+    }
+    return engine_->activeSceneName() == scene;
+}
+
+void TestWorld::Tap(const std::string& name) {
+    GameObject* o = engine_->FindObject(name);
+    ASSERT_NE(o, nullptr) << "no active object " << name;
+    Vec2 at;
+    if (auto* rt = o->GetComponent<RectTransform>())
+        at = rt->screenRect.Center();
+    else if (Camera* cam = engine_->mainCamera())
+        at = cam->WorldToScreenPoint(o->transform().position());
+    engine_->input().PushPointerDown(at);
+    engine_->Tick(kFrame);
+    engine_->input().PushPointerUp(at);
+    engine_->Tick(kFrame);
+}
+
+}  // namespace tf::testing

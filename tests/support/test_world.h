@@ -1,0 +1,67 @@
+#pragma once
+// The world a game test runs in: the real scenes on the headless backend, a temporary data
+// folder, an assets overlay in front of the shipped assets (so a tiny level or shape pool can
+// show the case), a fixed seed and a set clock. Frames are 1/60 s, so every run is the same.
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/wall_clock.h"
+
+namespace tf::testing {
+
+// The shipped assets folder of the source tree.
+std::filesystem::path ShippedAssets();
+// A new empty folder under the system's temporary folder, removed with the world.
+std::filesystem::path MakeTempFolder(const std::string& tag);
+
+struct WorldOptions {
+    std::string now = "2026-01-01T12:00:00";
+    uint32_t seed = 1;
+    // Start on the loading scene as the game does; false leaves the engine empty.
+    bool startGame = true;
+    // Keep the progress in prefs.db in the data folder (else in memory).
+    bool sqliteStore = true;
+};
+
+class TestWorld {
+public:
+    explicit TestWorld(WorldOptions options = {});
+    // A second run over the same data folder, as a restart of the game would be.
+    TestWorld(const std::filesystem::path& dataFolder, WorldOptions options);
+    ~TestWorld();
+
+    Engine& engine() { return *engine_; }
+    LoggingAudioDevice& audio() { return *audio_; }
+    ScriptedClock& clock() { return *clock_; }
+    CaptureSink& log() { return *log_; }
+    const std::filesystem::path& dataFolder() const { return data_; }
+    const std::filesystem::path& overlay() const { return overlay_; }
+
+    // Writes assets/P (relative to the overlay), e.g. Overlay("LevelMap/Level_1.json", "{…}").
+    void Overlay(const std::string& relative, const std::string& text);
+
+    void Step(double seconds);
+    void Frames(int n);
+    // Runs frames until the scene is active (at most `limit` seconds); false if it never is.
+    bool StepUntilScene(const std::string& scene, double limit = 5);
+    // A finger press and release on the centre of the active object NAME.
+    void Tap(const std::string& name);
+    GameObject* Find(const std::string& name) { return engine_->FindObject(name); }
+
+    static constexpr double kFrame = 1.0 / 60.0;
+
+private:
+    void Init(WorldOptions options);
+    std::filesystem::path data_, overlay_;
+    bool ownsData_ = true;
+    std::shared_ptr<CaptureSink> log_;
+    LoggingAudioDevice* audio_ = nullptr;
+    ScriptedClock* clock_ = nullptr;
+    std::unique_ptr<Engine> engine_;
+};
+
+}  // namespace tf::testing
