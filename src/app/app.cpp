@@ -77,6 +77,7 @@ double MillisSinceProcessStart() {
 struct Setup {
     EngineServices services;
     ScriptedClock* scriptedClock = nullptr;
+    std::string settingsFile;
 };
 
 Setup MakeServices(const Options& o, bool windowed) {
@@ -102,6 +103,12 @@ Setup MakeServices(const Options& o, bool windowed) {
     setup.services.resources = std::make_unique<TextResources>(std::vector<fs::path>{FindAssets(o)});
     setup.services.sprites = std::make_unique<Sprites>(setup.services.resources.get());
     setup.services.app = std::make_unique<DesktopAppServices>(!windowed);
+    setup.settingsFile = o.configFile;
+    if (setup.settingsFile.empty()) {
+        const fs::path shipped = FindAssets(o).parent_path() / "config" / "settings.json";
+        std::error_code ec;
+        if (fs::is_regular_file(shipped, ec)) setup.settingsFile = shipped.string();
+    }
     return setup;
 }
 
@@ -126,8 +133,10 @@ int RunHeadless(const Options& o) {
     }
 
     ScriptedClock* clock = setup.scriptedClock;
+    const std::string settingsFile = setup.settingsFile;
     Engine engine(std::move(setup.services), {static_cast<float>(o.width), static_cast<float>(o.height)});
     if (o.seed) engine.random().InitState(*o.seed);
+    if (!settingsFile.empty()) engine.settings().Load(settingsFile);
     GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());
     RegisterGameScenes(engine);
     engine.LoadScene(kLoadingScene);
@@ -164,8 +173,10 @@ int RunWindow(const Options& o) {
     app->systemSetClipboard = [windowRaw](const std::string& t) { windowRaw->SetClipboard(t); };
 
     const Vec2 size = rendererRaw->OutputSize();
+    const std::string settingsFile = setup.settingsFile;
     Engine engine(std::move(setup.services), size.x > 0 ? size : window->size());
     if (o.seed) engine.random().InitState(*o.seed);
+    if (!settingsFile.empty()) engine.settings().Load(settingsFile);
     GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());
     RegisterGameScenes(engine);
     engine.LoadScene(kLoadingScene);

@@ -2,6 +2,9 @@
 
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
+#include "meta/more_heart_popup.h"
+#include "meta/select_level_controler.h"
+#include "play_ui/tutorial_control.h"
 #include "play_ui/ui_top_control.h"
 #include "meta/audio_manager.h"
 
@@ -74,10 +77,28 @@ nlohmann::ordered_json PlaySection() {
     popups["pause"] = top && Shown(top->pausePopup);
     popups["booster"] = top && Shown(top->boosterPopup);
     popups["target"] = Shown(game->targetPopup);
-    popups["tutorial"] = false;
+    TutorialControl* tutorial = TutorialControl::instance.get();
+    popups["tutorial"] = tutorial && Shown(tutorial->tutorialPopup);
     popups["coinShop"] = false;
     play["popups"] = std::move(popups);
     return play;
+}
+
+nlohmann::ordered_json MapSection(Engine& engine) {
+    nlohmann::ordered_json map;
+    SelectLevelControler* c = SelectLevelControler::instance.get();
+    if (!c) return map;
+    map["coin"] = c->tCoin ? c->tCoin->text : "";
+    int hearts = 0;
+    for (GameObject* h : c->heartList) hearts += Shown(h) ? 1 : 0;
+    map["hearts"] = hearts;
+    map["heartTime"] = c->tHeartTime ? c->tHeartTime->text : "";
+    map["heartTimeShown"] = c->tHeartTime && Shown(c->tHeartTime->gameObject());
+    map["highlightLevel"] = c->highlightLevel;
+    Camera* cam = engine.mainCamera();
+    map["cameraY"] = cam ? cam->transform().position().y : 0.0f;
+    map["moreHeartPopup"] = Shown(c->MoreHeartPopup);
+    return map;
 }
 
 }  // namespace
@@ -99,6 +120,7 @@ nlohmann::ordered_json MakeStateDump(Engine& engine) {
     audio["musicPlaying"] = manager && manager->AS_MUSIC && manager->AS_MUSIC->isPlaying();
     dump["audio"] = std::move(audio);
     if (engine.activeSceneName() == "scn_play") dump["play"] = PlaySection();
+    if (engine.activeSceneName() == "scn_selectLevel") dump["map"] = MapSection(engine);
     return dump;
 }
 

@@ -9,6 +9,8 @@
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
 #include "meta/load_scene_fading.h"
+#include "meta/timer_control.h"
+#include "play_ui/tutorial_control.h"
 #include "play_ui/ui_top_control.h"
 #include "platform/app_services.h"
 #include "platform/engine.h"
@@ -125,6 +127,8 @@ void GameplayControl::CreateBoard() {
     if (save.heart <= 0) {
         LoadSceneFading::LoadScene("scn_selectLevel");
     } else {
+        if (save.heart == 5)
+            if (TimerControl* timer = TimerControl::instance.get()) timer->InitNextHeartTime();
         save.heart -= 1;
     }
 
@@ -370,7 +374,9 @@ void GameplayControl::Update() {
             ClearHighLight();
             if (lastNearlestGrid) lastNearlestGrid->ClearInit();
         }
+        ShowTutorialHand(false);
     }
+    if (input.GetMouseButtonUp()) ShowTutorialHand(true);
     if (input.GetMouseButtonUp() && _startBlock) {
         const bool following = canMoveBlock;
         ClearHighLight();
@@ -408,6 +414,13 @@ Routine GameplayControl::OnMouseRelease() {
         CheckHaveStartBlockMatch();
         co_await NextFrame();
     }
+}
+
+void GameplayControl::ShowTutorialHand(bool shown) {
+    TutorialControl* tutorial = TutorialControl::instance.get();
+    if (!tutorial || !tutorial->isShowingTutorial || !tutorial->tutorialHand) return;
+    if (!tutorial->tutorialHand->gameObject()->activeSelf()) return;
+    if (SpriteRenderer* hand = tutorial->tutorialHand->render) hand->setEnabled(shown);
 }
 
 // ---- lines ----

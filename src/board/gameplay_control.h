@@ -105,6 +105,7 @@ private:
     Routine BoardEffect();
     Routine NewGameAnimation();
     void FillTray();
+    void ShowTutorialHand(bool shown);
 
     int _score = 0;
     int _bestScore = 0;

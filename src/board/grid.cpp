@@ -438,7 +438,13 @@ void Grid::CreateScoreEffect(int scoreAdd) {
         std::from_chars(digits.data(), digits.data() + digits.size(), shown);
         label->text = std::to_string(shown + scoreAdd);
     } else {
-        game->getScoreEffect->transform().setPosition(transform().position() + Vec3{0, 0, -1});
+        // Kept inside the board so the number is never cut by the screen's edge.
+        Vec3 at = transform().position() + Vec3{0, 0, -1};
+        if (game->board) {
+            const float cx = game->board->transform().position().x, half = GameManager::xCount * 0.5f - 1.0f;
+            at.x = std::clamp(at.x, cx - half, cx + half);
+        }
+        game->getScoreEffect->transform().setPosition(at);
         label->text = "+" + std::to_string(scoreAdd);
     }
     label->gameObject()->SetActive(true);

@@ -2,6 +2,7 @@
 
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
+#include "meta/timer_control.h"
 #include "platform/engine.h"
 
 namespace tf {
@@ -18,6 +19,7 @@ Routine LoadingControl::LoadingCoroutine() {
     GameManager::LoadDataSaved();
     GameManager::LoadData();
     GameManager::LoadTexts();
+    if (TimerControl* timer = TimerControl::instance.get()) timer->OnStart();
     if (AudioManager* audio = AudioManager::instance.get()) {
         const float volume = GameManager::dataSave.isSoundOn ? 1.0f : 0.0f;
         if (audio->AS_SOUND) audio->AS_SOUND->setVolume(volume);

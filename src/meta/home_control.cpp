@@ -1,11 +1,20 @@
 #include "meta/home_control.h"
 
+#include "ads/admob.h"
+#include "data/game_manager.h"
 #include "meta/audio_manager.h"
 #include "meta/load_scene_fading.h"
 
 namespace tf {
 
 void HomeControl::Start() {
+    if (Admob* ads = Admob::instance.get()) ads->ShowBanner();
+    // The rating popup asks once a run, once the player has come some way.
+    const auto& save = GameManager::dataSave;
+    if (ratePopup && !rateAskedThisRun && save.levelMax >= 6 && !save.isRate) {
+        rateAskedThisRun = true;
+        ratePopup->SetActive(true);
+    }
     AudioManager* audio = AudioManager::instance.get();
     if (!audio) return;
     if (bSound) bSound->SetIcon(audio->GetSoundStatus());
@@ -13,7 +22,10 @@ void HomeControl::Start() {
     if (audio->AS_MUSIC && !audio->AS_MUSIC->isPlaying()) audio->PlayMusic(AC_MAIN_MUSIC);
 }
 
-void HomeControl::Play() { LoadSceneFading::LoadScene("scn_selectLevel"); }
+void HomeControl::Play() {
+    LoadSceneFading::LoadScene("scn_selectLevel");
+    if (Admob* ads = Admob::instance.get()) ads->HideBanner();
+}
 
 void HomeControl::bSoundClick() {
     AudioManager* audio = AudioManager::instance.get();

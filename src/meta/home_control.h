@@ -11,6 +11,9 @@ public:
     Button* bPlay = nullptr;
     Button* bSound = nullptr;
     Button* bMoreGame = nullptr;
+    // The rating popup of this scene; shown at most once per run.
+    GameObject* ratePopup = nullptr;
+    static inline bool rateAskedThisRun = false;
 
     void Awake() override { instance = this; }
     void Start() override;

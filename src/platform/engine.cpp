@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ads_sdk.h"
 #include "platform/app_services.h"
 #include "platform/components.h"
 #include "platform/key_value_store.h"
@@ -36,6 +37,7 @@ Engine::Engine(EngineServices services, Vec2 screenSize)
     if (!services_.audio) services_.audio = std::make_unique<LoggingAudioDevice>();
     if (!services_.renderer) services_.renderer = std::make_unique<NullRenderer>();
     if (!services_.app) services_.app = std::make_unique<DesktopAppServices>(true);
+    if (!services_.ads) services_.ads = MakeOfflineAdsSdk();
     sprites_ = services_.sprites ? std::move(services_.sprites)
                                  : std::make_unique<Sprites>(services_.resources.get());
     current_ = this;
@@ -454,6 +456,7 @@ void Engine::Tick(double realDt) {
 
     input_.BeginFrame();
     RouteInput();
+    services_.ads->Pump();
 
     fixedAccumulator_ += time_.deltaTime;
     int steps = 0;

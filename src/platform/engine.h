@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ads_sdk.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
 #include "platform/event.h"
 #include "platform/game_object.h"
 #include "platform/input.h"
 #include "platform/random.h"
+#include "platform/settings.h"
 #include "platform/wall_clock.h"
 
 namespace tf {
@@ -45,6 +47,7 @@ struct EngineServices {
     std::unique_ptr<Renderer> renderer;
     std::unique_ptr<AppServices> app;
     std::unique_ptr<Sprites> sprites;  // made from `resources` when not given
+    std::unique_ptr<AdsSdk> ads;       // the offline SDK when not given
 };
 
 // Builds a scene's object tree.
@@ -98,6 +101,8 @@ public:
     AudioDevice& audio() { return *services_.audio; }
     Renderer& renderer() { return *services_.renderer; }
     AppServices& app() { return *services_.app; }
+    AdsSdk& ads() { return *services_.ads; }
+    Settings& settings() { return settings_; }
     Sprites& sprites() { return *sprites_; }
 
     // Screen size in pixels; the window backend updates it on resize.
@@ -195,6 +200,7 @@ private:
     double fixedAccumulator_ = 0;
     Input input_;
     Random random_;
+    Settings settings_;
 
     SceneSlot persistent_{"DontDestroyOnLoad", {}};
     SceneSlot active_;

@@ -13,5 +13,6 @@ void RegisterGameScenes(Engine& engine);
 void BuildLoadingScene(Engine& engine);
 void BuildHomeScene(Engine& engine);
 void BuildPlayScene(Engine& engine);
+void BuildMapScene(Engine& engine);
 
 }  // namespace tf

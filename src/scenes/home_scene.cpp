@@ -1,6 +1,8 @@
 // The home scene: the title, the big play button and the audio switch.
 #include "meta/audio_manager.h"
+#include "data/game_manager.h"
 #include "meta/home_control.h"
+#include "meta/rate_control.h"
 #include "platform/animator.h"
 #include "platform/app_services.h"
 #include "platform/components.h"
@@ -46,6 +48,54 @@ void MakeDecoration(GameObject* parent) {
     }
 }
 
+GameObject* MakePopup(GameObject* canvas, const std::string& name, Vec2 size, GameObject** panelOut) {
+    GameObject* root = MakeStretched(canvas, name);
+    auto* dim = root->AddComponent<Image>();
+    dim->color = Color::Hex(0x0B0820, 0.72f);
+    dim->raycastTarget = true;
+    Image* panel = MakeImage(root, "panel", "panel", kCentre, {0, 0}, size);
+    MakeImage(panel->gameObject(), "header", "panel_header", kTop, {0, 10}, {size.x * 0.84f, 170});
+    *panelOut = panel->gameObject();
+    root->SetActive(false);
+    return root;
+}
+
+// The rating popup, with the feedback popup behind it.
+GameObject* MakeRatePopup(Engine& engine, GameObject* canvas) {
+    const GameTextElement& texts = GameManager::Texts();
+    GameObject* panel = nullptr;
+    GameObject* root = MakePopup(canvas, "ratePopup", {900, 900}, &panel);
+    auto* rate = root->AddComponent<RateControl>();
+    rate->supportAddress = engine.settings().Get("supportEmail");
+    for (int k = 0; k < 5; ++k)
+        MakeImage(panel, "star" + std::to_string(k), "sprStar", kCentre, {(k - 2) * 150.0f, 170}, {130, 130});
+    Button* bRate = MakeButton(panel, "bRate", "btn_green", kCentre, {0, -20}, {520, 150}, texts.ok);
+    Button* bNotNow = MakeButton(panel, "bNotNow", "btn_blue", kCentre, {-130, -210}, {300, 130}, texts.cancel);
+    Button* bFeedBack = MakeButton(panel, "bFeedBack", "btn_orange", kCentre, {200, -210}, {220, 130}, "", "icon_plus");
+    Button* bClose = MakeButton(panel, "bClose", "btn_round", kTopRight, {-40, -40}, {120, 120}, "", "icon_close");
+    GameObject* box = MakeImage(panel, "tgNeverShowAgain", "pill", kBottom, {0, 80}, {110, 90})->gameObject();
+    auto* toggle = box->AddComponent<Toggle>();
+    box->GetComponent<Image>()->raycastTarget = true;
+    toggle->graphic = MakeImage(box, "check", "block_3", kCentre, {0, 0}, {60, 60})->gameObject();
+    toggle->graphic->SetActive(false);
+    rate->tgNeverShowAgain = toggle;
+
+    GameObject* panel2 = nullptr;
+    GameObject* feedback = MakePopup(canvas, "ratePopup2", {900, 700}, &panel2);
+    MakeLabel(panel2, "tThanks", texts.thanks, kCentre, {0, 80}, {760, 140}, 64);
+    Button* bEmail = MakeButton(panel2, "bEmailUs", "btn_green", kCentre, {0, -120}, {520, 150}, texts.confirm);
+    Button* bBack = MakeButton(panel2, "bBack", "btn_round", kTopRight, {-40, -40}, {120, 120}, "", "icon_close");
+    rate->ratePopup2 = feedback;
+
+    bRate->onClick.Subscribe([rate] { rate->Rate(); });
+    bNotNow->onClick.Subscribe([rate] { rate->NotNow(); });
+    bFeedBack->onClick.Subscribe([rate] { rate->FeedBack(); });
+    bClose->onClick.Subscribe([rate] { rate->Close(); });
+    bEmail->onClick.Subscribe([rate] { rate->EmailUs(); });
+    bBack->onClick.Subscribe([rate] { rate->Close(); });
+    return root;
+}
+
 }  // namespace
 
 void BuildHomeScene(Engine& engine) {
@@ -77,14 +127,11 @@ void BuildHomeScene(Engine& engine) {
     home->bSound = MakeButton(corner, "bSound", "btn_round", kBottomLeft, {130, 130}, kRoundButton, "", "sprSoundOn");
     home->bSound->onClick.Subscribe([home] { home->bSoundClick(); });
 
+    GameObject* popups = MakeCanvas(engine, "HomePopupCanvas", 10);
+    home->ratePopup = MakeRatePopup(engine, popups);
+
     MakeLabel(corner, "version", "v" + engine.app().Version(), kBottomRight, {-110, 60}, {200, 50}, 32,
               kTextLight.WithAlpha(0.6f));
-}
-
-void RegisterGameScenes(Engine& engine) {
-    engine.RegisterScene(kLoadingScene, BuildLoadingScene);
-    engine.RegisterScene("scn_home", BuildHomeScene);
-    engine.RegisterScene("scn_play", BuildPlayScene);
 }
 
 }  // namespace tf

@@ -1,5 +1,8 @@
 // The loading scene: the persistent objects of the whole run, and the loading screen.
+#include "ads/admob.h"
+#include "data/game_config.h"
 #include "data/loading_control.h"
+#include "meta/timer_control.h"
 #include "meta/audio_manager.h"
 #include "meta/fading.h"
 #include "meta/load_scene_fading.h"
@@ -44,6 +47,17 @@ void MakePersistentObjects(Engine& engine) {
     audio->sprMusicOn = engine.sprites().Get("sprMusicOn");
     audio->sprMusicOff = engine.sprites().Get("sprMusicOff");
     audio->listAudioStruct = MakeClipTable(engine);
+
+    GameObject* timer = engine.CreateObject("TimerControl");
+    timer->AddComponent<DontDestroyOnLoad>();
+    timer->AddComponent<TimerControl>();
+
+    GameObject* adsObject = engine.CreateObject("Admob");
+    adsObject->AddComponent<DontDestroyOnLoad>();
+    auto* ads = adsObject->AddComponent<Admob>();
+    ads->AndroidBannerId = engine.settings().Get("adBannerId");
+    ads->AndroidIadsId = engine.settings().Get("adInterstitialId");
+    ads->Admob_AdroidVideoRewardId = engine.settings().Get("adRewardedVideoId", std::string(GameConfig::admob_android_video_id));
 }
 
 // A T of four squares bobbing above the bar while the game loads.

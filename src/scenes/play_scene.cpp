@@ -8,6 +8,7 @@
 #include "platform/components.h"
 #include "platform/sprites.h"
 #include "play_ui/result_popups.h"
+#include "play_ui/tutorial_control.h"
 #include "play_ui/ui_top_control.h"
 #include "scenes/game_scenes.h"
 #include "scenes/play_prefabs.h"
@@ -77,7 +78,9 @@ void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top, GameplayC
     bar->GetComponent<RectTransform>()->anchorMin = {0, 1};
     bar->GetComponent<RectTransform>()->anchorMax = {1, 1};
     bar->GetComponent<RectTransform>()->sizeDelta = {0, kTopBarHeight};
-    bar->AddComponent<Image>()->sprite = engine.sprites().Get("topbar");
+    auto* barImage = bar->AddComponent<Image>();
+    barImage->sprite = engine.sprites().Get("topbar");
+    barImage->raycastTarget = true;
 
     Button* pause = MakeButton(bar, "bPause", "btn_round", {0, 0.5f}, {100, 0}, {130, 130}, "", "icon_pause");
     pause->onClick.Subscribe([top] { top->ShowPausePopup(); });
@@ -184,6 +187,31 @@ GameObject* MakePausePopup(GameObject* canvas) {
     return root;
 }
 
+// The tutorial line sits over the lower board like a speech bubble; it takes no presses, so
+// the touch that closes it also picks up a shape.
+void MakeTutorial(Engine& engine, GameObject* canvas) {
+    auto* tutorial = engine.CreateObject("TutorialControl")->AddComponent<TutorialControl>();
+    GameObject* popup = MakeRect(canvas, "tutorialPopup", kCentre, {0, -330}, {940, 330});
+    popup->AddComponent<Image>()->sprite = engine.sprites().Get("panel");
+    GameObject* line = MakeRect(popup, "tTutorial", kCentre, {0, 0}, {820, 250});
+    tutorial->tTutorial = line->AddComponent<RichText>();
+    tutorial->tTutorial->fontSize = 56;
+    tutorial->tTutorial->color = Color::Hex(0x3B2A7A);
+    popup->SetActive(false);
+    tutorial->tutorialPopup = popup;
+
+    GameObject* handObject = engine.CreateObject("tutorialHand");
+    auto* hand = handObject->AddComponent<TutorialHand>();
+    hand->render = handObject->AddComponent<SpriteRenderer>();
+    hand->render->sortingOrder = 40;
+    hand->render->size = {1.6f, 1.9f};
+    hand->sprClick = engine.sprites().Get("tutorial_hand_pressed");
+    hand->sprRelease = engine.sprites().Get("tutorial_hand");
+    hand->render->sprite = hand->sprRelease;
+    handObject->SetActive(false);
+    tutorial->tutorialHand = hand;
+}
+
 }  // namespace
 
 void BuildPlayScene(Engine& engine) {
@@ -255,6 +283,7 @@ void BuildPlayScene(Engine& engine) {
     top->pausePopup = MakePausePopup(popups);
     MakeTargetPopup(popups, game);
     game->targetPopup->SetActive(true);
+    MakeTutorial(engine, popups);
 }
 
 }  // namespace tf

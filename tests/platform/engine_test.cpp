@@ -11,7 +11,7 @@
 
 #include "platform/components.h"
 #include "platform/log.h"
-#include "platform/resources.h"
+#include "platform/sprites.h"
 #include "platform/ui.h"
 #include "support/test_world.h"
 
@@ -43,18 +43,9 @@ class Recorder : public Behaviour {
     }
 };
 
+// An empty engine on the headless backend, with the shipped sprites.
 class EngineTest : public ::testing::Test {
   protected:
-    EngineTest() { Log::AddSink(log_); }
-    ~EngineTest() override { Log::RemoveSink(log_); }
-
-    static EngineServices Services() {
-        EngineServices s;
-        s.clock = std::make_unique<ScriptedClock>(0);
-        s.resources = std::make_unique<TextResources>(
-            std::vector<std::filesystem::path>{testing::ShippedAssets()});
-        return s;
-    }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine.Tick(kFrame);
     }
@@ -66,8 +57,11 @@ class EngineTest : public ::testing::Test {
         return r;
     }
 
-    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
-    Engine engine{Services(), {540, 960}};
+    // Hooks noted by recorders; declared before the engine, whose end still runs OnDestroy.
+    std::vector<std::string> hooks;
+    testing::TestWorld world{{.startGame = false}};
+    Engine& engine = world.engine();
+    CaptureSink* log_ = &world.log();
 };
 
 // ---- routines ----
@@ -138,20 +132,22 @@ TEST_F(EngineTest, RoutineEndsWithItsOwnerOrItsHandleButNotWithADisabledBehaviou
     struct Case {
         const char* name;
         std::function<void(Recorder*, RoutineHandle)> act;
-        bool keepsRunning;
+        int stepsAfter;  // steps three frames after the act (3 before it)
     };
     const Case cases[] = {
+        // Destruction waits for the end of the frame, so that frame's step still runs.
         {"owner destroyed", [this](Recorder* r, RoutineHandle) { engine.Destroy(r->gameObject()); },
-         false},
+         4},
         {"object deactivated",
-         [](Recorder* r, RoutineHandle) { r->gameObject()->SetActive(false); }, false},
+         [](Recorder* r, RoutineHandle) { r->gameObject()->SetActive(false); }, 3},
         {"parent deactivated",
-         [](Recorder* r, RoutineHandle) { r->gameObject()->parent()->SetActive(false); }, false},
-        {"stopped by handle", [](Recorder* r, RoutineHandle h) { r->StopCoroutine(h); }, false},
-        {"behaviour disabled", [](Recorder* r, RoutineHandle) { r->setEnabled(false); }, true},
+         [](Recorder* r, RoutineHandle) { r->gameObject()->parent()->SetActive(false); }, 3},
+        {"stopped by handle", [](Recorder* r, RoutineHandle h) { r->StopCoroutine(h); }, 3},
+        {"behaviour disabled", [](Recorder* r, RoutineHandle) { r->setEnabled(false); }, 6},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const bool keepsRunning = c.stepsAfter == 6;
         GameObject* parent = engine.CreateObject("parent");
         Recorder* host = MakeRecorder("host", nullptr, parent);
         Ref<GameObject> hostObject(host->gameObject());
@@ -165,23 +161,18 @@ TEST_F(EngineTest, RoutineEndsWithItsOwnerOrItsHandleButNotWithADisabledBehaviou
 
         c.act(host, handle);
         Frames(3);
-        if (c.keepsRunning) {
-            EXPECT_EQ(steps, 6);
-            EXPECT_TRUE(engine.IsRoutineRunning(handle));
-        } else {
-            EXPECT_EQ(steps, 3);
-            EXPECT_FALSE(engine.IsRoutineRunning(handle));
-            EXPECT_TRUE(freed) << "an ended routine's frame is freed";
-        }
+        EXPECT_EQ(steps, c.stepsAfter);
+        EXPECT_EQ(engine.IsRoutineRunning(handle), keepsRunning);
+        EXPECT_EQ(freed, !keepsRunning) << "an ended routine's frame is freed";
         // Switching the object back on does not bring an ended routine back.
         if (hostObject) {
             parent->SetActive(true);
             host->gameObject()->SetActive(true);
             Frames(2);
-            EXPECT_EQ(steps, c.keepsRunning ? 8 : 3);
+            EXPECT_EQ(steps, c.stepsAfter + (keepsRunning ? 2 : 0));
         }
         engine.Destroy(parent);
-        Frames(1);
+        Frames(2);
         EXPECT_TRUE(freed);
     }
 }
@@ -237,7 +228,7 @@ TEST_F(EngineTest, DelayedAndRepeatingCallsRunOnGameTimeAndEndWithTheirOwner) {
 // ---- hooks and lifetime ----
 
 TEST_F(EngineTest, HooksRunInOrderAndAwakeWaitsForAnInactiveObject) {
-    std::vector<std::string> log;
+    std::vector<std::string>& log = hooks;
     GameObject* object = engine.CreateObject("o");
     object->SetActive(false);
     auto* r = object->AddComponent<Recorder>();
@@ -260,7 +251,7 @@ TEST_F(EngineTest, HooksRunInOrderAndAwakeWaitsForAnInactiveObject) {
 }
 
 TEST_F(EngineTest, ChildAwakesWhenItsParentIsSwitchedOn) {
-    std::vector<std::string> log;
+    std::vector<std::string>& log = hooks;
     GameObject* parent = engine.CreateObject("parent");
     parent->SetActive(false);
     MakeRecorder("child", &log, parent);
@@ -310,7 +301,8 @@ TEST_F(EngineTest, DestroyHappensAtTheEndOfTheFrameAndRefsReadNullAfterIt) {
 // ---- scenes ----
 
 TEST_F(EngineTest, SceneLoadKeepsOnlyPersistentObjectsAndRaisesTheLoadedEvent) {
-    std::vector<std::string> log, loaded;
+    std::vector<std::string>& log = hooks;
+    std::vector<std::string> loaded;
     engine.RegisterScene("a", [&](Engine& e) {
         auto* r = e.CreateObject("scenery")->AddComponent<Recorder>();
         r->log = &log;
@@ -369,7 +361,7 @@ TEST(Event, HandlerMayUnsubscribeDuringARaise) {
 // ---- pointer routing ----
 
 TEST_F(EngineTest, PressesReachTheTopmostTargetAndClickOnlyWhenReleasedOverIt) {
-    std::vector<std::string> log;
+    std::vector<std::string>& log = hooks;
     engine.CreateObject("camera")->AddComponent<Camera>();  // 96 px per unit on 540×960
     Recorder* world = MakeRecorder("world", &log);
     world->gameObject()->AddComponent<BoxCollider2D>()->size = {2, 2};  // 174…366 × 384…576

@@ -1,1 +1,174 @@
+// The SQLite key-value store: what is flushed survives a restart, what is not flushed is not on
+// disk, and a flush lands whole or not at all.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/key_value_store.h"
+#include "platform/log.h"
+#include "support/test_world.h"
+
+namespace tf {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The rows of prefs as a second connection sees them: key → "text:…" or "integer:…".
+std::map<std::string, std::string> RowsOnDisk(const fs::path& file) {
+    std::map<std::string, std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        ADD_FAILURE() << "cannot open " << file;
+        return rows;
+    }
+    sqlite3_stmt* st = nullptr;
+    EXPECT_EQ(
+        sqlite3_prepare_v2(db, "SELECT key, typeof(value), value FROM prefs", -1, &st, nullptr),
+        SQLITE_OK);
+    while (st && sqlite3_step(st) == SQLITE_ROW) {
+        const auto text = [&](int col) {
+            const unsigned char* t = sqlite3_column_text(st, col);
+            return t ? std::string(reinterpret_cast<const char*>(t),
+                                   static_cast<size_t>(sqlite3_column_bytes(st, col)))
+                     : std::string();
+        };
+        rows[text(0)] = text(1) + ":" + text(2);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return rows;
+}
+
+class StoreTest : public ::testing::Test {
+  protected:
+    StoreTest() { Log::AddSink(log_); }
+    ~StoreTest() override {
+        Log::RemoveSink(log_);
+        std::error_code ec;
+        fs::remove_all(folder_, ec);
+    }
+    fs::path folder_ = testing::MakeTempFolder("store");
+    fs::path file_ = folder_ / "prefs.db";
+    std::shared_ptr<CaptureSink> log_ = std::make_shared<CaptureSink>();
+};
+
+TEST_F(StoreTest, FlushedValuesSurviveReopeningWithTheirType) {
+    {
+        auto store = OpenSqliteStore(file_);
+        ASSERT_NE(store, nullptr);
+        store->SetString("record", "{\"heart\":5,\"name\":\"O'Brien \\u00e9\"}");
+        store->SetString("digits", "42");  // a string that looks like a number stays a string
+        store->SetInt("Rate", 3);
+        store->SetInt("negative", -7);
+        store->SetString("empty", "");
+        store->SetInt("retyped", 1);
+        store->SetString("retyped", "now text");
+        ASSERT_TRUE(store->Flush());
+    }
+    auto store = OpenSqliteStore(file_);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetString("record"), "{\"heart\":5,\"name\":\"O'Brien \\u00e9\"}");
+    EXPECT_EQ(store->GetString("digits"), "42");
+    EXPECT_EQ(store->GetInt("digits"), std::nullopt);
+    EXPECT_EQ(store->GetInt("Rate"), 3);
+    EXPECT_EQ(store->GetString("Rate"), std::nullopt);
+    EXPECT_EQ(store->GetInt("negative"), -7);
+    EXPECT_EQ(store->GetString("empty"), "");
+    EXPECT_TRUE(store->HasKey("empty"));
+    EXPECT_EQ(store->GetString("retyped"), "now text");
+    EXPECT_EQ(store->GetInt("retyped"), std::nullopt);
+    EXPECT_FALSE(store->HasKey("never"));
+}
+
+TEST_F(StoreTest, WritesReachTheDiskOnlyOnFlushAndExactlyAsFlushed) {
+    auto store = OpenSqliteStore(file_);
+    ASSERT_NE(store, nullptr);
+    store->SetString("old", "x");
+    ASSERT_TRUE(store->Flush());
+
+    store->SetString("fuckyou", "{\"coin\":10}");
+    store->SetInt("Rate", 1);
+    store->DeleteKey("old");
+    EXPECT_EQ(store->GetString("fuckyou"), "{\"coin\":10}") << "readers see pending writes";
+    EXPECT_FALSE(store->HasKey("old"));
+    EXPECT_EQ(RowsOnDisk(file_), (std::map<std::string, std::string>{{"old", "text:x"}}));
+
+    ASSERT_TRUE(store->Flush());
+    EXPECT_EQ(RowsOnDisk(file_), (std::map<std::string, std::string>{
+                                     {"fuckyou", "text:{\"coin\":10}"}, {"Rate", "integer:1"}}));
+}
+
+TEST_F(StoreTest, AFlushThatCannotWriteChangesNothingAndIsRetried) {
+    auto store = OpenSqliteStore(file_);
+    ASSERT_NE(store, nullptr);
+    store->SetString("a", "1");
+    ASSERT_TRUE(store->Flush());
+    store->SetString("a", "2");
+    store->SetString("b", "2");
+
+    // Another writer holds the file, as a second copy of the game would.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_FALSE(store->Flush());
+    EXPECT_TRUE(log_->Contains("Saving the preferences failed", LogLevel::Error));
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(RowsOnDisk(file_), (std::map<std::string, std::string>{{"a", "text:1"}}));
+
+    ASSERT_TRUE(store->Flush()) << "the writes wait for the next flush";
+    EXPECT_EQ(RowsOnDisk(file_),
+              (std::map<std::string, std::string>{{"a", "text:2"}, {"b", "text:2"}}));
+}
+
+TEST_F(StoreTest, DeletedKeysStayDeletedAfterReopening) {
+    {
+        auto store = OpenSqliteStore(file_);
+        ASSERT_NE(store, nullptr);
+        store->SetString("gone", "x");
+        store->SetString("kept", "y");
+        ASSERT_TRUE(store->Flush());
+        store->DeleteKey("gone");
+        store->SetString("brief", "z");
+        store->DeleteKey("brief");  // set and deleted between flushes
+        store->DeleteKey("never");
+        ASSERT_TRUE(store->Flush());
+    }
+    auto store = OpenSqliteStore(file_);
+    ASSERT_NE(store, nullptr);
+    EXPECT_FALSE(store->HasKey("gone"));
+    EXPECT_FALSE(store->HasKey("brief"));
+    EXPECT_EQ(store->GetString("kept"), "y");
+    EXPECT_EQ(RowsOnDisk(file_), (std::map<std::string, std::string>{{"kept", "text:y"}}));
+}
+
+TEST_F(StoreTest, AnUnusableFileGivesNoStoreAndAnError) {
+    std::ofstream(folder_ / "plain.txt") << "not a folder";
+    std::ofstream(folder_ / "garbage.db") << std::string(4096, 'G');
+    fs::create_directories(folder_ / "a-folder.db");
+    const fs::path cases[] = {
+        folder_ / "plain.txt" / "prefs.db",  // under a file
+        folder_ / "garbage.db",              // not a database
+        folder_ / "a-folder.db",             // a folder
+    };
+    for (const fs::path& path : cases) {
+        SCOPED_TRACE(path.filename().string());
+        log_->Clear();
+        EXPECT_EQ(OpenSqliteStore(path), nullptr);
+        EXPECT_FALSE(log_->lines().empty());
+        EXPECT_EQ(log_->lines().back().level, LogLevel::Error);
+    }
+    // A file that is not ours is left as it was.
+    std::ifstream in(folder_ / "garbage.db");
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, std::string(4096, 'G'));
+}
+
+}  // namespace
+}  // namespace tf

@@ -11,6 +11,7 @@
 #include "platform/components.h"
 #include "platform/key_value_store.h"
 #include "platform/resources.h"
+#include "platform/sprites.h"
 #include "platform/ui.h"
 #include "scenes/game_scenes.h"
 
@@ -18,18 +19,24 @@ namespace fs = std::filesystem;
 
 namespace tf::testing {
 
-fs::path ShippedAssets() { return fs::path(TENFOLD_SOURCE_DIR) / "assets"; }
+fs::path ShippedAssets() {
+    return fs::path(TENFOLD_SOURCE_DIR) / "assets";
+}
 
 fs::path MakeTempFolder(const std::string& tag) {
     static std::mt19937_64 names(std::random_device{}());
-    fs::path folder = fs::temp_directory_path() / ("tenfold-" + tag + "-" + std::to_string(names()));
+    fs::path folder =
+        fs::temp_directory_path() / ("tenfold-" + tag + "-" + std::to_string(names()));
     fs::create_directories(folder);
     return folder;
 }
 
-TestWorld::TestWorld(WorldOptions options) : data_(MakeTempFolder("data")) { Init(options); }
+TestWorld::TestWorld(WorldOptions options) : data_(MakeTempFolder("data")) {
+    Init(options);
+}
 
-TestWorld::TestWorld(const fs::path& dataFolder, WorldOptions options) : data_(dataFolder), ownsData_(false) {
+TestWorld::TestWorld(const fs::path& dataFolder, WorldOptions options)
+    : data_(dataFolder), ownsData_(false) {
     Init(options);
 }
 
@@ -44,7 +51,8 @@ void TestWorld::Init(WorldOptions options) {
     services.clock = std::move(clock);
     if (options.sqliteStore) services.store = OpenSqliteStore(data_ / "prefs.db");
     if (!services.store) services.store = std::make_unique<MemoryKeyValueStore>();
-    services.resources = std::make_unique<TextResources>(std::vector<fs::path>{overlay_, ShippedAssets()});
+    services.resources =
+        std::make_unique<TextResources>(std::vector<fs::path>{overlay_, ShippedAssets()});
     auto audio = std::make_unique<LoggingAudioDevice>();
     audio_ = audio.get();
     services.audio = std::move(audio);
@@ -80,7 +88,9 @@ void TestWorld::Frames(int n) {
     for (int i = 0; i < n; ++i) engine_->Tick(kFrame);
 }
 
-void TestWorld::Step(double seconds) { Frames(static_cast<int>(std::ceil(seconds * 60 - 1e-9))); }
+void TestWorld::Step(double seconds) {
+    Frames(static_cast<int>(std::ceil(seconds * 60 - 1e-9)));
+}
 
 bool TestWorld::StepUntilScene(const std::string& scene, double limit) {
     for (int i = 0; i < static_cast<int>(limit * 60); ++i) {

@@ -917,20 +917,21 @@ def round_to(v, step):
 
 
 # Moves per level, written by --calibrate --update: the bot plays each level without a
-# limit, and a level gets the moves that 60 in 100 of its games needed, times a slack
-# that shrinks from 1.3 at the first level to 0.95 at the last (a quarter more on
-# breathers and tutorials), never fewer than MOVES_FLOOR and at most MOVES_CAP.
+# limit, and a level gets the moves that 60 in 100 of its games needed (80 on colour
+# levels), times a slack that shrinks from 1.3 at the first level to 0.95 at the last
+# (a quarter more on breathers and tutorials), never fewer than MOVES_FLOOR and at
+# most MOVES_CAP.
 MOVES = {
-    1: 35, 2: 33, 3: 29, 4: 27, 5: 23, 6: 20, 7: 21, 8: 21, 9: 24, 10: 23,
-    11: 19, 12: 22, 13: 17, 14: 26, 15: 19, 16: 24, 17: 36, 18: 22, 19: 22, 20: 26,
-    21: 43, 22: 22, 23: 37, 24: 25, 25: 33, 26: 32, 27: 29, 28: 23, 29: 37, 30: 27,
-    31: 36, 32: 13, 33: 21, 34: 39, 35: 31, 36: 24, 37: 26, 38: 25, 39: 13, 40: 27,
-    41: 12, 42: 13, 43: 17, 44: 46, 45: 37, 46: 17, 47: 33, 48: 12, 49: 29, 50: 28,
-    51: 12, 52: 33, 53: 19, 54: 32, 55: 40, 56: 38, 57: 46, 58: 16, 59: 40, 60: 33,
-    61: 20, 62: 42, 63: 35, 64: 45, 65: 40, 66: 27, 67: 22, 68: 12, 69: 36, 70: 44,
-    71: 45, 72: 16, 73: 40, 74: 46, 75: 23, 76: 36, 77: 22, 78: 37, 79: 25, 80: 36,
-    81: 34, 82: 42, 83: 24, 84: 32, 85: 23, 86: 45, 87: 40, 88: 50, 89: 27, 90: 30,
-    91: 18, 92: 35, 93: 45, 94: 39, 95: 42, 96: 40, 97: 27, 98: 13, 99: 38,
+    1: 35, 2: 33, 3: 29, 4: 27, 5: 23, 6: 20, 7: 21, 8: 21, 9: 35, 10: 23,
+    11: 27, 12: 22, 13: 22, 14: 26, 15: 25, 16: 24, 17: 36, 18: 22, 19: 27, 20: 26,
+    21: 43, 22: 29, 23: 37, 24: 25, 25: 33, 26: 32, 27: 29, 28: 35, 29: 37, 30: 27,
+    31: 36, 32: 13, 33: 21, 34: 39, 35: 45, 36: 24, 37: 26, 38: 25, 39: 13, 40: 27,
+    41: 12, 42: 13, 43: 17, 44: 46, 45: 37, 46: 36, 47: 33, 48: 12, 49: 29, 50: 28,
+    51: 12, 52: 33, 53: 26, 54: 32, 55: 40, 56: 38, 57: 46, 58: 16, 59: 40, 60: 33,
+    61: 30, 62: 42, 63: 35, 64: 45, 65: 40, 66: 27, 67: 30, 68: 12, 69: 36, 70: 44,
+    71: 45, 72: 16, 73: 40, 74: 46, 75: 30, 76: 36, 77: 22, 78: 37, 79: 25, 80: 36,
+    81: 34, 82: 42, 83: 36, 84: 32, 85: 23, 86: 45, 87: 40, 88: 50, 89: 27, 90: 34,
+    91: 18, 92: 35, 93: 45, 94: 39, 95: 42, 96: 40, 97: 45, 98: 13, 99: 38,
 }
 
 
@@ -1702,10 +1703,11 @@ def calibrate(games):
         needed = results[level]
         wins = sorted(n for n in needed if n is not None)
         ranked = sorted(needed, key=lambda n: CALIBRATION_MOVES + 1 if n is None else n)
-        q = ranked[int(len(ranked) * 0.6)]
+        goal = recipes[level]["goal"]
+        q = ranked[int(len(ranked) * CALIBRATION_SHARE.get(goal, 0.6))]
         easy = recipes[level].get("easy", False)
         slack = 1.3 - 0.35 * difficulty(level, easy) + (0.25 if easy else 0.0)
-        cap = MOVES_CAP[recipes[level]["goal"]]
+        cap = MOVES_CAP[goal]
         table[level] = cap if q is None else max(MOVES_FLOOR, min(cap, int(-(-q * slack // 1))))
         print("%2d %-6s won %2d/%d  needed %s  -> moves %s" % (
             level, GOAL_NAMES[recipes[level]["goal"]], len(wins), games,
@@ -1729,6 +1731,9 @@ def update_moves(text):
 
 CALIBRATION_MOVES = 150
 MOVES_FLOOR = 12  # a game shorter than this ends before it has begun
+# A colour goal hangs on the colours the tray happens to draw, so its games spread
+# widely; its moves are set from the slower games.
+CALIBRATION_SHARE = {TGT_COLOR: 0.8}
 # Where the bot plays far below a person (chains and pairs of lines), its needs are cut
 # down to what a planning player takes.
 MOVES_CAP = {TGT_COMBO: 40, TGT_DOUBLE: 45, TGT_SCORE: 50, TGT_COLOR: 45, TGT_FRUIT: 45,

@@ -67,11 +67,9 @@ bool SdlWindow::PumpEvents(Input& input, Engine* engineForResize) {
             case SDL_FINGERMOTION: {
                 // Mobile SDL turns mouse clicks into touches too; the mouse events have them.
                 if (e.tfinger.touchId == SDL_MOUSE_TOUCHID) break;
-                // The first finger down drives the pointer until it lifts. A new finger also
-                // takes over when it is the only one on the glass (the first one's lift was
-                // lost, e.g. while the game was in the background).
-                if (e.type == SDL_FINGERDOWN &&
-                    (!fingerDown_ || SDL_GetNumTouchFingers(e.tfinger.touchId) <= 1)) {
+                // The first finger down drives the pointer until it lifts; the others of a
+                // multi-touch are ignored.
+                if (e.type == SDL_FINGERDOWN && !fingerDown_) {
                     fingerDown_ = true;
                     finger_ = e.tfinger.fingerId;
                 } else if (!fingerDown_ || e.tfinger.fingerId != finger_) {
@@ -80,6 +78,7 @@ bool SdlWindow::PumpEvents(Input& input, Engine* engineForResize) {
                 // Finger positions are fractions of the window.
                 const Vec2 s = size();
                 const Vec2 at{e.tfinger.x * s.x, e.tfinger.y * s.y};
+                fingerAt_ = at;
                 if (e.type == SDL_FINGERDOWN) {
                     input.PushPointerDown(at);
                 } else if (e.type == SDL_FINGERMOTION) {

@@ -45,9 +45,10 @@ class SdlWindow {
 
     SDL_Window* window_ = nullptr;
     SdlRenderer* renderer_ = nullptr;
-    // The finger that drives the pointer; other fingers of a multi-touch are ignored.
+    // The finger that drives the pointer, and where it was last.
     bool fingerDown_ = false;
     int64_t finger_ = 0;
+    Vec2 fingerAt_;
 };
 
 }  // namespace tf

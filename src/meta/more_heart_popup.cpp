@@ -1,0 +1,53 @@
+#include "meta/more_heart_popup.h"
+
+#include "ads/admob.h"
+#include "data/game_config.h"
+#include "data/game_manager.h"
+#include "meta/select_level_controler.h"
+#include "platform/engine.h"
+
+namespace tf {
+
+void MoreHeartPopup::Awake() {
+    const GameTextElement& texts = GameManager::Texts();
+    if (tNoLife) tNoLife->text = texts.noLives;
+    if (tFillLife) tFillLife->text = texts.payLives;
+    if (bBuyText) bBuyText->text = std::to_string(GameConfig::heartPrice) + " " + texts.buy;
+    if (bWatchText) bWatchText->text = texts.watch;
+    instance = this;
+}
+
+void MoreHeartPopup::OnEnable() {
+    engine().setTimeScale(0);
+    if (bBuy && bBuy->targetGraphic)
+        bBuy->targetGraphic->color = GameManager::dataSave.coin >= GameConfig::heartPrice ? col : colAlpha;
+}
+
+void MoreHeartPopup::Buy() {
+    auto& save = GameManager::dataSave;
+    if (save.coin < GameConfig::heartPrice) return;
+    save.coin -= GameConfig::heartPrice;
+    save.heart += 1;
+    if (SelectLevelControler* map = SelectLevelControler::instance.get()) {
+        map->InitHeart();
+        map->setCoin(save.coin);
+    }
+    Close();
+}
+
+void MoreHeartPopup::WatchAd() {
+    if (Admob* ads = Admob::instance.get()) ads->ShowRewardedAd(AD_REWARD_MORE_COIN);
+}
+
+void MoreHeartPopup::OnRewarded() {
+    GameManager::dataSave.heart += 1;
+    if (SelectLevelControler* map = SelectLevelControler::instance.get()) map->InitHeart();
+    Close();
+}
+
+void MoreHeartPopup::Close() {
+    gameObject()->SetActive(false);
+    engine().setTimeScale(1);
+}
+
+}  // namespace tf

@@ -1,0 +1,174 @@
+#include "meta/select_level_controler.h"
+
+#include "ads/admob.h"
+#include "data/game_manager.h"
+#include "meta/audio_manager.h"
+#include "meta/load_scene_fading.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+
+namespace tf {
+namespace {
+
+std::string FloatText(float v) {
+    std::string s = std::to_string(v);
+    while (s.size() > 1 && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s;
+}
+
+}  // namespace
+
+// ---- camera ----
+
+void WorldCameraBehaviour::Update() {
+    Input& input = engine().input();
+    if (input.GetMouseButtonDown()) pendingDown_ = true;
+    if (input.GetMouseButtonUp()) pendingUp_ = true;
+}
+
+void WorldCameraBehaviour::FixedUpdate() {
+    if (engine().time().timeScale <= 0) return;
+    Input& input = engine().input();
+    Camera* cam = gameObject()->GetComponent<Camera>();
+    if (pendingDown_) {
+        pendingDown_ = false;
+        const Vec2 at = input.pressPosition();
+        if (GameObject* hit = engine().PointerTargetAt(at)) {
+            // A press on a button (or on the map's controls) never drags the map.
+            btnSelected = hit->GetComponent<LevelBtn>();
+        } else {
+            isDragging = true;
+            tempPosition = {at.x, at.y, 0};
+        }
+    }
+    if (pendingUp_) {
+        pendingUp_ = false;
+        btnSelected = nullptr;
+        isDragging = false;
+    }
+    if (input.GetMouseButton() && isDragging && cam) {
+        const Vec2 p = input.mousePosition();
+        // Screen y grows downwards: the finger moving up (smaller y) moves the camera down.
+        const float dy = -(p.y - tempPosition.y);
+        targetPosition.y -= dy * uiworldRatio * 2;
+        targetPosition = boundary.ClampCameraPosition(targetPosition, cam->orthographicSize);
+        tempPosition = {p.x, p.y, 0};
+    }
+    transform().localPosition = Vec3::Lerp(transform().localPosition, targetPosition, lerpValue);
+}
+
+void MapGenerator::Awake() {
+    const auto& children = gameObject()->children();
+    if (children.empty() || !cam) return;
+    GameObject* last = children.back().get();
+    auto* sr = last->GetComponent<SpriteRenderer>();
+    if (!sr) return;
+    const float top = last->transform().position().y + sr->WorldSize().y / 2;
+    cam->SetBoundary(0, top);
+}
+
+// ---- the map's controller ----
+
+void SelectLevelControler::setCoin(int v) {
+    _coin = v;
+    if (tCoin) tCoin->text = std::to_string(v);
+}
+
+void SelectLevelControler::Start() {
+    setCoin(GameManager::dataSave.coin);
+    if (AudioManager* audio = AudioManager::instance.get(); audio && bSound) bSound->SetIcon(audio->GetSoundStatus());
+    InitHeart();
+}
+
+void SelectLevelControler::InitHeart() {
+    for (size_t i = 0; i < heartList.size(); ++i)
+        if (heartList[i]) heartList[i]->SetActive(static_cast<int>(i) < GameManager::dataSave.heart);
+}
+
+void SelectLevelControler::bSoundClick() {
+    AudioManager* audio = AudioManager::instance.get();
+    if (audio && bSound) bSound->SetIcon(audio->ChangeSoundStatus());
+}
+
+void SelectLevelControler::GoToHome() {
+    LoadSceneFading::LoadScene("scn_home");
+    if (Admob* ads = Admob::instance.get()) ads->ShowBanner();
+}
+
+// ---- level buttons ----
+
+void LevelBtn::Start() {
+    auto& save = GameManager::dataSave;
+    SelectLevelControler* map = SelectLevelControler::instance.get();
+    WorldCameraBehaviour* cam = map ? map->worldCamera : nullptr;
+    const float y = transform().position().y;
+    if (cam && level == save.lastLevel + 1 && y >= 7) {
+        cam->targetPosition = {0, y, -10};
+        Log::Info("targetPos = " + FloatText(y));
+        Camera* camera = cam->gameObject()->GetComponent<Camera>();
+        const float half = camera ? camera->orthographicSize : 0;
+        const float clamped = std::clamp(y, 0.0f, std::max(0.0f, cam->boundary.maxY - half));
+        cam->targetPosition = {0, clamped, -10};
+        Log::Info("targetPosClamp = " + FloatText(clamped));
+        cam->transform().localPosition = cam->targetPosition;
+    }
+    if (map && level == save.levelMax) {
+        Log::Info("leve max is " + std::to_string(level));
+        if (map->highLight) {
+            const Vec3 at = transform().position();
+            map->highLight->transform().setPosition({at.x, at.y, map->highLight->transform().position().z});
+        }
+        map->highlightLevel = level;
+    }
+    spr = gameObject()->GetComponent<SpriteRenderer>();
+    TextInit();
+    StarInit();
+    SpriteInit();
+}
+
+void LevelBtn::TextInit() {
+    if (!number) return;
+    number->text = std::to_string(level);
+    Vec3 p = number->transform().localPosition;
+    p.z = -2;
+    number->transform().localPosition = p;
+}
+
+void LevelBtn::StarInit() {
+    const StageModule* stage = GameManager::Stage(level);
+    const int earned = stage ? stage->stars : 0;
+    const int shown = earned >= 1 && earned <= 3 ? earned : 0;
+    for (int k = 0; k < 3; ++k)
+        if (stars[k]) stars[k]->SetActive(k < shown);
+}
+
+void LevelBtn::SpriteInit() {
+    SelectLevelControler* map = SelectLevelControler::instance.get();
+    if (!spr || !map) return;
+    spr->sprite = level > GameManager::dataSave.levelMax ? map->sprLevelButtonNoPassed : map->sprLevelButtonPassed;
+}
+
+void LevelBtn::OnPointerDown() {
+    if (spr) spr->color = {0.8f, 0.8f, 0.8f, spr->color.a};
+}
+
+void LevelBtn::OnPointerUp() {
+    if (spr) spr->color = {1, 1, 1, spr->color.a};
+    if (engine().time().timeScale <= 0) return;
+    auto& save = GameManager::dataSave;
+    if (level > save.levelMax) return;
+    // A button whose level has no record is never offered (the map places none).
+    if (!GameManager::Stage(level)) return;
+    SelectLevelControler* map = SelectLevelControler::instance.get();
+    if (save.heart < 1) {
+        if (map && map->MoreHeartPopup) map->MoreHeartPopup->SetActive(true);
+        return;
+    }
+    GameManager::currentLevel = level;
+    save.lastLevel = level;
+    GameManager::SaveData();
+    LoadSceneFading::LoadScene("scn_play");
+}
+
+}  // namespace tf

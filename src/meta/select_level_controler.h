@@ -1,0 +1,103 @@
+#pragma once
+// The level map: a tall map scrolled with the finger, the level buttons with their faces and
+// stars, the marker on the newest level, the coins, the lives and the countdown to the next.
+#include <array>
+#include <vector>
+
+#include "platform/components.h"
+#include "platform/game_object.h"
+#include "platform/ui.h"
+
+namespace tf {
+
+struct WorldMapBoundary {
+    float minY = 0, maxY = 0;
+    void Set(float min, float max) {
+        minY = min;
+        maxY = max;
+    }
+    float Clamp(float value) const { return std::clamp(value, minY, std::max(minY, maxY)); }
+    Vec3 ClampCameraPosition(Vec3 position, float orthoSize) const {
+        position.y = std::clamp(position.y, minY, std::max(minY, maxY - orthoSize));
+        return position;
+    }
+};
+
+class LevelBtn;
+
+// The map camera: a drag moves where it heads, and it glides there at every fixed step.
+class WorldCameraBehaviour : public Behaviour {
+public:
+    bool isDragging = false;
+    Vec3 tempPosition;
+    float lerpValue = 0.2f;
+    Vec3 targetPosition{0, 0, -10};
+    float uiworldRatio = 0.01f;
+    WorldMapBoundary boundary;
+    LevelBtn* btnSelected = nullptr;
+
+    void SetBoundary(float x, float y) { boundary.Set(x, y); }
+    void Update() override;
+    void FixedUpdate() override;
+
+private:
+    // Presses and releases are caught every frame and handled at the next fixed step.
+    bool pendingDown_ = false;
+    bool pendingUp_ = false;
+};
+
+// Measures the map from its topmost background piece.
+class MapGenerator : public Behaviour {
+public:
+    WorldCameraBehaviour* cam = nullptr;
+    void Awake() override;
+};
+
+class SelectLevelControler : public Behaviour {
+public:
+    static inline Ref<SelectLevelControler> instance;
+
+    Button* bSound = nullptr;
+    Button* bHome = nullptr;
+    Button* bMoreCoin = nullptr;
+    Text* tCoin = nullptr;
+    Text* tHeartTime = nullptr;
+    std::vector<GameObject*> heartList;
+    SpriteRef sprLevelButtonPassed = nullptr;
+    SpriteRef sprLevelButtonNoPassed = nullptr;
+    GameObject* highLight = nullptr;
+    GameObject* MoreHeartPopup = nullptr;
+    WorldCameraBehaviour* worldCamera = nullptr;
+
+    int coin() const { return _coin; }
+    void setCoin(int v);
+    void Awake() override { instance = this; }
+    void Start() override;
+    void bSoundClick();
+    void GoToHome();
+    void ShowMoreCoinPopup() {}
+    void InitHeart();
+    // The level the marker stands on (0: none).
+    int highlightLevel = 0;
+
+private:
+    int _coin = 0;
+};
+
+class LevelBtn : public Behaviour {
+public:
+    int level = 1;
+    TextMesh* number = nullptr;
+    GameObject* starGroup = nullptr;
+    std::array<GameObject*, 3> stars{};
+    SpriteRenderer* spr = nullptr;
+
+    void Start() override;
+    void TextInit();
+    void StarInit();
+    void SpriteInit();
+    void OnPointerDown() override;
+    void OnPointerUp() override;
+};
+
+}  // namespace tf

@@ -1,0 +1,43 @@
+#pragma once
+// Lives refill one a minute up to five, also while the game is closed. The life timer is a
+// persistent object ticking once a second of game time in every scene.
+#include "platform/game_object.h"
+
+namespace tf {
+
+class TimerControl : public Behaviour {
+public:
+    static inline Ref<TimerControl> instance;
+    int heartRebornSecs = 10;
+    int rebornHeartTime = 0;  // whole seconds to the next life; 0: not counting
+
+    void Awake() override;
+    // The start-up catch-up: lives due since the last run, then the once-a-second tick.
+    void OnStart();
+    void CountDown();
+    // A full refill interval from now.
+    void InitNextHeartTime();
+    // "9:5" for nine minutes five seconds, as the map shows it.
+    static std::string FormatCountdown(int seconds);
+};
+
+// Game-clock interval timers ("now" is game time in seconds).
+class IntervalTime {
+public:
+    IntervalTime(double now, float interval) : interval(interval), nextTime(now + interval) {}
+    IntervalTime(double now, float startInterval, float interval) : interval(interval), nextTime(now + startInterval) {}
+    bool IsNextTime(double now);
+    void ForceNextTime() { nextTime = 0; }
+    float interval;
+    double nextTime;
+};
+
+class HighIntervalTime {
+public:
+    explicit HighIntervalTime(float interval) : interval(interval) {}
+    bool IsNextTime(double now);
+    float interval;
+    double nextTime = 0;
+};
+
+}  // namespace tf
