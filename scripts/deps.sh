@@ -3,12 +3,14 @@
 # Quiet when everything is already there; fails with a clear message when it cannot install.
 set -euo pipefail
 
+# Japanese text is drawn with a system font (the shipped ones have no Japanese letters).
 packages=(
     build-essential cmake pkg-config
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
     nlohmann-json3-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth
+    fonts-motoya-l-maruberi
 )
 
 missing=()

@@ -15,7 +15,9 @@ public:
 
     void Awake() final {
         if (Instance && Instance.get() != static_cast<T*>(this)) {
-            // The first one stays registered; a second copy goes away unawakened.
+            // The first one stays registered; a second copy goes away unawakened, and until the
+            // end of the frame takes it, it must not start or update like the real one.
+            setEnabled(false);
             engine().Destroy(gameObject());
             return;
         }

@@ -105,7 +105,8 @@ TEST_F(SceneFlowTest, TheOverlayFadesInThenIsOpaqueAfterTheSwitchAndFadesOutPerD
     w.Step(2);
     EXPECT_EQ(fading->alpha, 0);
     for (const DrawCmd& cmd : w.engine().lastDrawList().cmds)
-        EXPECT_FALSE(cmd.dst.w == 540 && cmd.dst.h == 960 && cmd.color.a < 1) << "no overlay once clear";
+        EXPECT_FALSE(cmd.dst.w == 540 && cmd.dst.h == 960 && cmd.color.a < 1)
+            << "no overlay once clear";
 }
 
 TEST_F(SceneFlowTest, ASceneNotInTheBuildIsRefusedWithAWarning) {
@@ -135,8 +136,10 @@ class Probe : public InstanceMonoBase<Probe> {
 
 TEST(InstanceMonoBase, ASecondObjectIsDestroyedUnawakenedAndTheFirstStaysRegistered) {
     TestWorld w({.startGame = false});
-    w.engine().RegisterScene("a", [](Engine& e) { e.CreateObject("first")->AddComponent<Probe>(); });
-    w.engine().RegisterScene("b", [](Engine& e) { e.CreateObject("second")->AddComponent<Probe>(); });
+    w.engine().RegisterScene("a",
+                             [](Engine& e) { e.CreateObject("first")->AddComponent<Probe>(); });
+    w.engine().RegisterScene("b",
+                             [](Engine& e) { e.CreateObject("second")->AddComponent<Probe>(); });
     Probe::awakes = Probe::starts = Probe::updates = 0;
 
     w.engine().LoadScene("a");
@@ -154,8 +157,18 @@ TEST(InstanceMonoBase, ASecondObjectIsDestroyedUnawakenedAndTheFirstStaysRegiste
     EXPECT_TRUE(first) << "the first survives the scene change";
     EXPECT_EQ(Probe::Instance.get(), first.get());
     EXPECT_EQ(Probe::awakes, 1);
-    EXPECT_EQ(Probe::starts, 1) << "the copy does no work of its own";
-    EXPECT_EQ(Probe::updates, 3) << "only the first updates";
+    EXPECT_EQ(Probe::starts, 1);
+    EXPECT_EQ(Probe::updates, 3);
+
+    // A copy made during play, outside a scene build, does no work of its own either.
+    Ref<GameObject> extra(w.engine().CreateObject("extra"));
+    extra->AddComponent<Probe>();
+    w.Frames(1);
+    EXPECT_FALSE(extra);
+    EXPECT_EQ(Probe::Instance.get(), first.get());
+    EXPECT_EQ(Probe::awakes, 1);
+    EXPECT_EQ(Probe::starts, 1) << "the copy's Start does not run";
+    EXPECT_EQ(Probe::updates, 4) << "only the first updates";
 
     // Once the first is gone, a new one takes its place.
     w.engine().Destroy(first->gameObject());
@@ -207,7 +220,9 @@ TEST(RandomCenter, GetRandomListGivesDistinctValuesOrTheWholeRangeInOrder) {
         ASSERT_EQ(list.size(), c.size);
         EXPECT_EQ(std::set<int>(list.begin(), list.end()).size(), list.size()) << "distinct";
         for (int v : list) EXPECT_TRUE(v >= c.min && v < c.max) << v;
-        if (c.wholeRangeInOrder) EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
+        if (c.wholeRangeInOrder) {
+            EXPECT_TRUE(std::is_sorted(list.begin(), list.end()));
+        }
     }
 }
 
@@ -217,7 +232,8 @@ TEST(RandomCenter, SeedsTheSharedGeneratorWithTheMillisecondsOfTheClock) {
     RandomCenter::ResetInstance();
     RandomCenter::Instance();
     Random expected(250);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(w.engine().random().Range(0, 1 << 30), expected.Range(0, 1 << 30));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(w.engine().random().Range(0, 1 << 30), expected.Range(0, 1 << 30));
 }
 
 // ---- scene components ----

@@ -11,6 +11,10 @@
 #include "platform/log.h"
 #include "platform/wall_clock.h"
 
+namespace tf {
+class GameplayControl;
+}
+
 namespace tf::testing {
 
 // The shipped assets folder of the source tree.
@@ -51,6 +55,16 @@ public:
     // A finger press and release on the centre of the active object NAME.
     void Tap(const std::string& name);
     GameObject* Find(const std::string& name) { return engine_->FindObject(name); }
+
+    // The play scene's controller, or null outside a game.
+    GameplayControl* Game();
+    // What a tap on an unlocked level's button does, from the home scene once start-up is
+    // over: level n becomes current and saved, and the play scene loads. Waits for the board
+    // and, when closeGoal is set, taps the goal popup away. False if no board came up.
+    bool StartLevel(int n, bool closeGoal = true);
+    // Presses tray shape k, waits for the pick-up, moves so the dragged copy's centre is on
+    // board cell [x, y] and releases, as the automation driver's drag_shape does.
+    void DragShape(int k, int x, int y);
 
     static constexpr double kFrame = 1.0 / 60.0;
 

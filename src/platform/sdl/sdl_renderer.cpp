@@ -25,6 +25,7 @@ namespace {
 
 // Where Debian's Japanese fonts land, best first. Looked up only when a string needs one.
 constexpr const char* kJapaneseFontPaths[] = {
+    "/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf",
     "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
     "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf",
     "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
@@ -257,8 +258,8 @@ struct SdlRenderer::State {
     bool software = false;  // SDL's software renderer: tinting and scaling are slow there
     bool ttfReady = false;
 
-    FontFace mainFont, japaneseFont;
-    bool mainFontLooked = false, japaneseFontLooked = false;
+    FontFace mainFont, secondFont, japaneseFont;
+    bool mainFontLooked = false, secondFontLooked = false, japaneseFontLooked = false;
 
     LruCache<SpriteTexture> sprites{kSpriteCacheEntries};
     LruCache<TextTexture> texts{kTextCacheEntries};
@@ -268,6 +269,7 @@ struct SdlRenderer::State {
     ~State() {
         ForgetTextures();
         mainFont.Close();
+        secondFont.Close();
         japaneseFont.Close();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (picture) SDL_FreeSurface(picture);
@@ -288,6 +290,16 @@ struct SdlRenderer::State {
                            " is missing or unreadable; text falls back to a system font");
         }
         return mainFont.loaded() ? mainFont : JapaneseFont();
+    }
+
+    // The shipped second font: the main one has no Cyrillic letters.
+    FontFace& SecondFont() {
+        if (!secondFontLooked) {
+            secondFontLooked = true;
+            auto file = resources ? resources->Find(kSecondFontFile) : std::nullopt;
+            if (file) secondFont.Load(*file);
+        }
+        return secondFont;
     }
 
     FontFace& JapaneseFont() {
@@ -316,9 +328,15 @@ struct SdlRenderer::State {
             const size_t next = NextChar(text, i, cp);
             FontFace* face = &main;
             if (&main != &japaneseFont && cp >= 0x20 && !TTF_GlyphIsProvided32(mainAt, cp)) {
-                FontFace& japanese = JapaneseFont();
-                TTF_Font* japaneseAt = japanese.At(pt, 0);
-                if (japaneseAt && TTF_GlyphIsProvided32(japaneseAt, cp)) face = &japanese;
+                FontFace& second = SecondFont();
+                TTF_Font* secondAt = second.loaded() ? second.At(pt, 0) : nullptr;
+                if (secondAt && TTF_GlyphIsProvided32(secondAt, cp)) {
+                    face = &second;
+                } else {
+                    FontFace& japanese = JapaneseFont();
+                    TTF_Font* japaneseAt = japanese.At(pt, 0);
+                    if (japaneseAt && TTF_GlyphIsProvided32(japaneseAt, cp)) face = &japanese;
+                }
             }
             if (runs.empty() || runs.back().face != face) runs.push_back({face, {}});
             runs.back().text.append(text.substr(i, next - i));

@@ -20,6 +20,8 @@ class TextResources;
 // The font every text is drawn with, under the assets folders. Strings with characters it
 // lacks (Japanese) are drawn with a system font when one is installed.
 inline constexpr char kMainFontFile[] = "fonts/Quicksand-Bold.ttf";
+// Letters the main font lacks (Cyrillic) come from this shipped font.
+inline constexpr char kSecondFontFile[] = "fonts/Comfortaa-Bold.ttf";
 
 class SdlRenderer : public Renderer {
   public:

@@ -1,0 +1,163 @@
+// Building the board when a level starts: cell layout, the camera, the life spent, the goal
+// label, and levels whose data would otherwise break the game.
+#include "board/block_color_define.h"
+#include "board_world.h"
+#include "platform/components.h"
+
+namespace tf::testing {
+namespace {
+
+TEST(BoardBuild, CellsRunFromTopLeftWithAChequer) {
+    BoardWorld w;
+    w.Play(MakeLevel(20, TGT_SCORE, 100), {kSquare});
+    GameplayControl* game = w.Game();
+    ASSERT_EQ(game->listAllGrids.size(), 100u);
+
+    const Vec3 centre = game->board->transform().position();
+    const Vec3 topLeft = w.Cell(0, 0)->transform().position() - centre;
+    const Vec3 bottomRight = w.Cell(9, 9)->transform().position() - centre;
+    EXPECT_FLOAT_EQ(topLeft.x, -4.5f);
+    EXPECT_FLOAT_EQ(topLeft.y, 4.5f);
+    EXPECT_FLOAT_EQ(bottomRight.x, 4.5f);
+    EXPECT_FLOAT_EQ(bottomRight.y, -4.5f);
+    EXPECT_EQ(w.Cell(3, 7)->gameObject()->name(), "Gird_X3_Y7");
+
+    BlockColorDefine* colors = BlockColorDefine::instance.get();
+    ASSERT_NE(colors->sprGrid1, colors->sprGrid2);
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y) {
+            Grid* g = w.Cell(x, y);
+            EXPECT_EQ(g->render->sprite, (11 * x + y) % 2 ? colors->sprGrid1 : colors->sprGrid2)
+                << "cell [" << x << "," << y << "]";
+            if (x > 0) {
+                EXPECT_NE(g->render->sprite, w.Cell(x - 1, y)->render->sprite);
+            }
+        }
+}
+
+TEST(BoardBuild, CameraShowsTheWholeBoardOnTallAndWideScreens) {
+    struct Case {
+        Vec2 screen;
+        float halfHeight;
+    };
+    for (const Case& c : {Case{{1080, 1920}, 9.6f}, Case{{1536, 2048}, 7.2f}}) {
+        SCOPED_TRACE(std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y));
+        BoardWorld w;
+        w.engine().setScreenSize(c.screen);
+        w.Play(MakeLevel(20, TGT_SCORE, 100), {kSquare});
+        EXPECT_FLOAT_EQ(w.engine().mainCamera()->orthographicSize, c.halfHeight);
+    }
+}
+
+TEST(BoardBuild, StartingALevelSpendsALifeAndStoresIt) {
+    BoardWorld w;
+    w.Play(MakeLevel(20, TGT_SCORE, 100), {kSquare});
+    EXPECT_EQ(GameManager::dataSave.heart, 4);
+    EXPECT_EQ(w.Stored()["heart"], 4);
+}
+
+TEST(BoardBuild, WithNoLivesTheBoardIsBuiltButNoLifeIsTakenAndTheMapIsAskedFor) {
+    BoardWorld w;
+    ASSERT_TRUE(w.StepUntilScene("scn_home"));
+    GameManager::dataSave.heart = 0;
+    w.Play(MakeLevel(20, TGT_SCORE, 100), {kSquare});
+    EXPECT_EQ(w.Game()->listAllGrids.size(), 100u);
+    EXPECT_EQ(w.Stored()["heart"], 0);
+    // The map scene is where the player is sent; it may not be part of every build.
+    const bool toMap = w.log().Contains("scn_selectLevel") || w.StepUntilScene("scn_selectLevel", 3);
+    EXPECT_TRUE(toMap);
+    EXPECT_EQ(GameManager::dataSave.heart, 0);
+}
+
+TEST(BoardBuild, ScoreGoalStartsAtZeroThoughTheSavedScoreIsNot) {
+    BoardWorld w;
+    ASSERT_TRUE(w.StepUntilScene("scn_home"));
+    GameManager::dataSave.currentScore = 40;
+    w.Play(MakeLevel(20, TGT_SCORE, 25), {kSquare});
+    EXPECT_EQ(w.GoalLabel(), "0/25");
+    EXPECT_EQ(w.Game()->score(), 0);
+    EXPECT_FALSE(w.Game()->isWin);
+    EXPECT_EQ(w.Top()->tMoveCount->text, "20");
+}
+
+TEST(BoardBuild, PreSetCellsOutsideTheBoardOrTheColourTableAreLeftOut) {
+    BoardWorld w;
+    Json level = MakeLevel(20, TGT_SCORE, 100);
+    level["elements"] = Json::array({Fill(10, 0), Fill(-1, 3), Fill(4, 12), Fill(2, 2, 9),
+                                     Fill(2, 3, 0), Fruit(2, 4, 8), Fill(3, 3, 7), Blank(5, 5)});
+    w.Play(level, {kSquare});
+
+    for (int k : {0, 1, 2, 3, 4, 5})
+        EXPECT_TRUE(w.log().Contains("Level 1 element " + std::to_string(k), LogLevel::Error))
+            << "element " << k;
+    EXPECT_FALSE(w.log().Contains("Level 1 element 6"));
+    EXPECT_FALSE(w.Occupied(2, 2));
+    EXPECT_FALSE(w.Occupied(2, 3));
+    EXPECT_FALSE(w.Occupied(2, 4));
+    EXPECT_TRUE(w.Occupied(3, 3));
+    EXPECT_TRUE(w.Cell(5, 5)->isBlank());
+    // The game goes on: the tray still fits and takes drops.
+    w.DragShape(0, 0, 0);
+    EXPECT_TRUE(w.Occupied(0, 0));
+}
+
+TEST(BoardBuild, LevelWithoutTargetsIsNeverWon) {
+    BoardWorld w;
+    Json level = MakeLevel(20, TGT_SCORE, 0);
+    level["targets"] = Json::array();
+    FillRow(level, 9, {9});
+    w.Play(level, {kSquare});
+    EXPECT_TRUE(w.log().Contains("Level 1 has no target", LogLevel::Error));
+
+    w.DragShape(0, 9, 9);
+    EXPECT_GT(w.Game()->score(), 10);
+    w.Step(5);
+    EXPECT_FALSE(w.Game()->isWin);
+    EXPECT_FALSE(w.Shown("winPopup"));
+}
+
+TEST(BoardBuild, ZeroGoalAmountNeverWins) {
+    BoardWorld w;
+    Json level = MakeLevel(20, TGT_DOUBLE, 0);
+    FillRow(level, 4, {4});
+    FillColumn(level, 4, {4});
+    w.Play(level, {kSquare});
+    w.Place(0, 4, 4);
+    EXPECT_EQ(w.GoalLabel(), "1/0");
+    w.Step(5);
+    EXPECT_FALSE(w.Game()->isWin);
+    EXPECT_FALSE(w.Shown("winPopup"));
+}
+
+TEST(BoardBuild, CapsThatNoShapeMeetsStillGiveTheTrayShapes) {
+    BoardWorld w;
+    Json level = MakeLevel(20, TGT_SCORE, 100);
+    level["maxShapeSize"] = 2;
+    w.Play(level, {kBar4, kBar4});
+    EXPECT_TRUE(w.log().Contains("no shape meets maxShapeSize 2", LogLevel::Error));
+    for (Block* shape : w.Game()->listStartBlock) {
+        EXPECT_TRUE(shape->id == 0 || shape->id == 1);
+        EXPECT_TRUE(shape->gameObject()->activeSelf());
+    }
+}
+
+TEST(BoardBuild, MissingLevelSendsThePlayerBackWithTheLifeKept) {
+    BoardWorld w;
+    ASSERT_TRUE(w.StepUntilScene("scn_home"));
+    // No resource is shipped for this number.
+    ASSERT_FALSE(GameManager::LevelExists(1000));
+    w.StartLevel(1000, false);
+    EXPECT_TRUE(w.log().Contains("LevelMap/Level_1000", LogLevel::Error));
+    EXPECT_EQ(GameManager::dataSave.heart, 5);
+    EXPECT_EQ(w.Stored()["heart"], 5);
+    const bool toMap = w.log().Contains("scn_selectLevel") || w.StepUntilScene("scn_selectLevel", 3);
+    EXPECT_TRUE(toMap);
+    // Nothing on the broken board can be picked up in the meantime.
+    if (GameplayControl* game = w.Game()) {
+        game->OnTrayBlockPressed(game->listStartBlock[0]);
+        EXPECT_FALSE(game->moveBlock->gameObject()->activeSelf());
+    }
+}
+
+}  // namespace
+}  // namespace tf::testing
