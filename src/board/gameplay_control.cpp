@@ -121,11 +121,11 @@ void GameplayControl::CreateBoard() {
     if (!GameManager::LoadLevel(level)) {
         Log::Error("<color=red>Level " + std::to_string(level) + " cannot be played; back to the map</color>");
         isFailed = true;
-        LoadSceneFading::LoadScene("scn_selectLevel");
+        StartCoroutine(BackToMap());
         return;
     }
     if (save.heart <= 0) {
-        LoadSceneFading::LoadScene("scn_selectLevel");
+        StartCoroutine(BackToMap());
     } else {
         if (save.heart == 5)
             if (TimerControl* timer = TimerControl::instance.get()) timer->InitNextHeartTime();
@@ -185,6 +185,16 @@ void GameplayControl::CreateBoard() {
     setCoinCount(save.coin);
     fruitChance = data.fruitChance;
     setTargetCount(0);
+}
+
+// The board is built while the play scene is still fading in, and the scene loader takes one
+// change at a time: asked at once, the way back to the map would be dropped.
+Routine GameplayControl::BackToMap() {
+    co_await WaitUntil([] {
+        LoadSceneFading* loader = LoadSceneFading::instance.get();
+        return !loader || !loader->loadSceneCoroutine;
+    });
+    LoadSceneFading::LoadScene("scn_selectLevel");
 }
 
 void GameplayControl::FillTray() {

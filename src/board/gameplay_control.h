@@ -98,6 +98,7 @@ public:
 
 private:
     Routine SettleCamera();
+    Routine BackToMap();
     Routine MoveBlockMoveOut();
     Routine OnMouseRelease();
     Routine WinCoroutine();

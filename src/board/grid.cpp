@@ -184,7 +184,7 @@ std::array<bool, 2> Grid::Init(int _id, bool _createCell, bool isCheck, bool isC
     const auto& pool = GameManager::listBlockData;
     if (!game || _id < 0 || static_cast<size_t>(_id) >= pool.size()) return {false, false};
     const BlockModule& shape = pool[_id];
-    const int xCount = GameManager::xCount, yCount = GameManager::yCount;
+    const int xCount = GameManager::xCount;
 
     bool fits = true;
     for (int i = 0; i < 5 && fits; ++i)
@@ -294,7 +294,6 @@ std::array<bool, 2> Grid::Init(int _id, bool _createCell, bool isCheck, bool isC
             ++at;
         }
     }
-    (void)yCount;
     return {placed > 0, lines > 0};
 }
 

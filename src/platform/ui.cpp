@@ -31,8 +31,7 @@ Rect RectTransform::Resolve(const Rect& parent) const {
 
 namespace {
 
-void LayOut(Engine& engine, GameObject& o, const Rect& parentRect, UiSpace space, float scale,
-            DrawList& out) {
+void LayOut(Engine& engine, GameObject& o, const Rect& parentRect, UiSpace space, DrawList& out) {
     if (!o.activeInHierarchy()) return;
     Rect rect = parentRect;
     if (auto* rt = o.GetComponent<RectTransform>()) {
@@ -47,7 +46,8 @@ void LayOut(Engine& engine, GameObject& o, const Rect& parentRect, UiSpace space
             space.sy *= s.y;
         }
         rt->screenRect = space.ToScreen(rect);
-        const float drawScale = scale * std::abs(space.sx) / std::max(1e-6f, scale) ;
+        // Screen pixels per reference pixel here, the object's own scale included.
+        const float drawScale = std::abs(space.sx);
         for (auto& c : o.components()) {
             auto* g = dynamic_cast<Graphic*>(c.get());
             if (!g || !g->enabled()) continue;
@@ -55,7 +55,7 @@ void LayOut(Engine& engine, GameObject& o, const Rect& parentRect, UiSpace space
             if (g->raycastTarget) engine.AddPointerTarget({rt->screenRect, Ref<GameObject>(&o)});
         }
     }
-    for (size_t i = 0; i < o.children().size(); ++i) LayOut(engine, *o.children()[i], rect, space, scale, out);
+    for (size_t i = 0; i < o.children().size(); ++i) LayOut(engine, *o.children()[i], rect, space, out);
 }
 
 }  // namespace
@@ -72,7 +72,7 @@ void CollectUiDrawing(Engine& engine, DrawList& out) {
     const float scale = Canvas::ScaleFor(screen);
     const Vec2 size = Canvas::SizeFor(screen);
     const UiSpace space{0, screen.y, scale, -scale};
-    for (auto& [order, root] : canvases) LayOut(engine, *root, {0, 0, size.x, size.y}, space, scale, out);
+    for (auto& [order, root] : canvases) LayOut(engine, *root, {0, 0, size.x, size.y}, space, out);
 }
 
 // ---- images ----

@@ -48,13 +48,36 @@ void MakeDecoration(GameObject* parent) {
     }
 }
 
+// The player's coins and lives at the top of the home screen.
+class HomeStatus : public Behaviour {
+public:
+    Text* coins = nullptr;
+    Text* lives = nullptr;
+    void Update() override {
+        const auto& save = GameManager::dataSave;
+        if (coins) coins->text = std::to_string(save.coin);
+        if (lives) lives->text = std::to_string(save.heart);
+    }
+};
+
+void MakeStatus(GameObject* parent) {
+    auto* status = parent->AddComponent<HomeStatus>();
+    Image* coinPill = MakeImage(parent, "coinPill", "pill", kTop, {-250, -110}, {300, 90});
+    MakeImage(coinPill->gameObject(), "coinIcon", "sprCoin", {0, 0.5f}, {20, 0}, {86, 86});
+    status->coins = MakeLabel(coinPill->gameObject(), "tCoin", "0", kCentre, {28, 2}, {210, 70}, 54);
+    Image* lifePill = MakeImage(parent, "lifePill", "pill", kTop, {250, -110}, {300, 90});
+    MakeImage(lifePill->gameObject(), "heartIcon", "sprHeart", {0, 0.5f}, {20, 0}, {86, 86});
+    status->lives = MakeLabel(lifePill->gameObject(), "tHeart", "5", kCentre, {28, 2}, {210, 70}, 54);
+}
+
 GameObject* MakePopup(GameObject* canvas, const std::string& name, Vec2 size, GameObject** panelOut) {
     GameObject* root = MakeStretched(canvas, name);
     auto* dim = root->AddComponent<Image>();
     dim->color = Color::Hex(0x0B0820, 0.72f);
     dim->raycastTarget = true;
     Image* panel = MakeImage(root, "panel", "panel", kCentre, {0, 0}, size);
-    MakeImage(panel->gameObject(), "header", "panel_header", kTop, {0, 10}, {size.x * 0.84f, 170});
+    Image* header = MakeImage(panel->gameObject(), "header", "panel_header", kTop, {0, 10}, {size.x * 0.84f, 170});
+    MakeImage(header->gameObject(), "heart", "sprHeart", kCentre, {0, 6}, {110, 110});
     *panelOut = panel->gameObject();
     root->SetActive(false);
     return root;
@@ -73,10 +96,10 @@ GameObject* MakeRatePopup(Engine& engine, GameObject* canvas) {
     Button* bNotNow = MakeButton(panel, "bNotNow", "btn_blue", kCentre, {-130, -210}, {300, 130}, texts.cancel);
     Button* bFeedBack = MakeButton(panel, "bFeedBack", "btn_orange", kCentre, {200, -210}, {220, 130}, "", "icon_plus");
     Button* bClose = MakeButton(panel, "bClose", "btn_round", kTopRight, {-40, -40}, {120, 120}, "", "icon_close");
-    GameObject* box = MakeImage(panel, "tgNeverShowAgain", "pill", kBottom, {0, 80}, {110, 90})->gameObject();
+    GameObject* box = MakeImage(panel, "tgNeverShowAgain", "btn_round", kBottom, {0, 90}, {110, 110})->gameObject();
     auto* toggle = box->AddComponent<Toggle>();
     box->GetComponent<Image>()->raycastTarget = true;
-    toggle->graphic = MakeImage(box, "check", "block_3", kCentre, {0, 0}, {60, 60})->gameObject();
+    toggle->graphic = MakeImage(box, "check", "icon_close", kCentre, {0, 4}, {64, 64})->gameObject();
     toggle->graphic->SetActive(false);
     rate->tgNeverShowAgain = toggle;
 
@@ -124,6 +147,7 @@ void BuildHomeScene(Engine& engine) {
     pulse->Play("pulse");
 
     GameObject* corner = MakeStretched(canvas, "corner");
+    MakeStatus(corner);
     home->bSound = MakeButton(corner, "bSound", "btn_round", kBottomLeft, {130, 130}, kRoundButton, "", "sprSoundOn");
     home->bSound->onClick.Subscribe([home] { home->bSoundClick(); });
 

@@ -80,7 +80,7 @@ GameObject* MakeLevelButton(Engine& engine, GameObject* parent, int level, Vec3 
     return o;
 }
 
-void MakeMoreHeartPopup(Engine& engine, GameObject* canvas, SelectLevelControler* map) {
+void MakeMoreHeartPopup(GameObject* canvas, SelectLevelControler* map) {
     GameObject* root = MakeStretched(canvas, "moreHeartPopup");
     auto* dim = root->AddComponent<Image>();
     dim->color = Color::Hex(0x0B0820, 0.72f);
@@ -102,7 +102,6 @@ void MakeMoreHeartPopup(Engine& engine, GameObject* canvas, SelectLevelControler
     close->onClick.Subscribe([popup] { popup->Close(); });
     root->SetActive(false);
     map->MoreHeartPopup = root;
-    (void)engine;
 }
 
 }  // namespace
@@ -192,7 +191,7 @@ void BuildMapScene(Engine& engine) {
     map->bSound->onClick.Subscribe([map] { map->bSoundClick(); });
 
     GameObject* popups = MakeCanvas(engine, "MapPopupCanvas", 10);
-    MakeMoreHeartPopup(engine, popups, map);
+    MakeMoreHeartPopup(popups, map);
 }
 
 }  // namespace tf

@@ -73,7 +73,7 @@ public:
     }
 };
 
-void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top, GameplayControl* game) {
+void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
     GameObject* bar = MakeRect(canvas, "topBar", kTop, {0, -kTopBarHeight / 2}, {1080, kTopBarHeight});
     bar->GetComponent<RectTransform>()->anchorMin = {0, 1};
     bar->GetComponent<RectTransform>()->anchorMax = {1, 1};
@@ -103,7 +103,6 @@ void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top, GameplayC
     top->tTargetCount = MakeLabel(goalPill->gameObject(), "tTargetCount", "0/0", kCentre, {30, 2}, {220, 70}, 50);
     top->sprCup = engine.sprites().Get("iconScore");
     top->sprCupX2 = engine.sprites().Get("iconCombo");
-    (void)game;
 }
 
 void MakeTargetPopup(GameObject* canvas, GameplayControl* game) {
@@ -275,7 +274,7 @@ void BuildPlayScene(Engine& engine) {
 
     GameObject* canvas = MakeCanvas(engine, "PlayCanvas", 0);
     auto* top = canvas->AddComponent<UITopControl>();
-    MakeTopBar(engine, canvas, top, game);
+    MakeTopBar(engine, canvas, top);
 
     GameObject* popups = MakeCanvas(engine, "PopupCanvas", 10);
     MakeWinPopup(popups, game);

@@ -1,1 +1,111 @@
-message(STATUS "placeholder")
+# The automation driver end to end: a first run, the audio switch kept across a restart, a bad
+# script line and a screenshot.
+# Run as: cmake -DTENFOLD=<the tenfold program> -DWORK=<scratch folder> -P driver_test.cmake
+cmake_minimum_required(VERSION 3.20)
+
+if(NOT TENFOLD OR NOT WORK)
+    message(FATAL_ERROR "driver_test.cmake needs -DTENFOLD=<program> and -DWORK=<folder>")
+endif()
+
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+set(DATA "${WORK}/data")
+# 2026-01-01T12:00:00 in ticks (100 ns units since 0001-01-01 00:00).
+set(START_TICKS 639028656000000000)
+
+# Plays SCRIPT_TEXT over the shared data folder; sets <prefix>_RC, <prefix>_OUT, <prefix>_ERR.
+function(play prefix script_text)
+    file(WRITE "${WORK}/${prefix}.txt" "${script_text}")
+    execute_process(
+        COMMAND "${TENFOLD}" --headless --data-dir "${DATA}" --now 2026-01-01T12:00:00
+                --script "${WORK}/${prefix}.txt"
+        RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    set(${prefix}_RC "${rc}" PARENT_SCOPE)
+    set(${prefix}_OUT "${out}" PARENT_SCOPE)
+    set(${prefix}_ERR "${err}" PARENT_SCOPE)
+endfunction()
+
+function(expect_ok prefix)
+    if(NOT "${${prefix}_RC}" STREQUAL "0")
+        message(FATAL_ERROR "${prefix}: exit status ${${prefix}_RC}\n${${prefix}_ERR}")
+    endif()
+endfunction()
+
+# Fails unless the dump's value at the path given after EXPECTED equals EXPECTED (as text, or as
+# a number when both are numbers).
+function(expect_json name dump expected)
+    string(JSON value ERROR_VARIABLE problem GET "${dump}" ${ARGN})
+    if(problem)
+        message(FATAL_ERROR "${name}: ${ARGN}: ${problem}\n${dump}")
+    endif()
+    if(expected MATCHES "^-?[0-9.]+$" AND value MATCHES "^-?[0-9.]+$")
+        if(NOT value EQUAL expected)
+            message(FATAL_ERROR "${name}: ${ARGN} is ${value}, expected ${expected}")
+        endif()
+    elseif(NOT value STREQUAL expected)
+        message(FATAL_ERROR "${name}: ${ARGN} is ${value}, expected ${expected}")
+    endif()
+endfunction()
+
+# ---- a first run reaches the home scene with the first-run record saved ----
+play(first "wait 2\ndump -\n")
+expect_ok(first)
+expect_json(first "${first_OUT}" scn_home scene)
+expect_json(first "${first_OUT}" 5 save heart)
+expect_json(first "${first_OUT}" 1 save levelMax)
+expect_json(first "${first_OUT}" 0 save coin)
+expect_json(first "${first_OUT}" ON save isSoundOn)
+expect_json(first "${first_OUT}" ON audio musicPlaying)
+expect_json(first "${first_OUT}" 1 audio soundVolume)
+string(JSON stages LENGTH "${first_OUT}" save stagesList)
+if(NOT stages EQUAL 100)
+    message(FATAL_ERROR "first: ${stages} stage records, expected 100")
+endif()
+# The record is made when the loads run, about a second after the clock was set.
+string(JSON next GET "${first_OUT}" save nextHeartTime)
+math(EXPR later "${next} - ${START_TICKS}")
+if(later LESS 10000000 OR later GREATER 20000000)
+    message(FATAL_ERROR "first: nextHeartTime ${next} is not 1 to 2 s after ${START_TICKS}")
+endif()
+
+# ---- the audio switch, and a restart over the same data ----
+play(mute "wait 2\ntap bSound\ndump -\n")
+expect_ok(mute)
+expect_json(mute "${mute_OUT}" OFF save isSoundOn)
+expect_json(mute "${mute_OUT}" OFF save isMusicOn)
+expect_json(mute "${mute_OUT}" 0 audio soundVolume)
+expect_json(mute "${mute_OUT}" 0 audio musicVolume)
+expect_json(mute "${mute_OUT}" ON audio musicPlaying)
+
+play(restart "wait 2\ndump -\n")
+expect_ok(restart)
+expect_json(restart "${restart_OUT}" OFF save isSoundOn)
+expect_json(restart "${restart_OUT}" 0 audio soundVolume)
+expect_json(restart "${restart_OUT}" 0 audio musicVolume)
+expect_json(restart "${restart_OUT}" ON audio musicPlaying)
+
+# ---- a command that cannot be carried out names its line and exits with status 2 ----
+play(bad "wait 1\n# a comment\nfrobnicate 3\ndump -\n")
+if(NOT bad_RC EQUAL 2)
+    message(FATAL_ERROR "bad: exit status ${bad_RC}, expected 2")
+endif()
+string(REGEX MATCHALL "[^\n]*script line[^\n]*" named "${bad_ERR}")
+list(LENGTH named lines)
+if(NOT lines EQUAL 1 OR NOT named MATCHES "script line 3.*frobnicate")
+    message(FATAL_ERROR "bad: expected one line naming script line 3, got:\n${bad_ERR}")
+endif()
+if(NOT bad_OUT STREQUAL "")
+    message(FATAL_ERROR "bad: nothing after the failing line runs, but it printed:\n${bad_OUT}")
+endif()
+
+# ---- a screenshot is a PNG file ----
+play(shot "wait 2\nshot ${WORK}/home.png\n")
+expect_ok(shot)
+if(NOT EXISTS "${WORK}/home.png")
+    message(FATAL_ERROR "shot: no file written")
+endif()
+file(SIZE "${WORK}/home.png" size)
+file(READ "${WORK}/home.png" signature LIMIT 8 HEX)
+if(size LESS 100 OR NOT signature STREQUAL "89504e470d0a1a0a")
+    message(FATAL_ERROR "shot: ${size} bytes starting ${signature} is not a PNG picture")
+endif()
