@@ -12,6 +12,10 @@
 # presented frame, and the median peak resident memory, with the ratios against the targets
 # (first frame within 1.5x the baseline, memory within 2x). A measurement, not a gate: the
 # result never changes the exit status.
+#
+# The game plays through SDL's dummy sound driver unless SDL_AUDIODRIVER says otherwise: a
+# phone always has a sound device, while on a machine without one (CI, the virtual display)
+# SDL gives up on the device only after a probe that costs about 100 ms on the way out.
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -22,6 +26,7 @@ load_bench="${3:-$(dirname "$baseline")/load_bench}"
 runs="${TENFOLD_BENCH_RUNS:-5}"
 frames="${TENFOLD_BENCH_FRAMES:-150}"
 time_tool=/usr/bin/time
+audio_driver="${SDL_AUDIODRIVER:-dummy}"
 
 for program in "$baseline" "$game" "$load_bench"; do
     if [ ! -x "$program" ]; then
@@ -31,6 +36,10 @@ for program in "$baseline" "$game" "$load_bench"; do
 done
 if [ ! -x "$time_tool" ]; then
     echo "startup: $time_tool is missing (Debian package 'time'; make deps installs it)" >&2
+    exit 1
+fi
+if ! command -v xvfb-run >/dev/null; then
+    echo "startup: xvfb-run is missing (Debian package 'xvfb'; make deps installs it)" >&2
     exit 1
 fi
 
@@ -63,8 +72,8 @@ run_round() {
     measure baseline "$baseline" "$frames"
     local data
     data="$(mktemp -d "$work/data.XXXXXX")"
-    measure tenfold env TENFOLD_REPORT_FIRST_FRAME=1 TENFOLD_EXIT_AFTER_FRAMES="$frames" \
-        "$game" --data-dir "$data"
+    measure tenfold env SDL_AUDIODRIVER="$audio_driver" TENFOLD_REPORT_FIRST_FRAME=1 \
+        TENFOLD_EXIT_AFTER_FRAMES="$frames" "$game" --data-dir "$data"
     rm -rf "$data"
 }
 
@@ -92,7 +101,8 @@ inner() {
     local bm gm bk gk
     bm="$(median "${base_ms[@]}")" gm="$(median "${game_ms[@]}")"
     bk="$(median "${base_kb[@]}")" gk="$(median "${game_kb[@]}")"
-    echo "Start-up, $frames frames per run, medians of ${#base_ms[@]} baseline and ${#game_ms[@]} game runs:"
+    echo "Start-up, $frames frames per run, medians of ${#base_ms[@]} baseline and ${#game_ms[@]} game runs"
+    echo "(the game's sound driver: $audio_driver):"
     echo "  first frame ms  baseline: ${base_ms[*]}   game: ${game_ms[*]}"
     echo "  peak RSS KB     baseline: ${base_kb[*]}   game: ${game_kb[*]}"
     echo
@@ -110,9 +120,9 @@ if [ "${TENFOLD_STARTUP_INNER:-}" = 1 ]; then
     exit 0
 fi
 
-work="$(mktemp -d "${TMPDIR:-/tmp}/tenfold-startup.XXXXXX")"
+work="$(mktemp -d -t tenfold-startup.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
-export work baseline game runs frames
+export work baseline game runs frames audio_driver
 TENFOLD_STARTUP_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash "${BASH_SOURCE[0]}" "$baseline" "$game" "$load_bench"
 

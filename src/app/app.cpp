@@ -22,6 +22,7 @@
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sprites.h"
+#include "scenes/audio_clips.h"
 #include "scenes/game_scenes.h"
 
 namespace fs = std::filesystem;
@@ -213,6 +214,7 @@ int RunWindow(const Options& o) {
 }  // namespace
 
 int RunTenfold(int argc, char** argv) {
+    PrepareAudioClips();
     std::string error;
     auto options = ParseOptions(argc, argv, error);
     if (!options) {

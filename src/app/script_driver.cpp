@@ -17,7 +17,13 @@
 namespace tf {
 namespace {
 
-bool ReadNumber(std::istringstream& in, double& out) { return static_cast<bool>(in >> out); }
+// Script numbers become frame counts, screen pixels and clock moves; past this bound they would
+// not fit, and a huge wait would quietly run no frames at all.
+constexpr double kMaxScriptNumber = 1e6;
+
+bool ReadNumber(std::istringstream& in, double& out) {
+    return static_cast<bool>(in >> out) && std::abs(out) <= kMaxScriptNumber;
+}
 
 }  // namespace
 
@@ -102,7 +108,7 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
     if (command == "frames" || command == "wait") {
         double n = 0;
         if (!ReadNumber(in, n) || n < 0) {
-            error = command + " wants a number that is not negative";
+            error = command + " wants a number from 0 to 1000000";
             return false;
         }
         Step(command == "frames" ? static_cast<int>(n) : static_cast<int>(std::ceil(n * 60 - 1e-9)));
@@ -191,8 +197,9 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
         std::string amount;
         in >> amount;
         double seconds = 0;
-        if (amount.size() < 2 || amount[0] != '+' || !(std::istringstream(amount.substr(1)) >> seconds)) {
-            error = "clock wants +SECONDS";
+        std::istringstream number(amount.size() < 2 ? std::string() : amount.substr(1));
+        if (amount.size() < 2 || amount[0] != '+' || !ReadNumber(number, seconds)) {
+            error = "clock wants +SECONDS, at most 1000000";
             return false;
         }
         if (!clock_) {

@@ -15,6 +15,9 @@ namespace tf {
 struct Sprite {
     std::string name;
     Vec2 size{100, 100};
+    // Fraction of the drawn resolution it is rasterised at: soft full-screen backgrounds look
+    // the same at half and cost a quarter to make.
+    float detail = 1;
 };
 using SpriteRef = const Sprite*;
 

@@ -1,5 +1,6 @@
 #include "platform/sprites.h"
 
+#include <algorithm>
 #include <charconv>
 #include <fstream>
 #include <sstream>
@@ -47,6 +48,12 @@ SpriteRef Sprites::Get(std::string_view name) {
     paths_.emplace(std::string(name), file->string());
     sprites_.emplace(std::string(name), std::move(sprite));
     return ref;
+}
+
+void Sprites::SetDetail(std::string_view name, float detail) {
+    Get(name);
+    if (auto it = sprites_.find(name); it != sprites_.end() && it->second)
+        it->second->detail = std::clamp(detail, 0.1f, 1.0f);
 }
 
 std::string Sprites::PathOf(const Sprite& sprite) const {

@@ -17,6 +17,8 @@ public:
     explicit Sprites(const TextResources* resources) : resources_(resources) {}
     // The sprite NAME (assets/sprites/NAME.svg); null with a logged error when it is missing.
     SpriteRef Get(std::string_view name);
+    // Sets the rasterising detail of a sprite (see Sprite::detail).
+    void SetDetail(std::string_view name, float detail);
     // The file behind a sprite, for the backend.
     std::string PathOf(const Sprite& sprite) const;
 

@@ -8,6 +8,9 @@
 
 namespace tf {
 
+// Starts rendering the clips in the background (once per process); the clip table waits for
+// them only if they are not ready by then.
+void PrepareAudioClips();
 // Renders the clips (once per process) and loads them into this engine's audio device.
 std::vector<AudioStruct> MakeClipTable(Engine& engine);
 

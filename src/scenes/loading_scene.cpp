@@ -9,6 +9,7 @@
 #include "meta/scene_components.h"
 #include "platform/animator.h"
 #include "platform/components.h"
+#include "platform/resources.h"
 #include "platform/sprites.h"
 #include "scenes/audio_clips.h"
 #include "scenes/game_scenes.h"
@@ -82,6 +83,9 @@ GameObject* MakeLoadingShape(GameObject* parent) {
 }  // namespace
 
 void BuildLoadingScene(Engine& engine) {
+    for (const char* soft : {"bg_loading", "bg_home", "bg_play", "map_bg_1", "map_bg_2", "map_bg_3", "map_bg_4",
+                             "map_bg_5", "map_bg_6", "map_bg_7", "map_bg_8"})
+        if (engine.resources().Find(std::string("sprites/") + soft + ".svg")) engine.sprites().SetDetail(soft, 0.5f);
     GameObject* camera = engine.CreateObject("Main Camera");
     camera->AddComponent<Camera>();
     MakePersistentObjects(engine);

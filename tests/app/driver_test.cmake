@@ -98,6 +98,15 @@ if(NOT bad_OUT STREQUAL "")
     message(FATAL_ERROR "bad: nothing after the failing line runs, but it printed:\n${bad_OUT}")
 endif()
 
+# Numbers a frame count, a position or the clock cannot hold are refused, not wrapped around.
+foreach(line "wait 1e12" "frames 99999999999" "down 1e300 10" "move 10 -1e40" "clock +1e300")
+    play(number "${line}\ndump -\n")
+    if(NOT number_RC EQUAL 2 OR NOT number_ERR MATCHES "script line 1")
+        message(FATAL_ERROR "\"${line}\": exit status ${number_RC}, expected 2 and the line named:\n"
+                            "${number_ERR}")
+    endif()
+endforeach()
+
 # ---- a screenshot is a PNG file ----
 play(shot "wait 2\nshot ${WORK}/home.png\n")
 expect_ok(shot)

@@ -58,9 +58,7 @@ TEST(BoardBuild, StartingALevelSpendsALifeAndStoresIt) {
 
 TEST(BoardBuild, WithNoLivesTheBoardIsBuiltButNoLifeIsTakenAndTheMapIsAskedFor) {
     BoardWorld w;
-    ASSERT_TRUE(w.StepUntilScene("scn_home"));
-    GameManager::dataSave.heart = 0;
-    w.Play(MakeLevel(20, TGT_SCORE, 100), {kSquare});
+    w.PlayWithSave(MakeLevel(20, TGT_SCORE, 100), {kSquare}, [](DataSaveModule& save) { save.heart = 0; });
     EXPECT_EQ(w.Game()->listAllGrids.size(), 100u);
     EXPECT_EQ(w.Stored()["heart"], 0);
     // The map scene is where the player is sent; it may not be part of every build.
@@ -71,9 +69,7 @@ TEST(BoardBuild, WithNoLivesTheBoardIsBuiltButNoLifeIsTakenAndTheMapIsAskedFor) 
 
 TEST(BoardBuild, ScoreGoalStartsAtZeroThoughTheSavedScoreIsNot) {
     BoardWorld w;
-    ASSERT_TRUE(w.StepUntilScene("scn_home"));
-    GameManager::dataSave.currentScore = 40;
-    w.Play(MakeLevel(20, TGT_SCORE, 25), {kSquare});
+    w.PlayWithSave(MakeLevel(20, TGT_SCORE, 25), {kSquare}, [](DataSaveModule& save) { save.currentScore = 40; });
     EXPECT_EQ(w.GoalLabel(), "0/25");
     EXPECT_EQ(w.Game()->score(), 0);
     EXPECT_FALSE(w.Game()->isWin);

@@ -74,13 +74,25 @@ class BoardWorld : public TestWorld {
 public:
     using TestWorld::TestWorld;
 
-    // Puts the level in as level n and the pool in as the shape pool (both before start-up
-    // reads them), then plays level n.
-    void Play(const Json& level, const std::vector<std::string>& pool, bool closeGoal = true,
-              int n = 1) {
+    // Puts the level in as level n and the pool in as the shape pool; start-up reads the pool,
+    // so this comes before the first frame.
+    void Prepare(const Json& level, const std::vector<std::string>& pool, int n = 1) {
         Overlay("LevelMap/Level_" + std::to_string(n) + ".json", level.dump());
         Overlay("BlockData.json", Json{{"blockData", pool}}.dump());
+    }
+    // Prepare, then play level n.
+    void Play(const Json& level, const std::vector<std::string>& pool, bool closeGoal = true,
+              int n = 1) {
+        Prepare(level, pool, n);
         ASSERT_TRUE(StartLevel(n, closeGoal)) << "the level did not start";
+    }
+    // Prepare, run start-up, let `change` alter the loaded progress, then play level 1.
+    template <class F>
+    void PlayWithSave(const Json& level, const std::vector<std::string>& pool, F change) {
+        Prepare(level, pool);
+        ASSERT_TRUE(StepUntilScene("scn_home"));
+        change(GameManager::dataSave);
+        ASSERT_TRUE(StartLevel(1)) << "the level did not start";
     }
 
     Grid* Cell(int x, int y) { return Game()->GridAt(x, y); }

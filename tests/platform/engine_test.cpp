@@ -508,13 +508,16 @@ TEST_F(EngineTest, RichTextDrawsInlineSpritesByName) {
 
     struct Case {
         std::string text;
-        const char* sprite;  // null: no picture drawn
+        const char* sprite;  // drawn inline, or (with `missing`) the name that is refused
+        bool missing = false;
     };
     const Case cases[] = {
         {"Reach <sprite name=iconScore> points", "iconScore"},
         {"Collect <sprite name=\"iconFruit\">", "iconFruit"},
         {"<color=#FF0000>Break</color> <sprite name=iconIce>", "iconIce"},
-        {"Nothing <sprite name=noSuchPicture> here", nullptr},
+        {"Nothing <sprite name=noSuchPicture> here", "noSuchPicture", true},
+        // Names come from texts: they never reach outside the sprite folder.
+        {"Sneaky <sprite name=../texts>", "../texts", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -527,9 +530,9 @@ TEST_F(EngineTest, RichTextDrawsInlineSpritesByName) {
             if (cmd.kind == DrawCmd::Kind::Text) ++texts;
         }
         EXPECT_GT(texts, 0);
-        if (!c.sprite) {
+        if (c.missing) {
             EXPECT_TRUE(sprites.empty());
-            EXPECT_TRUE(log_->Contains("noSuchPicture", LogLevel::Error));
+            EXPECT_TRUE(log_->Contains(c.sprite, LogLevel::Error));
             continue;
         }
         ASSERT_EQ(sprites.size(), 1u);

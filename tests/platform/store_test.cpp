@@ -148,6 +148,29 @@ TEST_F(StoreTest, DeletedKeysStayDeletedAfterReopening) {
     EXPECT_EQ(RowsOnDisk(file_), (std::map<std::string, std::string>{{"kept", "text:y"}}));
 }
 
+TEST_F(StoreTest, RowsTheGameDidNotWriteAreReadSafely) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY, value);"
+                           "INSERT INTO prefs VALUES(NULL, 'no key');"
+                           "INSERT INTO prefs VALUES('nothing', NULL);"
+                           "INSERT INTO prefs VALUES('real', 2.5);"
+                           "INSERT INTO prefs VALUES('blob', X'414243');"
+                           "INSERT INTO prefs VALUES('fuckyou', '{\"coin\":3}');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    auto store = OpenSqliteStore(file_);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->GetString("fuckyou"), "{\"coin\":3}");
+    EXPECT_EQ(store->GetString("blob"), "ABC");
+    EXPECT_EQ(store->GetString("real"), "2.5");
+    EXPECT_FALSE(store->HasKey("nothing"));
+    EXPECT_FALSE(store->HasKey(""));
+}
+
 TEST_F(StoreTest, AnUnusableFileGivesNoStoreAndAnError) {
     std::ofstream(folder_ / "plain.txt") << "not a folder";
     std::ofstream(folder_ / "garbage.db") << std::string(4096, 'G');

@@ -7,6 +7,7 @@
 
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
+#include "meta/home_control.h"
 #include "meta/load_scene_fading.h"
 #include "meta/random_center.h"
 #include "platform/app_services.h"
@@ -60,9 +61,12 @@ void TestWorld::Init(WorldOptions options) {
     services.audio = std::move(audio);
     services.renderer = std::make_unique<NullRenderer>();
     services.app = std::make_unique<DesktopAppServices>(true);
+    if (options.makeAds) services.ads = options.makeAds();
 
     GameManager::Reset();
     RandomCenter::ResetInstance();
+    // The rating popup asks once a process; every world is a new process.
+    HomeControl::rateAskedThisRun = false;
     engine_ = std::make_unique<Engine>(std::move(services), Vec2{540, 960});
     engine_->random().InitState(options.seed);
     GameManager::Attach(&engine_->store(), &engine_->resources(), &engine_->clock());

@@ -3,9 +3,11 @@
 // folder, an assets overlay in front of the shipped assets (so a tiny level or shape pool can
 // show the case), a fixed seed and a set clock. Frames are 1/60 s, so every run is the same.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
+#include "platform/ads_sdk.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -29,6 +31,8 @@ struct WorldOptions {
     bool startGame = true;
     // Keep the progress in prefs.db in the data folder (else in memory).
     bool sqliteStore = true;
+    // Builds the ad network SDK the engine is given; the offline one when empty.
+    std::function<std::unique_ptr<AdsSdk>()> makeAds;
 };
 
 class TestWorld {

@@ -32,7 +32,8 @@ std::unique_ptr<AudioDevice> SdlAudioDevice::Create() {
     }
     if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) {
         Log::Warning(std::string("No sound device (") + Mix_GetError() + "); playing silently");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        // Stopping the audio subsystem here would wait a tenth of a second for SDL's device
+        // search to end, on the way to the first frame; it ends with the process instead.
         return std::make_unique<LoggingAudioDevice>();
     }
     Mix_AllocateChannels(kChannels);

@@ -26,7 +26,10 @@ public:
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) return false;
         while (sqlite3_step(st) == SQLITE_ROW) {
-            std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+            // The file may have been edited by hand; a row without a key is no preference.
+            const unsigned char* keyText = sqlite3_column_text(st, 0);
+            if (!keyText) continue;
+            std::string key(reinterpret_cast<const char*>(keyText));
             if (sqlite3_column_type(st, 1) == SQLITE_INTEGER)
                 values_[key] = static_cast<int>(sqlite3_column_int64(st, 1));
             else if (const unsigned char* text = sqlite3_column_text(st, 1))

@@ -1,0 +1,529 @@
+// Frame times of the real game window in the two moments a player would feel a stutter most:
+//
+//   A  the busiest second of play: one drop fills three rows and three columns of a nearly
+//      full board and reaches the goal with moves to spare, so the win sequence plants a
+//      square bomb per move left and sets them all off, with explosions, clear bursts, line
+//      sweeps and coins flying at once;
+//   B  entering the level map (99 buttons, their numbers and stars) and scrolling it with
+//      the finger for two seconds.
+//
+// The game runs as its window loop runs it (SDL window, the SDL renderer, SDL sound when
+// there is a device, the progress in SQLite in a data folder of its own, the log on the
+// terminal) except that each frame is one fixed 1/60 s step, so every run plays the same.
+// Input is fed to the engine the way the automation driver feeds it.
+//
+// A frame's time runs from the start of Engine::Tick to the end of the renderer's drawing,
+// the present included. The time inside SDL_RenderPresent is also taken on its own (the
+// program puts itself in front of SDL's), and the figures without it are reported too; see
+// the table's notes for what present holds on each renderer.
+//
+//   frame_time [--size WxH] [--csv FILE]
+//
+// A measurement, not a gate: the exit status says only whether the scenarios could be run.
+#include <SDL.h>
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "board/block.h"
+#include "board/gameplay_control.h"
+#include "board/grid.h"
+#include "data/game_manager.h"
+#include "data/level_records.h"
+#include "meta/load_scene_fading.h"
+#include "platform/app_services.h"
+#include "platform/components.h"
+#include "platform/engine.h"
+#include "platform/key_value_store.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sprites.h"
+#include "platform/ui.h"
+#include "platform/wall_clock.h"
+#include "scenes/game_scenes.h"
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using SteadyClock = std::chrono::steady_clock;
+
+namespace {
+
+// Seconds spent inside SDL_RenderPresent since the last reset.
+double presentSeconds = 0;
+
+double MillisSince(SteadyClock::time_point start) {
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
+}
+
+}  // namespace
+
+// The renderer's present, timed: this definition stands in front of SDL's for the whole
+// program and calls SDL's own.
+void SDL_RenderPresent(SDL_Renderer* renderer) {
+    using Present = void (*)(SDL_Renderer*);
+    static const Present sdlPresent = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
+    const auto start = SteadyClock::now();
+    if (sdlPresent) sdlPresent(renderer);
+    presentSeconds += std::chrono::duration<double>(SteadyClock::now() - start).count();
+}
+
+namespace tf {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+// Not one of the tutorial levels, so no hand or speech bubble joins the board.
+constexpr int kLevel = 3;
+constexpr int kMoves = 30;
+constexpr float kTargetMedianMs = 8.0f;
+// The tray only ever holds the 3×3 square, so the drop that fills the hole is always there.
+constexpr const char* kSquare3x3 = "00000,01110,01110,01110,00000_9_3";
+
+// The board of scenario A: every cell a block but the 3×3 hole around [5, 5]. The drop fills
+// rows 4–6 and columns 4–6 at once (six lines) and its score passes the goal.
+Json MakeWinLevel() {
+    Json elements = Json::array();
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y)
+            if (std::abs(x - 5) > 1 || std::abs(y - 5) > 1)
+                elements.push_back(Json{{"type", ET_FILL}, {"x", x}, {"y", y}, {"color", 1 + (x + 2 * y) % 7}});
+    return Json{{"elements", elements},
+                {"targets", Json::array({Json{{"type", TGT_SCORE}, {"amount", 100}, {"color", 0}}})},
+                {"moves", kMoves},
+                {"level", kLevel}};
+}
+
+// The window's renderer, with the time of each Render call and the size of its draw list.
+class TimedRenderer : public Renderer {
+  public:
+    explicit TimedRenderer(std::unique_ptr<SdlRenderer> inner) : inner_(std::move(inner)) {}
+
+    Vec2 MeasureText(const std::string& text, float fontPx) override { return inner_->MeasureText(text, fontPx); }
+    void Render(const DrawList& list) override {
+        const auto start = SteadyClock::now();
+        inner_->Render(list);
+        lastRenderMs = MillisSince(start);
+        lastCommands = list.cmds.size();
+    }
+    bool Capture(const DrawList& list, Picture& out) override { return inner_->Capture(list, out); }
+    bool SavePng(const Picture& image, const std::string& path) override { return inner_->SavePng(image, path); }
+
+    SdlRenderer& inner() { return *inner_; }
+    double lastRenderMs = 0;
+    size_t lastCommands = 0;
+
+  private:
+    std::unique_ptr<SdlRenderer> inner_;
+};
+
+struct FrameSample {
+    std::string phase;
+    double tickMs = 0;     // Engine::Tick, drawing and present included
+    double renderMs = 0;   // the renderer's Render: drawing and present
+    double presentMs = 0;  // inside SDL_RenderPresent
+    size_t commands = 0;   // draw commands of the frame
+};
+
+// The game in its window, stepped one frame at a time with input pushed in between.
+class Session {
+  public:
+    Session(SdlWindow& window, Engine& engine, TimedRenderer& renderer)
+        : window_(window), engine_(engine), renderer_(renderer) {}
+
+    // Samples go here while it is set.
+    std::vector<FrameSample>* recording = nullptr;
+    std::string phase;
+
+    // One frame as the window loop runs it: events, the timed Tick, then the pacing wait.
+    bool Frame() {
+        const auto frameStart = SteadyClock::now();
+        if (!window_.PumpEvents(engine_.input(), &engine_)) return false;
+        presentSeconds = 0;
+        const auto tickStart = SteadyClock::now();
+        engine_.Tick(kFrame);
+        const double tickMs = MillisSince(tickStart);
+        if (recording)
+            recording->push_back({phase, tickMs, renderer_.lastRenderMs, presentSeconds * 1000, renderer_.lastCommands});
+        const double spentMs = MillisSince(frameStart);
+        const double budgetMs = 1000.0 / std::max(1, engine_.time().targetFrameRate);
+        if (spentMs < budgetMs) SDL_Delay(static_cast<Uint32>(budgetMs - spentMs));
+        return true;
+    }
+
+    bool Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            if (!Frame()) return false;
+        return true;
+    }
+
+    bool StepUntilScene(const std::string& scene, double seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+            if (engine_.activeSceneName() == scene) return true;
+            if (!Frame()) return false;
+        }
+        return engine_.activeSceneName() == scene;
+    }
+
+    // The driver's `tap NAME`.
+    bool Tap(const std::string& name) {
+        GameObject* o = engine_.FindObject(name);
+        if (!o) return Fail("no active object named " + name);
+        Vec2 at;
+        if (auto* rt = o->GetComponent<RectTransform>())
+            at = rt->screenRect.Center();
+        else if (Camera* cam = engine_.mainCamera())
+            at = cam->WorldToScreenPoint(o->transform().position());
+        engine_.input().PushPointerDown(at);
+        if (!Frame()) return false;
+        engine_.input().PushPointerUp(at);
+        return Frame();
+    }
+
+    // The driver's `level N`, then the goal popup tapped away and the tray's pop-in.
+    bool StartLevel(int level) {
+        GameManager::currentLevel = level;
+        GameManager::dataSave.lastLevel = level;
+        GameManager::SaveData();
+        // From the play scene itself (a replay) the name does not change: wait for the load.
+        bool loaded = false;
+        const auto token = engine_.sceneLoaded.Subscribe([&](const std::string& name) { loaded = name == "scn_play"; });
+        LoadSceneFading::LoadScene("scn_play");
+        for (int i = 0; i < 5 * 60 && !loaded; ++i)
+            if (!Frame()) break;
+        engine_.sceneLoaded.Unsubscribe(token);
+        if (!loaded) return Fail("the play scene did not load");
+        if (!Frames(3) || !Tap("targetPopup") || !Frames(60)) return false;
+        if (!GameplayControl::instance) return Fail("the play scene has no board");
+        return true;
+    }
+
+    // The driver's `drag_shape K X Y`.
+    bool DragShape(int k, int x, int y) {
+        GameplayControl* game = GameplayControl::instance.get();
+        Camera* cam = engine_.mainCamera();
+        if (!game || !cam || !game->listStartBlock[k]) return Fail("there is no board to drop on");
+        Grid* cell = game->GridAt(x, y);
+        Block* shape = game->listStartBlock[k];
+        if (!cell || !shape->gameObject()->activeInHierarchy()) return Fail("the tray shape or the cell is missing");
+        engine_.input().PushPointerDown(cam->WorldToScreenPoint(shape->transform().position()));
+        if (!Frame()) return false;
+        for (int i = 0; i < 30 && game->moveBlock && game->moveBlock->gameObject()->activeSelf() && !game->canMoveBlock;
+             ++i)
+            if (!Frame()) return false;
+        // The copy floats three units above the finger, so the finger goes below the cell.
+        const Vec2 target = cam->WorldToScreenPoint(cell->transform().position() - Vec3{0, 3, 0});
+        const Vec2 from = engine_.input().mousePosition();
+        for (int i = 1; i <= 4; ++i) {
+            engine_.input().PushPointerMove(from + (target - from) * (i / 4.0f));
+            if (!Frame()) return false;
+        }
+        engine_.input().PushPointerUp(target);
+        return Frame();
+    }
+
+    bool Fail(const std::string& why) {
+        std::cerr << "frame_time: " << why << "\n";
+        return false;
+    }
+
+    Engine& engine() { return engine_; }
+
+  private:
+    SdlWindow& window_;
+    Engine& engine_;
+    TimedRenderer& renderer_;
+};
+
+// ---- statistics ----
+
+struct Summary {
+    size_t frames = 0;
+    double median = 0, p99 = 0, max = 0;
+};
+
+// Median and 99th percentile by nearest rank (of 60 frames the 99th is the slowest).
+Summary Summarise(std::vector<double> v) {
+    Summary s;
+    s.frames = v.size();
+    if (v.empty()) return s;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    s.median = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    s.p99 = v[static_cast<size_t>(std::ceil(0.99 * static_cast<double>(n))) - 1];
+    s.max = v.back();
+    return s;
+}
+
+struct Row {
+    std::string name;
+    std::vector<FrameSample> frames;
+};
+
+std::vector<double> Column(const std::vector<FrameSample>& frames, double FrameSample::*field) {
+    std::vector<double> v;
+    for (const FrameSample& f : frames) v.push_back(f.*field);
+    return v;
+}
+
+std::vector<double> WithoutPresent(const std::vector<FrameSample>& frames) {
+    std::vector<double> v;
+    for (const FrameSample& f : frames) v.push_back(f.tickMs - f.presentMs);
+    return v;
+}
+
+// The 60 frames in a row with the most time spent: the second where the most happens.
+std::vector<FrameSample> BusiestSecond(const std::vector<FrameSample>& frames, size_t& startsAt) {
+    const size_t window = 60;
+    startsAt = 0;
+    if (frames.size() <= window) return frames;
+    double sum = 0, best = -1;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        sum += frames[i].tickMs;
+        if (i >= window) sum -= frames[i - window].tickMs;
+        if (i + 1 >= window && sum > best) {
+            best = sum;
+            startsAt = i + 1 - window;
+        }
+    }
+    return {frames.begin() + static_cast<long>(startsAt), frames.begin() + static_cast<long>(startsAt + window)};
+}
+
+void PrintTable(const std::vector<Row>& rows, const std::string& driver, Vec2 size) {
+    std::printf("\nFrame times, %dx%d window, SDL renderer \"%s\", one 1/60 s step per frame, paced to 60 Hz\n",
+                static_cast<int>(size.x), static_cast<int>(size.y), driver.c_str());
+    std::printf("(ms; frame = Engine::Tick start to the end of drawing, present included; "
+                "p99 by nearest rank)\n\n");
+    std::printf("%-40s %6s | %7s %7s %7s | %9s %7s | %8s %7s | %6s  %s\n", "", "frames", "median", "p99", "max",
+                "-present", "p99", "present", "cmds", "target", "");
+    for (const Row& row : rows) {
+        const Summary all = Summarise(Column(row.frames, &FrameSample::tickMs));
+        const Summary bare = Summarise(WithoutPresent(row.frames));
+        const Summary present = Summarise(Column(row.frames, &FrameSample::presentMs));
+        size_t commands = 0;
+        for (const FrameSample& f : row.frames) commands = std::max(commands, f.commands);
+        std::printf("%-40s %6zu | %7.2f %7.2f %7.2f | %9.2f %7.2f | %8.2f %7zu | %6.1f  %s\n", row.name.c_str(),
+                    all.frames, all.median, all.p99, all.max, bare.median, bare.p99, present.median, commands,
+                    kTargetMedianMs, all.median <= kTargetMedianMs ? "PASS" : "OVER");
+    }
+    std::printf("\n-present: the frame without the time inside SDL_RenderPresent. present: its median. "
+                "cmds: the largest draw list.\n");
+    if (driver == "software")
+        std::printf("On the software renderer the pixels are made while drawing; present copies the window's "
+                    "picture to the display.\n");
+    else
+        std::printf("On the \"%s\" renderer drawing only queues the frame's commands; present sends them to the GL "
+                    "driver and swaps, and with a CPU rasteriser (Xvfb) the pixels are made inside present, so the "
+                    "figure with present is the one to read.\n",
+                    driver.c_str());
+}
+
+void WriteCsv(const std::string& path, const std::vector<Row>& rows) {
+    std::ofstream out(path);
+    out << "row,frame,phase,tick_ms,render_ms,present_ms,commands\n";
+    for (const Row& row : rows)
+        for (size_t i = 0; i < row.frames.size(); ++i) {
+            const FrameSample& f = row.frames[i];
+            out << '"' << row.name << "\"," << i << ',' << f.phase << ',' << f.tickMs << ',' << f.renderMs << ','
+                << f.presentMs << ',' << f.commands << '\n';
+        }
+}
+
+// ---- the scenarios ----
+
+// B: from the home scene, the play button, the fade, the map's first second; then a finger
+// down on the map beside the trail, two seconds of dragging down and back up, and the lift.
+bool RunMapScenario(Session& s, std::vector<FrameSample>& enter, std::vector<FrameSample>& scroll,
+                    float& cameraTravel) {
+    s.recording = &enter;
+    s.phase = "enter";
+    if (!s.Tap("bPlay")) return false;
+    if (!s.StepUntilScene("scn_selectLevel", 5)) return s.Fail("the map did not load");
+    if (!s.Frames(60)) return false;
+
+    GameObject* cameraObject = s.engine().FindObject("Main Camera");
+    if (!cameraObject) return s.Fail("the map has no camera");
+    const float startY = cameraObject->transform().position().y;
+    cameraTravel = 0;
+    s.recording = &scroll;
+    s.phase = "scroll";
+    const Vec2 screen = s.engine().screenSize();
+    // Left of the trail, below the top bar and above the corner buttons: nothing takes the press.
+    const float x = screen.x * 0.07f, top = screen.y * 0.2f, bottom = screen.y * 0.9f;
+    s.engine().input().PushPointerDown({x, top});
+    if (!s.Frame()) return false;
+    const int frames = 118;
+    for (int i = 1; i <= frames; ++i) {
+        const float half = frames / 2.0f;
+        const float t = i <= half ? i / half : (frames - i) / half;
+        s.engine().input().PushPointerMove({x, top + (bottom - top) * t});
+        if (!s.Frame()) return false;
+        cameraTravel = std::max(cameraTravel, std::abs(cameraObject->transform().position().y - startY));
+    }
+    s.engine().input().PushPointerUp({x, top});
+    if (!s.Frame()) return false;
+    s.recording = nullptr;
+    if (cameraTravel < 1) return s.Fail("the drag did not scroll the map");
+    return true;
+}
+
+// A: the level, the drop into the hole, then every frame until the win popup has been up for
+// half a second.
+bool RunWinScenario(Session& s, std::vector<FrameSample>& frames) {
+    s.recording = nullptr;
+    if (!s.StartLevel(kLevel)) return false;
+    s.recording = &frames;
+    s.phase = "drop";
+    if (!s.DragShape(0, 5, 5)) return false;
+    GameplayControl* game = GameplayControl::instance.get();
+    if (!game || !game->isWin) return s.Fail("the drop did not reach the goal");
+    s.phase = "win";
+    for (int i = 0; i < 60 * 30; ++i) {
+        GameObject* popup = s.engine().FindObject("winPopup");
+        if (popup && popup->activeInHierarchy()) break;
+        if (!s.Frame()) return false;
+    }
+    s.phase = "popup";
+    if (!s.Frames(30)) return false;
+    s.recording = nullptr;
+    return true;
+}
+
+struct Options {
+    int width = 540, height = 960;
+    std::string csv;
+};
+
+std::optional<Options> ParseArgs(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--size" && i + 1 < argc) {
+            if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
+                return std::nullopt;
+        } else if (arg == "--csv" && i + 1 < argc) {
+            o.csv = argv[++i];
+        } else {
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+// A new empty folder under the system's temporary folder.
+fs::path MakeTempFolder(const std::string& tag) {
+    std::string pattern = (fs::temp_directory_path() / ("tenfold-frame-time-" + tag + "-XXXXXX")).string();
+    return mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
+}
+
+int Run(const Options& o) {
+    const fs::path data = MakeTempFolder("data"), overlay = MakeTempFolder("assets");
+    if (data.empty() || overlay.empty()) {
+        std::cerr << "frame_time: cannot make a temporary folder\n";
+        return 1;
+    }
+    struct Cleanup {
+        fs::path a, b;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(a, ec);
+            fs::remove_all(b, ec);
+        }
+    } cleanup{data, overlay};
+    fs::create_directories(overlay / "LevelMap");
+    std::ofstream(overlay / "LevelMap" / ("Level_" + std::to_string(kLevel) + ".json")) << MakeWinLevel().dump();
+    std::ofstream(overlay / "BlockData.json") << Json{{"blockData", Json::array({kSquare3x3})}}.dump();
+
+    auto window = SdlWindow::Create(o.width, o.height);
+    if (!window) {
+        std::cerr << "frame_time: no display to open a window on (run it under xvfb-run)\n";
+        return 1;
+    }
+    const fs::path shipped = fs::path(TENFOLD_SOURCE_DIR) / "assets";
+    EngineServices services;
+    services.clock = std::make_unique<ScriptedClock>(ParseLocalDateTime("2026-01-01T12:00:00").value_or(0));
+    services.store = OpenSqliteStore(data / "prefs.db");
+    if (!services.store) services.store = std::make_unique<MemoryKeyValueStore>();
+    services.resources = std::make_unique<TextResources>(std::vector<fs::path>{overlay, shipped});
+    services.sprites = std::make_unique<Sprites>(services.resources.get());
+    services.app = std::make_unique<DesktopAppServices>(false);
+    auto sdl = SdlRenderer::CreateForWindow(window->handle(), *services.resources);
+    if (!sdl) {
+        std::cerr << "frame_time: cannot draw on this display\n";
+        return 1;
+    }
+    window->SetRenderer(sdl.get());
+    const std::string driver = sdl->DriverName();
+    const Vec2 size = sdl->OutputSize();
+    auto timed = std::make_unique<TimedRenderer>(std::move(sdl));
+    TimedRenderer* renderer = timed.get();
+    services.renderer = std::move(timed);
+    services.audio = SdlAudioDevice::Create();
+
+    Engine engine(std::move(services), size.x > 0 ? size : window->size());
+    engine.random().InitState(1);
+    const fs::path settings = fs::path(TENFOLD_SOURCE_DIR) / "config" / "settings.json";
+    std::error_code ec;
+    if (fs::is_regular_file(settings, ec)) engine.settings().Load(settings.string());
+    GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());
+    RegisterGameScenes(engine);
+    engine.LoadScene(kLoadingScene);
+
+    Session s(*window, engine, *renderer);
+    std::vector<FrameSample> enter, scroll, firstWin, secondWin;
+    float travel = 0;
+    bool ok = s.StepUntilScene("scn_home", 10) || s.Fail("the home scene did not come up");
+    ok = ok && s.Frames(30) && RunMapScenario(s, enter, scroll, travel);
+    ok = ok && RunWinScenario(s, firstWin) && RunWinScenario(s, secondWin);
+    GameManager::Attach(nullptr, nullptr, nullptr);
+    if (!ok) return 2;
+
+    size_t firstAt = 0, secondAt = 0;
+    std::vector<Row> rows;
+    rows.push_back({"A busiest second of the win", BusiestSecond(firstWin, firstAt)});
+    rows.push_back({"A drop to win popup, whole", firstWin});
+    rows.push_back({"A busiest second, level replayed", BusiestSecond(secondWin, secondAt)});
+    std::vector<FrameSample> both = enter;
+    both.insert(both.end(), scroll.begin(), scroll.end());
+    rows.push_back({"B entering the map (tap to +1 s)", enter});
+    rows.push_back({"B scrolling the map, 2 s drag", scroll});
+    rows.push_back({"B entering and scrolling", both});
+    PrintTable(rows, driver, size);
+    std::printf("A: the busiest second starts %.2f s after the finger went down (%.2f s on the replay); "
+                "the whole sequence is %zu frames.\n",
+                static_cast<double>(firstAt) * kFrame, static_cast<double>(secondAt) * kFrame, firstWin.size());
+    std::printf("B: the drag moved the map camera up to %.1f world units.\n", static_cast<double>(travel));
+    if (!o.csv.empty()) WriteCsv(o.csv, rows);
+    return 0;
+}
+
+}  // namespace
+}  // namespace tf
+
+int main(int argc, char** argv) {
+    const auto options = tf::ParseArgs(argc, argv);
+    if (!options) {
+        std::cerr << "usage: frame_time [--size WxH] [--csv FILE]\n";
+        return 2;
+    }
+    // The log goes where the windowed game sends it, information lines included.
+    tf::Log::AddSink(tf::MakeTerminalSink(tf::LogLevel::Info));
+    const int code = tf::Run(*options);
+    tf::Log::ClearSinks();
+    return code;
+}

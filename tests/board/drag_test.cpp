@@ -1,0 +1,128 @@
+// Picking a shape up from the tray, dragging its copy over the board and letting it go:
+// placed on the nearest cell when close enough and fitting, otherwise back to the tray.
+#include "board_world.h"
+#include "platform/components.h"
+
+namespace tf::testing {
+namespace {
+
+// The finger goes down on tray shape k and stays down until the copy follows it.
+void PickUp(BoardWorld& w, int k) {
+    GameplayControl* game = w.Game();
+    Camera* cam = w.engine().mainCamera();
+    w.engine().input().PushPointerDown(cam->WorldToScreenPoint(game->listStartBlock[k]->transform().position()));
+    w.Frames(1);
+    for (int i = 0; i < 30 && !game->canMoveBlock; ++i) w.Frames(1);
+    ASSERT_TRUE(game->canMoveBlock);
+}
+
+// Moves the finger so the copy, which floats three units above it, is centred on `copy`.
+void MoveCopyTo(BoardWorld& w, Vec3 copy) {
+    Camera* cam = w.engine().mainCamera();
+    w.engine().input().PushPointerMove(cam->WorldToScreenPoint(copy - Vec3{0, 3, 0}));
+    w.Frames(1);
+}
+
+void Release(BoardWorld& w) {
+    w.engine().input().PushPointerUp(w.engine().input().mousePosition());
+    w.Frames(1);
+}
+
+TEST(Drag, ReleaseWithinOneUnitOfTheNearestCellPlaces) {
+    struct Case {
+        float distance;
+        bool placed;
+    };
+    for (const Case& c : {Case{1.0f, true}, Case{1.01f, false}}) {
+        SCOPED_TRACE("copy " + std::to_string(c.distance) + " from the cell");
+        BoardWorld w;
+        w.Play(MakeLevel(20, TGT_SCORE, 1000), {kSquare});
+        GameplayControl* game = w.Game();
+        Block* shape = game->listStartBlock[1];
+
+        PickUp(w, 1);
+        EXPECT_EQ(w.Played("AC_TAKE_BLOCK"), 1);
+        EXPECT_FALSE(shape->gameObject()->activeSelf());
+        EXPECT_TRUE(game->moveBlock->gameObject()->activeSelf());
+
+        // Over the cell the ghost is drawn, translucent, and the cell stays free.
+        const Vec3 cell = w.Cell(9, 5)->transform().position();
+        MoveCopyTo(w, cell);
+        EXPECT_TRUE(w.Cell(9, 5)->blockLayerShown());
+        EXPECT_FLOAT_EQ(w.Cell(9, 5)->subRender->color.a, 0.3f);
+        EXPECT_FALSE(w.Occupied(9, 5));
+        // Off the board the ghost goes again.
+        MoveCopyTo(w, cell + Vec3{3, 0, 0});
+        EXPECT_FALSE(w.Cell(9, 5)->blockLayerShown());
+
+        // Right of the board's last column, so [9, 5] is the nearest cell; the finger's
+        // last reading leaves the copy exactly there.
+        MoveCopyTo(w, cell + Vec3{c.distance, 0, 0});
+        game->moveBlock->transform().setPosition(cell + Vec3{c.distance, 0, 0});
+        Release(w);
+        EXPECT_EQ(w.Played("AC_PUT_BLOCK"), 1);
+        EXPECT_FALSE(game->moveBlock->gameObject()->activeSelf());
+        EXPECT_EQ(w.Occupied(9, 5), c.placed);
+        EXPECT_EQ(shape->gameObject()->activeSelf(), !c.placed);
+        EXPECT_EQ(game->moveCount(), c.placed ? 19 : 20);
+        EXPECT_EQ(game->startBlock(), nullptr);
+    }
+}
+
+TEST(Drag, ReleaseWhereTheShapeDoesNotFitReturnsItAndCostsNothing) {
+    BoardWorld w;
+    Json level = MakeLevel(20, TGT_SCORE, 1000);
+    level["elements"].push_back(Fill(5, 5));
+    level["elements"].push_back(Blank(8, 8));
+    w.PlayWithSave(level, {kDominoRight}, [](DataSaveModule& save) { save.comboMatchCount = 2; });
+    GameplayControl* game = w.Game();
+
+    // Onto a block, onto a hole, and half off the board's right edge.
+    const int spots[3][2] = {{4, 5}, {8, 8}, {9, 0}};
+    for (const auto& spot : spots) {
+        SCOPED_TRACE("at [" + std::to_string(spot[0]) + "," + std::to_string(spot[1]) + "]");
+        w.DragShape(0, spot[0], spot[1]);
+        EXPECT_TRUE(game->listStartBlock[0]->gameObject()->activeSelf());
+        EXPECT_EQ(game->moveCount(), 20);
+        EXPECT_EQ(game->comboMatchCount(), 2);
+        EXPECT_EQ(game->score(), 0);
+        w.Step(0.5);
+    }
+    EXPECT_FALSE(w.Occupied(4, 5));
+    EXPECT_FALSE(w.Occupied(8, 8));
+    EXPECT_FALSE(w.Cell(8, 8)->blockLayerShown());
+    EXPECT_FALSE(w.Occupied(9, 0));
+    EXPECT_TRUE(w.Occupied(5, 5));
+    EXPECT_EQ(w.Played("AC_PUT_BLOCK"), 3);
+}
+
+TEST(Drag, LettingGoDuringThePickUpPutsTheShapeBack) {
+    BoardWorld w;
+    w.Play(MakeLevel(20, TGT_SCORE, 1000), {kSquare});
+    GameplayControl* game = w.Game();
+    Block* shape = game->listStartBlock[0];
+    Camera* cam = w.engine().mainCamera();
+    const Vec2 at = cam->WorldToScreenPoint(shape->transform().position());
+
+    w.engine().input().PushPointerDown(at);
+    w.Frames(1);
+    ASSERT_TRUE(game->IsRunning(game->blockMoveOutCoroutine));
+    w.engine().input().PushPointerUp(at);
+    w.Frames(1);
+    EXPECT_TRUE(shape->gameObject()->activeSelf());
+    EXPECT_FALSE(game->moveBlock->gameObject()->activeSelf());
+    EXPECT_FALSE(game->IsRunning(game->blockMoveOutCoroutine));
+    EXPECT_EQ(game->startBlock(), nullptr);
+    w.Step(0.5);
+    EXPECT_FALSE(game->canMoveBlock);
+    EXPECT_EQ(game->moveCount(), 20);
+    EXPECT_EQ(w.Played("AC_PUT_BLOCK"), 0);
+
+    // The same shape can be picked up and placed afterwards.
+    w.DragShape(0, 2, 2);
+    EXPECT_TRUE(w.Occupied(2, 2));
+    EXPECT_EQ(game->moveCount(), 19);
+}
+
+}  // namespace
+}  // namespace tf::testing

@@ -1,0 +1,182 @@
+// What one placement earns: the completed lines, score and its popup, the match sound, the
+// pops of the cleared cells, coins, bonus bombs, the double goal and the combo counter.
+#include "board/block_color_define.h"
+#include "board_world.h"
+
+namespace tf::testing {
+namespace {
+
+// Steps `seconds` and notes the frame of every AC_POP played from sound number `seen` on
+// (frame 0: before the first step).
+std::vector<int> PopFrames(BoardWorld& w, size_t seen, double seconds) {
+    std::vector<int> frames;
+    for (int f = 0; f <= static_cast<int>(seconds * 60); ++f) {
+        if (f > 0) w.Frames(1);
+        const auto& played = w.audio().played();
+        for (; seen < played.size(); ++seen)
+            if (played[seen] == "AC_POP") frames.push_back(f);
+    }
+    return frames;
+}
+
+int CountWaiting(BoardWorld& w) {
+    int n = 0;
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y) n += w.Waiting(x, y) ? 1 : 0;
+    return n;
+}
+
+TEST(Scoring, OnePlacementEarnsByItsLineCount) {
+    // Pool ids: 0 square, 1 bar, 2 domino downwards.
+    struct Case {
+        std::string name;
+        std::vector<std::pair<int, int>> rows, columns;  // (line, gap): filled but for the gap
+        int shape, x, y;
+        int score;
+        std::string popup, sound;
+        int cleared, coins, bombs, doubles;
+    };
+    const std::vector<Case> cases = {
+        {"bar completing a row", {{9, 6}, {9, 7}, {9, 8}, {9, 9}}, {}, 1, 8, 9, 18, "+14", "AC_MATCH_1", 10, 2, 0, 0},
+        {"square completing its row and column", {{4, 4}}, {{4, 4}}, 0, 4, 4, 32, "+31", "AC_MATCH_2", 19, 2, 1, 1},
+        {"two squares completing a row each", {{2, 5}, {3, 5}}, {}, 2, 5, 2, 34, "+32", "AC_MATCH_2", 20, 4, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardWorld w;
+        Json level = MakeLevel(20, TGT_DOUBLE, 5);
+        std::map<int, std::vector<int>> rowGaps, columnGaps;
+        for (auto [line, gap] : c.rows) rowGaps[line].push_back(gap);
+        for (auto [line, gap] : c.columns) columnGaps[line].push_back(gap);
+        for (auto& [y, gaps] : rowGaps) FillRow(level, y, gaps);
+        // A cell of a filled row is not put twice.
+        for (auto& [x, gaps] : columnGaps) {
+            std::vector<int> skip = gaps;
+            for (auto& [y, unused] : rowGaps) skip.push_back(y);
+            FillColumn(level, x, skip);
+        }
+        w.Play(level, {kSquare, kBar4, kDominoDown});
+        const int matchBefore = w.Played(c.sound);
+
+        const auto result = w.Place(c.shape, c.x, c.y);
+        EXPECT_TRUE(result[0]);
+        EXPECT_TRUE(result[1]);
+        EXPECT_EQ(w.Game()->score(), c.score);
+        EXPECT_EQ(w.Game()->tGetScoreEffect->text, c.popup);
+        EXPECT_EQ(w.Played(c.sound) - matchBefore, 1);
+        EXPECT_EQ(CountWaiting(w), c.cleared);
+        EXPECT_EQ(w.CountObjects("coin"), c.coins);
+        EXPECT_EQ(w.CountBombs(), c.bombs);
+        EXPECT_EQ(w.GoalLabel(), std::to_string(c.doubles) + "/5");
+        // Bonus bombs keep off the anchor's row and column.
+        for (Grid* g : w.Game()->listAllGrids)
+            if (g->bombType() != NOONE) {
+                EXPECT_NE(g->X, c.x);
+                EXPECT_NE(g->Y, c.y);
+                EXPECT_TRUE(g->haveBlockCell);
+            }
+
+        // Every cleared cell pops; coins land after about a second, one coin each, saved.
+        w.Step(4.5);
+        EXPECT_EQ(w.Played("AC_POP"), c.cleared);
+        EXPECT_EQ(w.Played("AC_COIN"), c.coins);
+        EXPECT_EQ(w.Game()->coinCount(), c.coins);
+        EXPECT_EQ(GameManager::dataSave.coin, c.coins);
+        EXPECT_EQ(w.Stored()["coin"], c.coins);
+        EXPECT_EQ(w.Top()->tCoin->text, std::to_string(c.coins));
+        EXPECT_EQ(w.CountObjects("coin"), 0);
+        EXPECT_EQ(CountWaiting(w), 0);
+    }
+}
+
+TEST(Scoring, ARowClearsOneCellEveryFifthOfASecondFromTheLastSquare) {
+    BoardWorld w;
+    Json level = MakeLevel(20, TGT_SCORE, 1000);
+    FillRow(level, 9, {6, 7, 8, 9});
+    w.Play(level, {kBar4});
+    const size_t before = w.audio().played().size();
+    w.Place(0, 8, 9);
+    const std::vector<int> pops = PopFrames(w, before, 2.5);
+    ASSERT_EQ(pops.size(), 10u);
+    for (size_t k = 1; k < pops.size(); ++k) EXPECT_NEAR(pops[k] - pops[k - 1], 12, 1) << "pop " << k;
+    EXPECT_LE(pops.front(), 1);
+
+    // Coins land one at a time, each adding one coin and saving it.
+    EXPECT_EQ(w.Game()->coinCount(), 2);
+    EXPECT_EQ(w.Stored()["coin"], 2);
+}
+
+TEST(Scoring, AHoleInARowKeepsItsSlotButIsNeitherPoppedNorCleared) {
+    BoardWorld w;
+    Json level = MakeLevel(20, TGT_SCORE, 1000);
+    FillRow(level, 9, {2, 6, 7, 8, 9});
+    level["elements"].push_back(Blank(2, 9));
+    w.Play(level, {kBar4});
+    // The last square, on [9, 9], completes the row: cells leave from right to left, the hole
+    // taking the eighth slot.
+    w.Place(0, 8, 9);
+    w.Step(1.5);
+    EXPECT_TRUE(w.Waiting(1, 9));
+    EXPECT_TRUE(w.Empty(3, 9));
+    w.Step(0.15);
+    EXPECT_TRUE(w.Empty(1, 9));
+    EXPECT_TRUE(w.Waiting(0, 9));
+    w.Step(1);
+    EXPECT_EQ(w.Played("AC_POP"), 9);
+    Grid* hole = w.Cell(2, 9);
+    EXPECT_TRUE(hole->isBlank());
+    EXPECT_FALSE(hole->haveBlockCell);
+    EXPECT_FALSE(hole->blockLayerShown());
+    EXPECT_EQ(hole->render->sprite, BlockColorDefine::instance->sprGridBlank);
+}
+
+TEST(Scoring, ScorePopupAddsUpWhileItIsShown) {
+    BoardWorld w;
+    Json level = MakeLevel(20, TGT_SCORE, 1000);
+    FillRow(level, 9, {6, 7, 8, 9});
+    w.Play(level, {kBar4, kSquare});
+    w.Place(0, 8, 9);
+    EXPECT_EQ(w.Game()->tGetScoreEffect->text, "+14");
+    w.Frames(10);
+    w.Place(1, 2, 2);
+    EXPECT_EQ(w.Game()->tGetScoreEffect->text, "15");
+    EXPECT_EQ(w.Game()->score(), 20);
+    // Once it has gone, the next one starts afresh.
+    w.Step(2);
+    ASSERT_FALSE(w.Game()->tGetScoreEffect->gameObject()->activeSelf());
+    w.Place(1, 5, 5);
+    EXPECT_EQ(w.Game()->tGetScoreEffect->text, "+1");
+    EXPECT_EQ(w.Game()->bestScore(), 22);
+}
+
+TEST(Scoring, ComboCountsPlacementsThatCompleteLinesAndCarriesOver) {
+    struct Case {
+        std::string name;
+        int x, y;
+        int combo;
+    };
+    const std::vector<Case> cases = {
+        {"no line", 0, 0, 0}, {"one line", 9, 9, 3}, {"a row and a column", 4, 4, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardWorld w;
+        Json level = MakeLevel(20, TGT_COMBO, 10);
+        FillRow(level, 9, {4, 9});
+        FillRow(level, 4, {4});
+        FillColumn(level, 4, {4, 9});
+        level["elements"].push_back(Fill(4, 9));
+        w.PlayWithSave(level, {kSquare}, [](DataSaveModule& save) { save.comboMatchCount = 2; });
+        // The combo goes on from the last game, but the goal starts from nothing.
+        EXPECT_EQ(w.Game()->comboMatchCount(), 2);
+        EXPECT_EQ(w.GoalLabel(), "0/10");
+
+        w.DragShape(0, c.x, c.y);
+        EXPECT_EQ(w.Game()->moveCount(), 19);
+        EXPECT_EQ(w.Game()->comboMatchCount(), c.combo);
+        EXPECT_EQ(GameManager::dataSave.comboMatchCount, c.combo);
+        EXPECT_EQ(w.GoalLabel(), std::to_string(c.combo) + "/10");
+    }
+}
+
+}  // namespace
+}  // namespace tf::testing
