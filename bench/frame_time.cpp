@@ -21,7 +21,10 @@
 //
 // A measurement, not a gate: the exit status says only whether the scenarios could be run.
 #include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
 #include <dlfcn.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -65,8 +68,46 @@ using SteadyClock = std::chrono::steady_clock;
 
 namespace {
 
-// Seconds spent inside SDL_RenderPresent since the last reset.
-double presentSeconds = 0;
+// Where a frame's time goes, from the library calls the game makes: each is timed by a
+// definition below that stands in front of the library's own for the whole program and calls
+// it. Nested calls (a library calling its own entry points) count once.
+struct Cost {
+    double ms = 0;
+    int calls = 0;
+    int depth = 0;
+};
+struct FrameCosts {
+    Cost present;  // SDL_RenderPresent
+    Cost svg;      // sprites rasterised from their SVG files
+    Cost text;     // SDL_ttf: fonts opened, texts measured and rasterised
+    Cost upload;   // textures made from rasterised pictures
+    Cost store;    // SQLite statements: the progress written to disk
+};
+FrameCosts costs;
+
+class Timed {
+  public:
+    explicit Timed(Cost& cost) : cost_(cost), outer_(cost.depth++ == 0), start_(SteadyClock::now()) {}
+    ~Timed() {
+        --cost_.depth;
+        if (!outer_) return;
+        cost_.ms += std::chrono::duration<double, std::milli>(SteadyClock::now() - start_).count();
+        ++cost_.calls;
+    }
+    Timed(const Timed&) = delete;
+    Timed& operator=(const Timed&) = delete;
+
+  private:
+    Cost& cost_;
+    bool outer_;
+    SteadyClock::time_point start_;
+};
+
+// The library's own definition of a function this program stands in front of.
+template <class Fn>
+Fn Next(const char* name) {
+    return reinterpret_cast<Fn>(dlsym(RTLD_NEXT, name));
+}
 
 double MillisSince(SteadyClock::time_point start) {
     return std::chrono::duration<double, std::milli>(SteadyClock::now() - start).count();
@@ -74,14 +115,53 @@ double MillisSince(SteadyClock::time_point start) {
 
 }  // namespace
 
-// The renderer's present, timed: this definition stands in front of SDL's for the whole
-// program and calls SDL's own.
 void SDL_RenderPresent(SDL_Renderer* renderer) {
-    using Present = void (*)(SDL_Renderer*);
-    static const Present sdlPresent = reinterpret_cast<Present>(dlsym(RTLD_NEXT, "SDL_RenderPresent"));
-    const auto start = SteadyClock::now();
-    if (sdlPresent) sdlPresent(renderer);
-    presentSeconds += std::chrono::duration<double>(SteadyClock::now() - start).count();
+    static const auto next = Next<decltype(&SDL_RenderPresent)>("SDL_RenderPresent");
+    Timed t(costs.present);
+    if (next) next(renderer);
+}
+
+SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
+    static const auto next = Next<decltype(&SDL_CreateTextureFromSurface)>("SDL_CreateTextureFromSurface");
+    Timed t(costs.upload);
+    return next ? next(renderer, surface) : nullptr;
+}
+
+SDL_Surface* IMG_LoadSizedSVG_RW(SDL_RWops* src, int width, int height) {
+    static const auto next = Next<decltype(&IMG_LoadSizedSVG_RW)>("IMG_LoadSizedSVG_RW");
+    Timed t(costs.svg);
+    return next ? next(src, width, height) : nullptr;
+}
+
+TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize) {
+    static const auto next = Next<decltype(&TTF_OpenFontRW)>("TTF_OpenFontRW");
+    Timed t(costs.text);
+    return next ? next(src, freesrc, ptsize) : nullptr;
+}
+
+int TTF_SizeUTF8(TTF_Font* font, const char* text, int* w, int* h) {
+    static const auto next = Next<decltype(&TTF_SizeUTF8)>("TTF_SizeUTF8");
+    Timed t(costs.text);
+    return next ? next(font, text, w, h) : -1;
+}
+
+SDL_Surface* TTF_RenderUTF8_Blended(TTF_Font* font, const char* text, SDL_Color fg) {
+    static const auto next = Next<decltype(&TTF_RenderUTF8_Blended)>("TTF_RenderUTF8_Blended");
+    Timed t(costs.text);
+    return next ? next(font, text, fg) : nullptr;
+}
+
+int sqlite3_exec(sqlite3* db, const char* sql, int (*callback)(void*, int, char**, char**), void* arg,
+                 char** errmsg) {
+    static const auto next = Next<decltype(&sqlite3_exec)>("sqlite3_exec");
+    Timed t(costs.store);
+    return next ? next(db, sql, callback, arg, errmsg) : SQLITE_ERROR;
+}
+
+int sqlite3_step(sqlite3_stmt* statement) {
+    static const auto next = Next<decltype(&sqlite3_step)>("sqlite3_step");
+    Timed t(costs.store);
+    return next ? next(statement) : SQLITE_ERROR;
 }
 
 namespace tf {
@@ -138,6 +218,7 @@ struct FrameSample {
     double renderMs = 0;   // the renderer's Render: drawing and present
     double presentMs = 0;  // inside SDL_RenderPresent
     size_t commands = 0;   // draw commands of the frame
+    FrameCosts costs;      // the library calls inside the Tick
 };
 
 // The game in its window, stepped one frame at a time with input pushed in between.
@@ -154,12 +235,12 @@ class Session {
     bool Frame() {
         const auto frameStart = SteadyClock::now();
         if (!window_.PumpEvents(engine_.input(), &engine_)) return false;
-        presentSeconds = 0;
+        costs = {};
         const auto tickStart = SteadyClock::now();
         engine_.Tick(kFrame);
         const double tickMs = MillisSince(tickStart);
         if (recording)
-            recording->push_back({phase, tickMs, renderer_.lastRenderMs, presentSeconds * 1000, renderer_.lastCommands});
+            recording->push_back({phase, tickMs, renderer_.lastRenderMs, costs.present.ms, renderer_.lastCommands, costs});
         const double spentMs = MillisSince(frameStart);
         const double budgetMs = 1000.0 / std::max(1, engine_.time().targetFrameRate);
         if (spentMs < budgetMs) SDL_Delay(static_cast<Uint32>(budgetMs - spentMs));
@@ -333,14 +414,59 @@ void PrintTable(const std::vector<Row>& rows, const std::string& driver, Vec2 si
                     driver.c_str());
 }
 
+// The frame's time outside the timed library calls: game logic, layout, the draw list and
+// the queuing of the drawing.
+double Rest(const FrameSample& f) {
+    const FrameCosts& c = f.costs;
+    return f.tickMs - c.present.ms - c.svg.ms - c.text.ms - c.upload.ms - c.store.ms;
+}
+
+void PrintCostLine(const char* label, const std::string& name, double frames, const FrameCosts& c, double rest) {
+    std::printf("%-40s %-6s %8.2f %7.2f %5.1f %7.2f %5.1f %7.2f %7.2f %5.1f %8.2f\n", name.c_str(), label,
+                c.present.ms / frames, c.svg.ms / frames, c.svg.calls / frames, c.text.ms / frames,
+                c.text.calls / frames, c.upload.ms / frames, c.store.ms / frames, c.store.calls / frames,
+                rest / frames);
+}
+
+// Per row: the mean frame, split by where the time went, and the slowest frame split the
+// same way.
+void PrintBreakdown(const std::vector<Row>& rows) {
+    std::printf("\nWhere the time goes (ms per frame; n: calls per frame; rest: game logic, layout, draw list, "
+                "queuing the drawing)\n\n");
+    std::printf("%-40s %-6s %8s %7s %5s %7s %5s %7s %7s %5s %8s\n", "", "", "present", "svg", "n", "text", "n",
+                "upload", "store", "n", "rest");
+    for (const Row& row : rows) {
+        if (row.frames.empty()) continue;
+        FrameCosts sum;
+        double rest = 0;
+        const FrameSample* worst = &row.frames.front();
+        for (const FrameSample& f : row.frames) {
+            for (auto [into, from] : {std::pair{&sum.present, &f.costs.present}, std::pair{&sum.svg, &f.costs.svg},
+                                      std::pair{&sum.text, &f.costs.text}, std::pair{&sum.upload, &f.costs.upload},
+                                      std::pair{&sum.store, &f.costs.store}}) {
+                into->ms += from->ms;
+                into->calls += from->calls;
+            }
+            rest += Rest(f);
+            if (f.tickMs > worst->tickMs) worst = &f;
+        }
+        PrintCostLine("mean", row.name, static_cast<double>(row.frames.size()), sum, rest);
+        PrintCostLine("worst", "", 1, worst->costs, Rest(*worst));
+    }
+}
+
 void WriteCsv(const std::string& path, const std::vector<Row>& rows) {
     std::ofstream out(path);
-    out << "row,frame,phase,tick_ms,render_ms,present_ms,commands\n";
+    out << "row,frame,phase,tick_ms,render_ms,present_ms,svg_ms,svg_calls,text_ms,text_calls,upload_ms,store_ms,"
+           "store_calls,rest_ms,commands\n";
     for (const Row& row : rows)
         for (size_t i = 0; i < row.frames.size(); ++i) {
             const FrameSample& f = row.frames[i];
+            const FrameCosts& c = f.costs;
             out << '"' << row.name << "\"," << i << ',' << f.phase << ',' << f.tickMs << ',' << f.renderMs << ','
-                << f.presentMs << ',' << f.commands << '\n';
+                << c.present.ms << ',' << c.svg.ms << ',' << c.svg.calls << ',' << c.text.ms << ',' << c.text.calls
+                << ',' << c.upload.ms << ',' << c.store.ms << ',' << c.store.calls << ',' << Rest(f) << ','
+                << f.commands << '\n';
         }
 }
 
@@ -504,6 +630,7 @@ int Run(const Options& o) {
     rows.push_back({"B scrolling the map, 2 s drag", scroll});
     rows.push_back({"B entering and scrolling", both});
     PrintTable(rows, driver, size);
+    PrintBreakdown(rows);
     std::printf("A: the busiest second starts %.2f s after the finger went down (%.2f s on the replay); "
                 "the whole sequence is %zu frames.\n",
                 static_cast<double>(firstAt) * kFrame, static_cast<double>(secondAt) * kFrame, firstWin.size());

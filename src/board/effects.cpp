@@ -54,8 +54,9 @@ Routine Coin::Fly() {
     if (top && top->tCoin)
         if (auto* anim = top->tCoin->gameObject()->GetComponent<Animator>()) anim->Play("bump");
     if (GameplayControl* game = GameplayControl::instance.get()) {
+        // The saved total is raised first, so the save the counter makes keeps this coin.
+        GameManager::dataSave.coin = game->coinCount() + 1;
         game->setCoinCount(game->coinCount() + 1);
-        GameManager::dataSave.coin = game->coinCount();
     }
     if (AudioManager* audio = AudioManager::instance.get()) audio->PlaySound(AC_COIN);
     engine().Destroy(gameObject());

@@ -155,12 +155,14 @@ void BuildMapScene(Engine& engine) {
 
     GameObject* marker = engine.CreateObject("highLight");
     GameObject* pin = engine.CreateObject("pin", marker);
-    pin->transform().localPosition = {0, 1.25f, -1};
-    AddSprite(pin, "map_marker", 6, {0.9f, 1.2f});
+    // The pin leans over the newest level's left shoulder, clear of the next button.
+    const Vec3 rest{-0.62f, 0.78f, -1}, lifted{-0.62f, 0.98f, -1};
+    pin->transform().localPosition = rest;
+    AddSprite(pin, "map_marker", 6, {0.72f, 0.96f});
     auto* bob = pin->AddComponent<Animator>();
-    bob->clips["bob"] = Loop({{0, Vec3{0, 1.25f, -1}, std::nullopt, std::nullopt},
-                              {0.5f, Vec3{0, 1.5f, -1}, std::nullopt, std::nullopt},
-                              {1.0f, Vec3{0, 1.25f, -1}, std::nullopt, std::nullopt}});
+    bob->clips["bob"] = Loop({{0, rest, std::nullopt, std::nullopt},
+                              {0.5f, lifted, std::nullopt, std::nullopt},
+                              {1.0f, rest, std::nullopt, std::nullopt}});
     bob->Play("bob");
     map->highLight = marker;
 

@@ -76,8 +76,13 @@ TEST(Scoring, OnePlacementEarnsByItsLineCount) {
                 EXPECT_TRUE(g->haveBlockCell);
             }
 
-        // Every cleared cell pops; coins land after about a second, one coin each, saved.
-        w.Step(4.5);
+        // Coins wait half a second and fly for about another half; each adds one coin and
+        // is saved as it lands. Every cleared cell pops.
+        w.Step(0.45);
+        EXPECT_EQ(w.Game()->coinCount(), 0);
+        w.Step(0.7);
+        EXPECT_EQ(w.Game()->coinCount(), c.coins);
+        w.Step(3.4);
         EXPECT_EQ(w.Played("AC_POP"), c.cleared);
         EXPECT_EQ(w.Played("AC_COIN"), c.coins);
         EXPECT_EQ(w.Game()->coinCount(), c.coins);

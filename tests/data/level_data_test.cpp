@@ -16,6 +16,13 @@
 namespace tf {
 namespace {
 
+// An engine with the game's scenes registered but none loaded.
+testing::WorldOptions EmptyEngine() {
+    testing::WorldOptions options;
+    options.startGame = false;
+    return options;
+}
+
 // The squares of a shape as (column, row) pairs, column by column.
 std::vector<std::pair<int, int>> Squares(const BlockModule& b) {
     std::vector<std::pair<int, int>> out;
@@ -92,7 +99,7 @@ TEST(ShapeString, DamagedStringsAreReportedAndNeverReadPastTheFrame) {
 }
 
 TEST(ShapePool, DamagedStringsAreLoggedWithTheResourceAndLeftOut) {
-    testing::TestWorld w({.startGame = false});
+    testing::TestWorld w(EmptyEngine());
     w.Overlay("BlockData.json", R"({"blockData": ["1_1_1", "11", "111,010_4_3", "1_x_1"],
                                    "comment": "unknown keys are ignored"})");
     GameManager::LoadData();
@@ -146,7 +153,7 @@ TEST(EnumNames, ConvertersMatchExactlyAndFallBack) {
 }
 
 TEST(LoadLevel, ReadsTheResourceOnceAndKeepsIt) {
-    testing::TestWorld w({.startGame = false});
+    testing::TestWorld w(EmptyEngine());
     w.Overlay("LevelMap/Level_7.json", R"({"moves": 11, "targets": [{"type": 4, "amount": 50}]})");
     ASSERT_TRUE(GameManager::LoadLevel(7));
     w.Overlay("LevelMap/Level_7.json", R"({"moves": 22, "targets": [{"type": 4, "amount": 50}]})");
@@ -171,7 +178,7 @@ TEST(LoadLevel, AMissingOrDamagedLevelIsReportedAndNotCached) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        testing::TestWorld w({.startGame = false});
+        testing::TestWorld w(EmptyEngine());
         const std::string path = "LevelMap/Level_" + std::to_string(c.level);
         if (c.text) w.Overlay(path + ".json", c.text);
         EXPECT_FALSE(GameManager::LoadLevel(c.level));
@@ -186,7 +193,7 @@ TEST(LoadLevel, AMissingOrDamagedLevelIsReportedAndNotCached) {
 }
 
 TEST(LoadLevel, AbsentKeysKeepDefaultsAndUnknownKeysAreIgnored) {
-    testing::TestWorld w({.startGame = false});
+    testing::TestWorld w(EmptyEngine());
     w.Overlay("LevelMap/Level_3.json", R"({
         "moves": 9, "designer": "someone", "level": 77,
         "targets": [{"type": 6, "amount": 5, "extra": true}, {"type": 1}],
@@ -216,7 +223,7 @@ TEST(LoadLevel, AbsentKeysKeepDefaultsAndUnknownKeysAreIgnored) {
 // ---- the shipped data ----
 
 TEST(ShippedData, EveryLevelParsesWithAGoalAndCellsOnTheBoard) {
-    testing::TestWorld w({.startGame = false});
+    testing::TestWorld w(EmptyEngine());
     for (int n = 1; n <= 99; ++n) {
         SCOPED_TRACE("Level_" + std::to_string(n));
         ASSERT_TRUE(GameManager::LoadLevel(n));
@@ -233,7 +240,7 @@ TEST(ShippedData, EveryLevelParsesWithAGoalAndCellsOnTheBoard) {
 }
 
 TEST(ShippedData, ShapePoolParsesCleanly) {
-    testing::TestWorld w({.startGame = false});
+    testing::TestWorld w(EmptyEngine());
     GameManager::LoadData();
     EXPECT_FALSE(w.log().Contains("BlockData", LogLevel::Error));
     ASSERT_FALSE(GameManager::listBlockData.empty());
@@ -242,7 +249,7 @@ TEST(ShippedData, ShapePoolParsesCleanly) {
 }
 
 TEST(ShippedData, TextsHaveEveryKeyInEveryLanguage) {
-    testing::TestWorld w({.startGame = false});
+    testing::TestWorld w(EmptyEngine());
     GameManager::LoadTexts();
     EXPECT_FALSE(w.log().Contains("texts", LogLevel::Error));
     const std::vector<std::string> codes{"en", "ru", "de", "es", "fr", "it",

@@ -203,7 +203,9 @@ TEST(SavedProgress, ARestartOverTheSameDataKeepsWhatWasSaved) {
         GameManager::dataSave.stagesList[3].stars = 2;
         GameManager::SaveData();
     }
-    TestWorld w(folder.path, {.now = "2026-01-01T12:00:30"});
+    testing::WorldOptions later;
+    later.now = "2026-01-01T12:00:30";
+    TestWorld w(folder.path, later);
     ASSERT_TRUE(w.StepUntilScene("scn_home"));
     EXPECT_EQ(GameManager::dataSave.coin, 77);
     EXPECT_EQ(GameManager::dataSave.levelMax, 4);

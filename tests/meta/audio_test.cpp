@@ -22,6 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing::TestWorld;
 
+// An engine with the game's scenes registered but none loaded.
+testing::WorldOptions EmptyEngine() {
+    testing::WorldOptions options;
+    options.startGame = false;
+    return options;
+}
+
 // An audio service of our own, with a clip table that shows the case.
 AudioManager* MakeAudio(TestWorld& w, std::vector<AudioStruct> table) {
     GameObject* o = w.engine().CreateObject("audio");
@@ -41,7 +48,7 @@ int Count(const std::vector<std::string>& played, const std::string& name) {
 }
 
 TEST(AudioManager, TheFirstEntryForATypeWins) {
-    TestWorld w({.startGame = false});
+    TestWorld w(EmptyEngine());
     const ClipId first = w.audio().LoadClip("pop first", {});
     const ClipId second = w.audio().LoadClip("pop second", {});
     const ClipId coin = w.audio().LoadClip("coin", {});
@@ -53,7 +60,7 @@ TEST(AudioManager, TheFirstEntryForATypeWins) {
 }
 
 TEST(AudioManager, ATypeWithoutAClipIsLoggedAndPlaysNothing) {
-    TestWorld w({.startGame = false});
+    TestWorld w(EmptyEngine());
     AudioManager* audio = MakeAudio(w, {{AC_POP, w.audio().LoadClip("pop", {})}});
     audio->PlaySound(AC_BUTTON);
     audio->PlaySound(static_cast<AudioClipType>(42));

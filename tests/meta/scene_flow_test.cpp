@@ -21,6 +21,13 @@ namespace {
 
 using testing::TestWorld;
 
+// An engine with the game's scenes registered but none loaded.
+testing::WorldOptions EmptyEngine() {
+    testing::WorldOptions options;
+    options.startGame = false;
+    return options;
+}
+
 // The game at its home scene, with two extra scenes to move between.
 class SceneFlowTest : public ::testing::Test {
   protected:
@@ -135,7 +142,7 @@ class Probe : public InstanceMonoBase<Probe> {
 };
 
 TEST(InstanceMonoBase, ASecondObjectIsDestroyedUnawakenedAndTheFirstStaysRegistered) {
-    TestWorld w({.startGame = false});
+    TestWorld w(EmptyEngine());
     w.engine().RegisterScene("a",
                              [](Engine& e) { e.CreateObject("first")->AddComponent<Probe>(); });
     w.engine().RegisterScene("b",
@@ -201,7 +208,7 @@ TEST(CSingleton, MadeOnFirstUseAndSharedAfterwards) {
 // ---- RandomCenter ----
 
 TEST(RandomCenter, GetRandomListGivesDistinctValuesOrTheWholeRangeInOrder) {
-    TestWorld w({.startGame = false});
+    TestWorld w(EmptyEngine());
     RandomCenter& random = RandomCenter::Instance();
     struct Case {
         int min, max, count;
@@ -227,7 +234,7 @@ TEST(RandomCenter, GetRandomListGivesDistinctValuesOrTheWholeRangeInOrder) {
 }
 
 TEST(RandomCenter, SeedsTheSharedGeneratorWithTheMillisecondsOfTheClock) {
-    TestWorld w({.startGame = false});
+    TestWorld w(EmptyEngine());
     w.clock().AdvanceSeconds(0.25);  // 12:00:00.250
     RandomCenter::ResetInstance();
     RandomCenter::Instance();
@@ -239,7 +246,7 @@ TEST(RandomCenter, SeedsTheSharedGeneratorWithTheMillisecondsOfTheClock) {
 // ---- scene components ----
 
 TEST(SceneComponents, DontDestroyOnLoadKeepsItsObjectOnceItStarts) {
-    TestWorld w({.startGame = false});
+    TestWorld w(EmptyEngine());
     w.engine().RegisterScene("a", [](Engine& e) {
         GameObject* keeper = e.CreateObject("keeper");
         e.CreateObject("marked", keeper)->AddComponent<DontDestroyOnLoad>();
@@ -255,7 +262,7 @@ TEST(SceneComponents, DontDestroyOnLoadKeepsItsObjectOnceItStarts) {
 }
 
 TEST(SceneComponents, OnEndAnimationActions) {
-    TestWorld w({.startGame = false});
+    TestWorld w(EmptyEngine());
     GameObject* o = w.engine().CreateObject("animated");
     auto* ani = o->AddComponent<Animator>();
     AnimClip grow;

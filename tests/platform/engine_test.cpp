@@ -20,6 +20,13 @@ namespace {
 
 constexpr double kFrame = 1.0 / 60.0;
 
+// An engine with the game's scenes registered but none loaded.
+testing::WorldOptions EmptyEngine() {
+    testing::WorldOptions options;
+    options.startGame = false;
+    return options;
+}
+
 // A behaviour that notes its hooks and pointer presses as "tag Hook".
 class Recorder : public Behaviour {
   public:
@@ -59,7 +66,7 @@ class EngineTest : public ::testing::Test {
 
     // Hooks noted by recorders; declared before the engine, whose end still runs OnDestroy.
     std::vector<std::string> hooks;
-    testing::TestWorld world{{.startGame = false}};
+    testing::TestWorld world{EmptyEngine()};
     Engine& engine = world.engine();
     CaptureSink* log_ = &world.log();
 };

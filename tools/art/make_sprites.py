@@ -1386,16 +1386,28 @@ def tutorial_hand_pressed():
 # ----------------------------------------------------------------------------
 # Level map
 # ----------------------------------------------------------------------------
+#
+# Eight pieces stack bottom (map_bg_1) to top (map_bg_8) into one long map,
+# a day's walk: spring meadow, lakes and reeds, orchard and forest, rolling
+# hills, autumn valley, snowy foothills, evening mountains, starry night.
+# The level buttons sit on the trail, so the middle of every piece stays calm
+# and the detail lives towards the sides.
 
 MAP_W, MAP_H = 1080, 1920
 # The trail enters and leaves every piece at the middle of the seam, heading
 # the same way, so the pieces stack into one unbroken road.
 TRAIL = "#F6E7B8"
 TRAIL_EDGE = "#C9A66B"
+# Up in the evening sky the trail turns into a glowing lilac road.
+SKY_TRAIL = "#C9B8FF"
+SKY_TRAIL_EDGE = "#8C6CFF"
 # Gradients hold their end colour over the outermost rows, so the rasteriser's
 # colour table cannot shift the seam colour by a step.
 SEAM_PAD = 24
-SEAMS = ["#5CBF5F", "#4FB36E", "#5FA95A", "#3B2F86", "#120E3A"]
+# Ground colour at each join, bottom of piece 1 first.
+SEAMS = ["#5CBF5F", "#4FB36E", "#5FA95A", "#6CB457", "#A4B653", "#D2D9C6", "#E3EBF5", "#3B2F86", "#120E3A"]
+# Nothing but the trail and the flat ground comes this close to a join.
+SEAM_KEEP = 44
 
 
 def trail_points(amp=250, steps=48):
@@ -1416,6 +1428,13 @@ def draw_trail(s, edge=TRAIL_EDGE, fill=TRAIL):
                  stroke_linejoin="round")]
 
 
+def draw_sky_trail(s, ground_y, sky_y):
+    """Trail that is a sandy path below ground_y and a lilac road above sky_y."""
+    edge = s.vlin([(0, SKY_TRAIL_EDGE), (1, TRAIL_EDGE)], sky_y, ground_y)
+    fill = s.vlin([(0, SKY_TRAIL), (1, TRAIL)], sky_y, ground_y)
+    return draw_trail(s, edge, fill)
+
+
 def trail_x(y):
     t = (MAP_H - y) / float(MAP_H)
     return 540 + 250 * math.sin(2 * math.pi * t)
@@ -1425,12 +1444,86 @@ def away_from_trail(x, y, margin):
     return abs(x - trail_x(y)) > margin
 
 
+def trail_dist(x, y):
+    """Shortest distance from a point to the trail's centre line."""
+    best = 1e9
+    for k in range(-12, 13):
+        yy = y + k * 8
+        best = min(best, math.hypot(x - trail_x(yy), y - yy))
+    return best
+
+
+class Layout:
+    """Finds spots for decorations off the trail and off each other; the fixed
+    random source puts them in the same place on every run."""
+
+    def __init__(self, seed):
+        self.rnd = Lcg(seed)
+        self.taken = []
+
+    def block(self, x, y, r):
+        self.taken.append((x, y, r))
+
+    def free(self, x, y, r, margin):
+        if trail_dist(x, y) < margin + r:
+            return False
+        return all(math.hypot(x - a, y - b) > (r + c) * 0.9 for a, b, c in self.taken)
+
+    def scatter(self, n, rmin, rmax, margin, x0=30, x1=MAP_W - 30, y0=None, y1=None, lift=1.3):
+        """lift: how far the prop reaches above its foot, in radii (trees are tall)."""
+        out = []
+        for _ in range(n * 60):
+            if len(out) >= n:
+                break
+            r = self.rnd.uniform(rmin, rmax)
+            x = self.rnd.uniform(x0, x1)
+            top = y0 if y0 is not None else SEAM_KEEP + r * lift
+            bot = y1 if y1 is not None else MAP_H - SEAM_KEEP - r
+            y = self.rnd.uniform(top, bot)
+            x, y = round(x), round(y)
+            if self.free(x, y, r, margin):
+                self.block(x, y, r)
+                out.append((x, y, r))
+        return out
+
+
+class Props:
+    """Decorations drawn back to front: whatever stands lower on the screen is
+    nearer the player and overlaps what stands behind it."""
+
+    def __init__(self):
+        self.items = []
+
+    def add(self, y, elems):
+        self.items.append((y, len(self.items), elems))
+
+    def draw(self, s):
+        for _, _, elems in sorted(self.items, key=lambda it: (it[0], it[1])):
+            s.add(elems)
+
+
+def at(x, y, k, elems):
+    """Draws a prop made at its own small size, moved and scaled into place."""
+    tf = "translate(%s %s)" % (num(x), num(y))
+    if abs(k - 1) > 0.004:
+        tf += " scale(%s)" % num(k)
+    return group(elems, tf)
+
+
 def tree(x, y, r, leaf="#3E9E4A"):
     return [ellipse(x, y + r * 1.05, r * 0.9, r * 0.25, fill="#000000", fill_opacity=0.15),
             rect(x - r * 0.14, y, r * 0.28, r * 0.95, r * 0.1, fill="#7A4E2D"),
             circle(x, y - r * 0.2, r, fill=shade(leaf, 0.8)),
             circle(x, y - r * 0.3, r * 0.92, fill=leaf),
             circle(x - r * 0.3, y - r * 0.6, r * 0.38, fill=lighten(leaf, 0.25))]
+
+
+def fruit_tree(x, y, r, leaf, fruit):
+    out = tree(x, y, r, leaf)
+    for (dx, dy) in [(-0.45, -0.05), (0.4, -0.45), (0.5, 0.15), (-0.05, 0.3), (-0.55, -0.6)]:
+        fx, fy = x + dx * r, y - r * 0.3 + dy * r * 0.9
+        out.append(circle(round(fx), round(fy), r * 0.14, fill=fruit))
+    return out
 
 
 def bush(x, y, r, leaf="#46A84F"):
@@ -1447,6 +1540,49 @@ def flower(x, y, col):
         out.append(circle(x + 7 * math.cos(a), y + 7 * math.sin(a), 5.5, fill=col))
     out.append(circle(x, y, 4.5, fill="#FFD23F"))
     return out
+
+
+def pine(x, y, h, leaf="#2E8A4F", snow=False):
+    """Fir of three rounded tiers; y is the foot of the trunk."""
+    out = [ellipse(x, y + 2, h * 0.3, h * 0.08, fill="#000000" if not snow else "#6F86B8",
+                   fill_opacity=0.16 if not snow else 0.22),
+           rect(x - h * 0.06, y - h * 0.16, h * 0.12, h * 0.18, h * 0.03, fill="#7A4E2D")]
+    rim = shade(leaf, 0.72)
+    for i in range(3):
+        top = y - h + i * h * 0.24
+        th = h * 0.46
+        hw = h * (0.2 + 0.075 * i)
+        tri = [(x, top), (x + hw, top + th), (x - hw, top + th)]
+        out.append(polygon([(px, py + h * 0.035) for px, py in tri], fill=rim, stroke=rim,
+                           stroke_width=h * 0.07, stroke_linejoin="round"))
+        out.append(polygon(tri, fill=leaf, stroke=leaf, stroke_width=h * 0.07, stroke_linejoin="round"))
+        # the sunny side of the tier; in snow the caps catch the light instead
+        if not snow:
+            out.append(polygon([(x, top + th * 0.1), (x - hw * 0.8, top + th * 0.92), (x - hw * 0.25, top + th * 0.92)],
+                               fill=lighten(leaf, 0.18), stroke=lighten(leaf, 0.18), stroke_width=h * 0.03,
+                               stroke_linejoin="round"))
+        if snow:
+            f = 0.5
+            cap = [(x, top - h * 0.02), (x + hw * f + h * 0.02, top + th * f),
+                   (x + hw * 0.25, top + th * (f - 0.1)), (x, top + th * (f + 0.06)),
+                   (x - hw * 0.3, top + th * (f - 0.08)), (x - hw * f - h * 0.02, top + th * f)]
+            out.append(polygon(cap, fill="#F7FBFF", stroke="#F7FBFF", stroke_width=h * 0.05,
+                               stroke_linejoin="round"))
+    return out
+
+
+def grass(s, seed, n, col, top=SEAM_KEEP + 20, bottom=MAP_H - SEAM_KEEP, margin=90, op=0.7):
+    # one path for every tuft keeps the file small
+    d = " ".join("M%d %d l-5 -14 m5 14 l0 -16 m0 16 l5 -14" % (round(x), round(y))
+                 for (x, y, r) in scatter(seed, n, margin, top, bottom))
+    s.add(path(d, fill="none", stroke=col, stroke_width=3, stroke_linecap="round", stroke_opacity=op))
+
+
+def soft_patches(s, seed, n, col=WHITE, op=0.06, top=140, bottom=MAP_H - 140):
+    rnd = Lcg(seed)
+    for i in range(n):
+        x, y = rnd.uniform(0, MAP_W), rnd.uniform(top, bottom)
+        s.add(ellipse(x, y, rnd.uniform(120, 260), rnd.uniform(40, 80), fill=col, fill_opacity=op))
 
 
 def scatter(seed, n, margin_trail, top=80, bottom=MAP_H - 80):
@@ -1466,9 +1602,16 @@ def map_base(s, bottom, top, mid=None):
     s.add(rect(0, 0, MAP_W, MAP_H, fill=s.vlin(stops, SEAM_PAD, MAP_H - SEAM_PAD)))
 
 
+def map_ground(s, stops):
+    """Ground gradient given bottom to top as (y, colour); the seam rows stay flat."""
+    span = float(MAP_H - 2 * SEAM_PAD)
+    out = [(max(0.0, min(1.0, (y - SEAM_PAD) / span)), c) for y, c in sorted(stops)]
+    s.add(rect(0, 0, MAP_W, MAP_H, fill=s.vlin(out, SEAM_PAD, MAP_H - SEAM_PAD)))
+
+
 @sprite("map_bg_1")
 def map_bg_1():
-    # meadows
+    # spring meadow
     s = Svg(MAP_W, MAP_H)
     map_base(s, SEAMS[0], SEAMS[1], "#6CC866")
     rnd = Lcg(41)
@@ -1489,124 +1632,737 @@ def map_bg_1():
     return s
 
 
+def reeds(x, y, n, seed):
+    """A clump of reeds with brown cattails at a lake shore."""
+    rnd = Lcg(seed)
+    out = []
+    for k in range(n):
+        dx = (k - (n - 1) / 2.0) * 11 + rnd.uniform(-3, 3)
+        hgt = rnd.uniform(54, 76)
+        bend = rnd.uniform(-10, 10)
+        out.append(path("M%s %s q%s -%s %s -%s" % (num(x + dx), num(y), num(bend * 0.3), num(hgt * 0.6), num(bend),
+                                                     num(hgt)),
+                        fill="none", stroke="#2E8A3C", stroke_width=5, stroke_linecap="round"))
+        if k % 2 == 0:
+            out.append(ellipse(x + dx + bend * 0.92, y - hgt * 0.82, 6, 14, fill="#8A5A36"))
+    return out
+
+
+def lily(x, y, r, bloom):
+    out = [path("M%s %s a%s %s 0 1 0 0.1 0 Z" % (num(x + r), num(y), num(r), num(r * 0.7)), fill="#3FAE5A"),
+           line(x, y, x + r * 0.9, y - r * 0.35, stroke="#2E8A3C", stroke_width=3)]
+    if bloom:
+        out += [circle(x - r * 0.2, y - r * 0.15, r * 0.42, fill="#FF8FB1"),
+                circle(x - r * 0.2, y - r * 0.15, r * 0.18, fill="#FFD23F")]
+    return out
+
+
+def duck(r, chick=False):
+    body = "#FFD23F" if chick else WHITE
+    rim = "#E0A020" if chick else "#BFC6DA"
+    return [ellipse(0, r * 0.5, r * 1.3, r * 0.32, fill="#2A78C0", fill_opacity=0.35),
+            ellipse(0, r * 0.08, r * 1.1, r * 0.62, fill=rim),
+            ellipse(0, 0, r * 1.05, r * 0.56, fill=body),
+            path("M%s %s l%s -%s" % (num(r * 0.9), num(-r * 0.1), num(r * 0.35), num(r * 0.4)), stroke=body,
+                 stroke_width=r * 0.4, stroke_linecap="round"),
+            circle(-r * 0.55, -r * 0.55, r * 0.42, fill=body, stroke=rim, stroke_width=r * 0.06),
+            polygon([(-r * 0.9, -r * 0.6), (-r * 1.3, -r * 0.48), (-r * 0.9, -r * 0.38)], fill="#F28A24",
+                    stroke="#F28A24", stroke_width=r * 0.1, stroke_linejoin="round"),
+            circle(-r * 0.62, -r * 0.66, r * 0.08, fill="#3A3358")]
+
+
+def lake(s, x, y, rx, ry, seed):
+    sq = ry / float(rx)
+    return [path(blob_path(x, y + 10, rx + 18, 6, 0.08, seed, 0, sq), fill="#D9C98F"),
+            path(blob_path(x, y + 4, rx + 2, 6, 0.08, seed, 0, sq), fill="#2F86C4"),
+            path(blob_path(x, y, rx, 6, 0.08, seed, 0, sq), fill=s.vlin([(0, "#7FD3F5"), (1, "#3A9FDB")], y - ry, y + ry)),
+            ellipse(x - rx * 0.2, y - ry * 0.4, rx * 0.4, ry * 0.11, fill=WHITE, fill_opacity=0.45),
+            ellipse(x + rx * 0.28, y + ry * 0.12, rx * 0.25, ry * 0.07, fill=WHITE, fill_opacity=0.3)]
+
+
+def jetty(x, y, n):
+    """Little wooden pier running out from the shore, plank by plank."""
+    out = [rect(x - 22, y - n * 16 + 6, 44, n * 16, 6, fill="#2A78C0", fill_opacity=0.3)]
+    for k in range(n):
+        yy = y - k * 16
+        out.append(rect(x - 24, yy - 14, 48, 14, 4, fill="#C98A4A", stroke="#8A5529", stroke_width=3))
+    for dx in (-20, 20):
+        out.append(rect(x + dx - 4, y - n * 16 - 4, 8, 18, 3, fill="#8A5529"))
+    return out
+
+
 @sprite("map_bg_2")
 def map_bg_2():
-    # lakes
+    # lakes and reeds
     s = Svg(MAP_W, MAP_H)
     map_base(s, SEAMS[1], SEAMS[2], "#58B66A")
-    lakes = [(230, 1450, 190, 120, 3), (860, 860, 200, 140, 5), (200, 420, 160, 110, 8)]
+    soft_patches(s, 51, 10)
+    grass(s, 52, 50, "#3C944A")
+    lakes = [(250, 1430, 200, 130, 3), (830, 470, 190, 120, 5), (910, 1010, 120, 80, 8), (130, 810, 110, 75, 9)]
+    lay = Layout(53)
+    props = Props()
     for (x, y, rx, ry, seed) in lakes:
-        s.add(path(blob_path(x, y + 10, rx + 18, 6, 0.08, seed, 0, ry / float(rx)), fill="#D9C98F"))
-        s.add(path(blob_path(x, y, rx, 6, 0.08, seed, 0, ry / float(rx)),
-                   fill=s.vlin([(0, "#7FD3F5"), (1, "#3A9FDB")], y - ry, y + ry)))
-        s.add(ellipse(x - rx * 0.2, y - ry * 0.35, rx * 0.4, ry * 0.12, fill=WHITE, fill_opacity=0.45))
-        s.add(ellipse(x + rx * 0.25, y + ry * 0.1, rx * 0.25, ry * 0.08, fill=WHITE, fill_opacity=0.3))
-        for k in range(3):
-            lx, ly = x + (k - 1) * rx * 0.45, y + ry * 0.35 * (1 if k % 2 else -0.2)
-            s.add(path("M%s %s a16 11 0 1 0 0.1 0 Z" % (num(lx + 16), num(ly)), fill="#3FAE5A"))
-            s.add(path("M%s %s L%s %s" % (num(lx), num(ly), num(lx + 14), num(ly - 6)), stroke="#2E8A3C",
-                       stroke_width=3))
-        for k in range(5):
-            rxp = x + rx * 0.9 - k * 12
-            s.add(path("M%s %s q-6 -40 4 -66" % (num(rxp), num(y + ry * 0.6)), fill="none", stroke="#2E8A3C",
-                       stroke_width=5, stroke_linecap="round"))
-            s.add(ellipse(rxp + 3, y + ry * 0.6 - 52, 6, 14, fill="#8A5A36"))
+        s.add(lake(s, x, y, rx, ry, seed))
+        lay.block(x, y, rx + 20)
     s.add(draw_trail(s))
-    for (x, y, r) in scatter(52, 7, 170, 140, MAP_H - 200):
-        ok = all(math.hypot(x - lx, y - ly) > lr + 90 for (lx, ly, lr, _, _) in lakes)
-        if ok:
-            s.add(tree(x, y, 46 + r * 26, "#2F9A5A"))
-    for i, (x, y, r) in enumerate(scatter(53, 30, 110, 80, MAP_H - 80)):
-        if all(math.hypot(x - lx, y - ly) > lr + 40 for (lx, ly, lr, _, _) in lakes):
-            s.add(flower(x, y, ["#FFFFFF", "#FFD23F"][i % 2]))
+    # the water's own life: lily pads, reeds along the shores, a duck family
+    for (x, y, r, b) in [(170, 1400, 16, True), (300, 1490, 14, False), (380, 1390, 15, True), (220, 1480, 12, False),
+                         (760, 430, 16, True), (880, 520, 14, False), (940, 440, 13, True), (700, 500, 12, False),
+                         (880, 990, 13, True), (140, 800, 12, False)]:
+        s.add(at(x, y, 1, lily(0, 0, r, b)))
+    for (x, y, n, seed) in [(400, 1500, 5, 1), (90, 1380, 4, 2), (980, 520, 5, 3), (680, 440, 4, 4),
+                            (1000, 1050, 4, 5), (60, 850, 3, 6)]:
+        s.add(reeds(x, y, n, seed))
+    s.add(at(250, 1396, 1, duck(24)))
+    s.add(at(304, 1412, 1, duck(13, True)))
+    s.add(at(342, 1424, 1, duck(13, True)))
+    s.add(at(790, 614, 1, jetty(0, 0, 6)))
+    for (x, y, r) in lay.scatter(9, 44, 62, 150):
+        props.add(y, at(x, y, r / 50.0, tree(0, 0, 50, "#2F9A5A")))
+    for (x, y, r) in lay.scatter(9, 22, 32, 110, lift=1.0):
+        props.add(y, at(x, y, r / 30.0, bush(0, 0, 30, "#46A84F")))
+    scatter_flowers(lay, props, 22, ["#FFFFFF", "#FFD23F", "#B99CFF"])
+    props.draw(s)
     return s
+
+
+def basket(x, y, r, fruit):
+    out = [ellipse(x, y + r * 0.75, r * 1.1, r * 0.25, fill="#000000", fill_opacity=0.15)]
+    for (dx, dy) in [(-0.45, -0.35), (0.05, -0.5), (0.5, -0.3), (-0.15, -0.15), (0.3, -0.05)]:
+        out.append(circle(x + dx * r, y + dy * r, r * 0.3, fill=fruit, stroke=shade(fruit, 0.75), stroke_width=r * 0.05))
+        out.append(circle(x + dx * r - r * 0.1, y + dy * r - r * 0.12, r * 0.08, fill=WHITE, fill_opacity=0.7))
+    out.append(path("M%s %s L%s %s Q%s %s %s %s Q%s %s %s %s Z" % (
+        num(x - r), num(y - r * 0.1), num(x + r), num(y - r * 0.1), num(x + r * 0.8), num(y + r * 0.8), num(x),
+        num(y + r * 0.8), num(x - r * 0.8), num(y + r * 0.8), num(x - r), num(y - r * 0.1)),
+        fill="#B97A3E", stroke="#8A5529", stroke_width=4, stroke_linejoin="round"))
+    out.append(rect(x - r * 0.95, y - r * 0.18, r * 1.9, r * 0.22, r * 0.1, fill="#D9A262"))
+    for k in range(3):
+        yy = y + r * (0.2 + 0.2 * k)
+        out.append(line(x - r * (0.86 - 0.06 * k), yy, x + r * (0.86 - 0.06 * k), yy, stroke="#8A5529",
+                        stroke_width=2.5, stroke_opacity=0.6))
+    return out
+
+
+def mushroom(x, y, r, cap="#E8513F"):
+    return [ellipse(x, y + r * 0.15, r * 0.7, r * 0.2, fill="#000000", fill_opacity=0.15),
+            rect(x - r * 0.25, y - r * 0.5, r * 0.5, r * 0.65, r * 0.2, fill="#FFF2DC"),
+            path("M%s %s A%s %s 0 0 1 %s %s Z" % (num(x - r * 0.75), num(y - r * 0.4), num(r * 0.75), num(r * 0.7),
+                                                  num(x + r * 0.75), num(y - r * 0.4)),
+                 fill=cap, stroke=shade(cap, 0.75), stroke_width=r * 0.1),
+            circle(x - r * 0.3, y - r * 0.72, r * 0.12, fill=WHITE), circle(x + r * 0.2, y - r * 0.85, r * 0.1, fill=WHITE),
+            circle(x + r * 0.42, y - r * 0.55, r * 0.09, fill=WHITE)]
+
+
+def forest_edge(lay, props, seed, greens, fir):
+    """Trees crowding in from both edges, half off the page."""
+    rnd = Lcg(seed)
+    for side in (0, 1):
+        y = SEAM_KEEP + 120 + side * 50
+        k = side
+        while y < MAP_H - SEAM_KEEP - 80:
+            x = round(rnd.uniform(-20, 50))
+            if side:
+                x = MAP_W - x
+            r = rnd.uniform(55, 80)
+            if y - 1.25 * r > SEAM_KEEP and y + r < MAP_H - SEAM_KEEP:
+                if k % 3 == 2:
+                    h = r * 2.4
+                    if y - h > SEAM_KEEP:
+                        props.add(y, at(x, y + r * 0.8, h / 100.0, pine(0, 0, 100, fir)))
+                else:
+                    props.add(y, at(x, y, r / 50.0, tree(0, 0, 50, greens[k % len(greens)])))
+                lay.block(x, y, r)
+            y = round(y + rnd.uniform(105, 150))
+            k += 1
+
+
+def scatter_flowers(lay, props, n, cols, margin=100):
+    for i, (x, y, r) in enumerate(lay.scatter(n, 10, 10, margin, lift=1.0)):
+        props.add(y - 20, at(x, y, 1, flower(0, 0, cols[i % len(cols)])))
 
 
 @sprite("map_bg_3")
 def map_bg_3():
-    # hills rising into an evening sky
+    # orchard rows between two edges of forest
     s = Svg(MAP_W, MAP_H)
-    s.add(rect(0, 0, MAP_W, MAP_H, fill=s.vlin([(0, SEAMS[3]), (0.28, "#7A4FB8"), (0.42, "#F08A7A"),
-                                                (0.5, "#FFC58A"), (1, SEAMS[2])], SEAM_PAD, MAP_H - SEAM_PAD)))
-    s.add(circle(760, 900, 90, fill="#FFE7A8", fill_opacity=0.9))
-    s.add(circle(760, 900, 140, fill="#FFE7A8", fill_opacity=0.18))
-    layers = [
-        (880, 160, "#8B6BC8", 1.0, 3),
-        (1000, 140, "#6E9E5A", 1.6, 5),
-        (1150, 150, "#5FA95A", 2.3, 7),
-        (1320, 120, "#4F9A50", 1.3, 9),
-    ]
-    for (base_y, amp, col, freq, seed) in layers:
-        rnd = Lcg(seed)
-        ph = rnd.uniform(0, 6.28)
-        p = [(0, MAP_H + 10)]
-        for i in range(0, 37):
-            x = i * 30
-            y = base_y - amp * (0.5 + 0.5 * math.sin(ph + freq * x / 180.0)) * (0.7 + 0.3 * math.sin(x / 97.0 + seed))
-            p.append((x, y))
-        p.append((MAP_W, MAP_H + 10))
-        d = "M0 %s " % num(MAP_H + 10) + " ".join("L%s %s" % (num(x), num(y)) for x, y in p[1:-1]) + \
-            " L%s %s Z" % (num(MAP_W), num(MAP_H + 10))
-        s.add(path(d, fill=col))
-        # soft light on each ridge
-        s.add(path(" ".join(("M" if i == 0 else "L") + "%s %s" % (num(x), num(y + 8)) for i, (x, y) in enumerate(p[1:-1])),
-                   fill="none", stroke=WHITE, stroke_opacity=0.12, stroke_width=10, stroke_linejoin="round"))
-    # the front ground keeps the seam colour at the bottom
-    s.add(rect(0, 1400, MAP_W, 520, fill=s.vlin([(0, "#4F9A50", 0), (0.4, SEAMS[2], 0.9), (1, SEAMS[2])], 1400, MAP_H - SEAM_PAD)))
-    # mountain snow caps on the far ridge
-    for (x, y) in [(150, 760), (520, 700), (930, 740)]:
-        s.add(polygon([(x - 150, y + 180), (x, y), (x + 150, y + 180)], fill="#7A5CB0"))
-        s.add(polygon([(x - 50, y + 60), (x, y), (x + 50, y + 60), (x + 24, y + 50), (x, y + 66), (x - 22, y + 48)],
-                      fill="#F4EEFF", stroke="#F4EEFF", stroke_width=6, stroke_linejoin="round"))
-    # the trail glows as it climbs into the sky
-    d = smooth_open(trail_points())
-    s.add(path(d, fill="none", stroke=s.vlin([(0, "#8C6CFF"), (0.45, TRAIL_EDGE), (1, TRAIL_EDGE)], SEAM_PAD, MAP_H - SEAM_PAD),
-               stroke_width=120, stroke_linejoin="round"))
-    s.add(path(d, fill="none", stroke=s.vlin([(0, "#C9B8FF"), (0.45, TRAIL), (1, TRAIL)], SEAM_PAD, MAP_H - SEAM_PAD),
-               stroke_width=100, stroke_linejoin="round"))
-    s.add(path(d, fill="none", stroke=WHITE, stroke_opacity=0.25, stroke_width=30, stroke_linejoin="round"))
-    for (x, y, r) in scatter(62, 8, 170, 1200, MAP_H - 160):
-        s.add(tree(x, y, 44 + r * 24, "#3C8F48"))
-    rnd = Lcg(63)
-    for _ in range(18):
-        x, y = rnd.uniform(20, 1060), rnd.uniform(20, 460)
-        s.add(sparkle(x, y, rnd.uniform(4, 9), WHITE, rnd.uniform(0.4, 0.8)))
-    for (cx, cy, w) in [(200, 300, 200), (860, 520, 240)]:
-        s.add(path(blob_path(cx, cy, w * 0.35, 5, 0.25, int(cx), 0, 0.45), fill=WHITE, fill_opacity=0.2))
+    map_ground(s, [(MAP_H, SEAMS[2]), (1200, "#5EAE57"), (600, "#64B258"), (0, SEAMS[3])])
+    soft_patches(s, 31, 12)
+    grass(s, 32, 55, "#3C8F42")
+    s.add(draw_trail(s))
+    lay = Layout(33)
+    props = Props()
+    # the orchards fill the two wide bends of the trail, in tidy rows
+    for (cy, fruit, leaf, side) in [(1440, "#E8433A", "#4AA650", 1), (480, "#FFA62B", "#3FA05A", -1)]:
+        for row in range(3):
+            y = cy - 170 + row * 170
+            for col in range(5):
+                x = 130 + col * 135 + (70 if row % 2 else 0)
+                if side < 0:
+                    x = MAP_W - x
+                r = 40
+                if 100 < x < MAP_W - 100 and lay.free(x, y, r, 120) and SEAM_KEEP + 2 * r < y < MAP_H - 2 * r:
+                    lay.block(x, y, r)
+                    props.add(y, at(x, y, 1, fruit_tree(0, 0, 40, leaf, fruit)))
+    # a basket of the harvest beside each orchard
+    for (x, y, fruit) in [(560, 1700, "#E8433A"), (470, 250, "#FFA62B")]:
+        if lay.free(x, y, 30, 80):
+            lay.block(x, y, 36)
+            props.add(y, at(x, y, 1, basket(0, 0, 30, fruit)))
+    forest_edge(lay, props, 34, ["#2F8A4A", "#3A9A50", "#2A7D45", "#358F4C"], "#2E7D4F")
+    for (x, y, r) in lay.scatter(8, 44, 60, 150):
+        props.add(y, at(x, y, r / 50.0, tree(0, 0, 50, "#3A9A50")))
+    for (x, y, r) in lay.scatter(10, 24, 34, 110, lift=1.0):
+        props.add(y, at(x, y, r / 30.0, bush(0, 0, 30, "#46A84F")))
+    for i, (x, y, r) in enumerate(lay.scatter(6, 16, 22, 110, lift=1.0)):
+        props.add(y, at(x, y, r / 20.0, mushroom(0, 0, 20, ["#E8513F", "#F28A3C"][i % 2])))
+    scatter_flowers(lay, props, 16, ["#FFFFFF", "#FF8FB1", "#FFD23F"])
+    props.draw(s)
     return s
+
+
+def mound(s, x, y, rx, ry, col):
+    """A rolling hill seen from above: lit crown, darker foot."""
+    foot = shade(col, 0.78)
+    return [ellipse(x, y + ry * 0.2, rx * 1.02, ry * 1.02, fill="#000000", fill_opacity=0.08),
+            ellipse(x, y + ry * 0.13, rx, ry, fill=foot),
+            ellipse(x, y, rx, ry, fill=s.vlin([(0, lighten(col, 0.3)), (0.55, col), (1, mix(col, foot, 0.45))],
+                                             y - ry, y + ry)),
+            ellipse(x - rx * 0.18, y - ry * 0.52, rx * 0.5, ry * 0.24, fill=WHITE, fill_opacity=0.16)]
+
+
+def field(x, y, w, h, angle, col, rows):
+    """A patch of crops: rounded plot, hedge rim, furrows."""
+    rim = shade(col, 0.78)
+    out = [rect(-w / 2 + 4, -h / 2 + 10, w, h, 26, fill="#000000", fill_opacity=0.1),
+           rect(-w / 2, -h / 2, w, h, 26, fill=col, stroke=rim, stroke_width=8),
+           rect(-w / 2 + 12, -h / 2 + 10, w - 24, h * 0.35, 18, fill=WHITE, fill_opacity=0.12)]
+    step = h / float(rows + 1)
+    for k in range(1, rows + 1):
+        yy = -h / 2 + k * step
+        out.append(line(-w / 2 + 24, yy, w / 2 - 24, yy, stroke=shade(col, 0.84), stroke_width=6,
+                        stroke_linecap="round", stroke_opacity=0.6))
+    return group(out, "translate(%s %s) rotate(%s)" % (num(x), num(y), num(angle)))
+
+
+def sheep(r, seed, flip=False):
+    f = -1 if flip else 1
+    out = [ellipse(0, r * 0.75, r * 1.1, r * 0.25, fill="#000000", fill_opacity=0.15)]
+    for dx in (-0.55, -0.2, 0.25, 0.55):
+        out.append(rect(dx * r - r * 0.08, r * 0.2, r * 0.16, r * 0.5, r * 0.08, fill="#4A4058"))
+    out.append(path(blob_path(0, r * 0.08, r * 0.95, 7, 0.14, seed, 0.3, 0.72), fill="#CFD4E6"))
+    out.append(path(blob_path(0, 0, r * 0.92, 7, 0.14, seed, 0.3, 0.7), fill="#FFFFFF"))
+    hx = f * r * 0.9
+    out.append(ellipse(hx, -r * 0.05, r * 0.34, r * 0.4, fill="#4A4058"))
+    out.append(ellipse(hx - f * r * 0.05, -r * 0.35, r * 0.2, r * 0.1, fill="#4A4058",
+                       transform="rotate(%s %s %s)" % (num(-f * 25), num(hx), num(-r * 0.35))))
+    out.append(circle(hx + f * r * 0.1, -r * 0.1, r * 0.06, fill=WHITE))
+    out.append(ellipse(-f * r * 0.25, -r * 0.35, r * 0.35, r * 0.14, fill=WHITE, fill_opacity=0.8))
+    return out
+
+
+def windmill(s, x, y, k):
+    """Windmill standing on a hilltop; y is the foot of the tower, k its scale."""
+    out = [ellipse(x, y + 6 * k, 70 * k, 16 * k, fill="#000000", fill_opacity=0.16)]
+    body = [(x - 44 * k, y), (x - 28 * k, y - 150 * k), (x + 28 * k, y - 150 * k), (x + 44 * k, y)]
+    out.append(polygon([(px, py + 5 * k) for px, py in body], fill="#C9A57A", stroke="#C9A57A", stroke_width=10 * k,
+                       stroke_linejoin="round"))
+    out.append(polygon(body, fill=s.lin([(0, "#FFF4DE"), (1, "#E8D2AE")], x - 44 * k, 0, x + 44 * k, 0),
+                       stroke="#FFF4DE", stroke_width=8 * k, stroke_linejoin="round"))
+    out.append(rect(x - 14 * k, y - 44 * k, 28 * k, 44 * k, 14 * k, fill="#8A5529"))
+    out.append(circle(x, y - 100 * k, 11 * k, fill="#7FC4F0", stroke="#8A5529", stroke_width=4 * k))
+    roof = [(x - 40 * k, y - 146 * k), (x, y - 200 * k), (x + 40 * k, y - 146 * k)]
+    out.append(polygon(roof, fill="#E0604A", stroke="#E0604A", stroke_width=14 * k, stroke_linejoin="round"))
+    out.append(polygon([(x, y - 196 * k), (x - 34 * k, y - 150 * k), (x - 14 * k, y - 150 * k)], fill="#F08A6E"))
+    hub = (x, y - 150 * k)
+    for a in (20, 110, 200, 290):
+        blade = [rect(hub[0] - 5 * k, hub[1] - 120 * k, 10 * k, 120 * k, 5 * k, fill="#8A5529"),
+                 rect(hub[0] + 5 * k, hub[1] - 114 * k, 30 * k, 84 * k, 6 * k, fill="#FFF8EA", stroke="#B08A5E",
+                      stroke_width=4 * k),
+                 line(hub[0] + 5 * k, hub[1] - 86 * k, hub[0] + 35 * k, hub[1] - 86 * k, stroke="#B08A5E",
+                      stroke_width=3 * k),
+                 line(hub[0] + 5 * k, hub[1] - 58 * k, hub[0] + 35 * k, hub[1] - 58 * k, stroke="#B08A5E",
+                      stroke_width=3 * k)]
+        out.append(group(blade, "rotate(%s %s %s)" % (a, num(hub[0]), num(hub[1]))))
+    out.append(circle(hub[0], hub[1], 12 * k, fill="#8A5529"))
+    out.append(circle(hub[0] - 3 * k, hub[1] - 3 * k, 4 * k, fill=WHITE, fill_opacity=0.6))
+    return out
 
 
 @sprite("map_bg_4")
 def map_bg_4():
-    # night sky
+    # rolling hills, patchwork fields, a windmill and a flock of sheep
     s = Svg(MAP_W, MAP_H)
-    map_base(s, SEAMS[3], SEAMS[4], "#221A5E")
-    s.add(rect(0, 0, MAP_W, MAP_H, fill=s.rad([(0, "#6C4FE0", 0.25), (1, "#6C4FE0", 0)], 300, 900, 700)))
+    map_ground(s, [(MAP_H, SEAMS[3]), (1100, "#7CB852"), (0, SEAMS[4])])
+    lay = Layout(43)
+    props = Props()
+    # the hills roll in from both edges
+    hills = [(-30, 1480, 300, 230, "#72BC55"), (1120, 1080, 290, 250, "#7CBF58"), (-30, 700, 250, 210, "#86C05A"),
+             (1130, 300, 300, 220, "#90C058")]
+    for (x, y, rx, ry, col) in hills:
+        s.add(mound(s, x, y, rx, ry, col))
+        lay.block(x, y, min(rx, ry) * 0.8)
+    grass(s, 44, 60, "#4E9A40")
+    # patchwork fields fill the wide bends of the trail
+    for (x, y, w, h, a, col) in [(300, 1250, 280, 170, -8, "#E6CF62"), (400, 1540, 220, 190, 6, "#A3D66C"),
+                                 (780, 640, 270, 160, 7, "#DDC25C"), (700, 330, 220, 180, -6, "#A8D46E")]:
+        s.add(field(x, y, w, h, a, col, 4))
+        lay.block(x, y, max(w, h) * 0.52)
+    s.add(draw_trail(s))
+    wx, wy = 930, 1070
+    lay.block(wx, wy - 100, 150)
+    props.add(wy, windmill(s, wx, wy, 0.95))
+    # a flock grazing in the lower bend, a few more up by the windmill
+    for i, (x, y, r) in enumerate(lay.scatter(6, 26, 30, 100, x0=60, x1=640, y0=1680, y1=1840)):
+        props.add(y, at(x, y, r / 30.0, sheep(30, 11 + i, i % 2 == 1)))
+    for i, (x, y, r) in enumerate(lay.scatter(4, 24, 28, 100, x0=620, x1=1040, y0=820, y1=960)):
+        props.add(y, at(x, y, r / 30.0, sheep(30, 21 + i, i % 2 == 0)))
+    # trees stand on the hilltops
+    for (x, y, r) in [(110, 1420, 50), (40, 1540, 42), (120, 650, 46), (1000, 260, 48), (1050, 380, 40)]:
+        props.add(y, at(x, y, r / 50.0, tree(0, 0, 50, "#3E9E4A")))
+    for (x, y, r) in lay.scatter(6, 42, 56, 150):
+        props.add(y, at(x, y, r / 50.0, tree(0, 0, 50, "#4AA44C")))
+    for (x, y, r) in lay.scatter(10, 22, 32, 110, lift=1.0):
+        props.add(y, at(x, y, r / 30.0, bush(0, 0, 30, "#55AE4E")))
+    scatter_flowers(lay, props, 24, ["#FFFFFF", "#FFD23F", "#FF8FB1"])
+    props.draw(s)
+    return s
+
+
+def hay_bale(r):
+    out = [ellipse(r * 0.2, r * 0.9, r * 1.5, r * 0.28, fill="#000000", fill_opacity=0.15),
+           rect(-r * 1.1, -r, r * 1.9, r * 2, r * 0.5, fill="#D9A23A"),
+           rect(-r * 1.1, -r, r * 1.9, r * 0.9, r * 0.45, fill="#EDC25A")]
+    for k in range(3):
+        xx = -r * 0.8 + k * r * 0.45
+        out.append(line(xx, -r * 0.85, xx, r * 0.85, stroke="#C08A2A", stroke_width=3, stroke_opacity=0.6))
+    out.append(circle(r * 0.8, 0, r, fill="#C98F2A"))
+    out.append(circle(r * 0.8, -2, r * 0.94, fill="#F2CB62"))
+    out.append(circle(r * 0.8, -2, r * 0.62, fill="none", stroke="#C98F2A", stroke_width=3.5))
+    out.append(circle(r * 0.8, -2, r * 0.3, fill="none", stroke="#C98F2A", stroke_width=3.5))
+    out.append(ellipse(r * 0.55, -r * 0.5, r * 0.3, r * 0.14, fill=WHITE, fill_opacity=0.4))
+    return out
+
+
+def pumpkin(r):
+    body = "#F28A24"
+    rim = "#C45A14"
+    return [ellipse(0, r * 0.75, r * 1.15, r * 0.25, fill="#000000", fill_opacity=0.15),
+            ellipse(-r * 0.45, 3, r * 0.6, r * 0.78, fill=rim),
+            ellipse(r * 0.45, 3, r * 0.6, r * 0.78, fill=rim),
+            ellipse(-r * 0.45, 0, r * 0.56, r * 0.74, fill=body),
+            ellipse(r * 0.45, 0, r * 0.56, r * 0.74, fill=body),
+            ellipse(0, 0, r * 0.52, r * 0.8, fill=lighten(body, 0.12), stroke=rim, stroke_width=2),
+            path("M-3 %s q2 -%s %s -%s" % (num(-r * 0.7), num(r * 0.3), num(r * 0.18), num(r * 0.42)),
+                 fill="none", stroke="#5E7A2A", stroke_width=r * 0.16, stroke_linecap="round"),
+            ellipse(r * 0.35, -r * 0.82, r * 0.28, r * 0.13, fill="#6FA83A",
+                    transform="rotate(-20 %s %s)" % (num(r * 0.35), num(-r * 0.82))),
+            ellipse(-r * 0.12, -r * 0.42, r * 0.16, r * 0.1, fill=WHITE, fill_opacity=0.45)]
+
+
+def scarecrow():
+    """Keeps watch over the pumpkins; the foot of the pole is the origin."""
+    return [ellipse(0, 4, 40, 10, fill="#000000", fill_opacity=0.15),
+            rect(-5, -120, 10, 124, 5, fill="#8A5529"),
+            rect(-58, -100, 116, 10, 5, fill="#8A5529"),
+            path("M-30 -102 L30 -102 L36 -40 L-36 -40 Z", fill="#4F8FD0", stroke="#3A6FA8", stroke_width=5,
+                 stroke_linejoin="round"),
+            line(-12, -96, -14, -46, stroke="#3A6FA8", stroke_width=4),
+            rect(-40, -40, 80, 10, 5, fill="#D9A23A"),
+            circle(0, -124, 22, fill="#F2D9A0", stroke="#C9A066", stroke_width=4),
+            circle(-7, -127, 3, fill="#4A3A2A"), circle(7, -127, 3, fill="#4A3A2A"),
+            path("M-8 -116 Q0 -110 8 -116", fill="none", stroke="#4A3A2A", stroke_width=3, stroke_linecap="round"),
+            rect(-34, -144, 68, 9, 4, fill="#B5713F"),
+            path("M-20 -140 Q-18 -170 0 -170 Q18 -170 20 -140 Z", fill="#C98A4A", stroke="#B5713F", stroke_width=4,
+                 stroke_linejoin="round"),
+            polygon([(-62, -98), (-72, -90), (-62, -88)], fill="#EDC25A"),
+            polygon([(62, -98), (72, -90), (62, -88)], fill="#EDC25A")]
+
+
+def fence(points):
+    """Split-rail fence along a line of posts."""
+    out = []
+    for i in range(len(points) - 1):
+        (x1, y1), (x2, y2) = points[i], points[i + 1]
+        out.append(line(x1, y1 - 30, x2, y2 - 30, stroke="#8A5529", stroke_width=8, stroke_linecap="round"))
+        out.append(line(x1, y1 - 14, x2, y2 - 14, stroke="#8A5529", stroke_width=8, stroke_linecap="round"))
+        out.append(line(x1, y1 - 32, x2, y2 - 32, stroke="#C98A4A", stroke_width=4, stroke_linecap="round"))
+    for (x, y) in points:
+        out.append(ellipse(x, y + 2, 12, 4, fill="#000000", fill_opacity=0.15))
+        out.append(rect(x - 6, y - 44, 12, 46, 5, fill="#A86A3A", stroke="#7A4E2D", stroke_width=3))
+    return out
+
+
+def leaf_fall(s, seed, n, cols, top, bottom, margin=80):
+    rnd = Lcg(seed)
+    k = 0
+    for _ in range(n * 20):
+        if k >= n:
+            break
+        x, y = round(rnd.uniform(20, MAP_W - 20)), round(rnd.uniform(top, bottom))
+        a = round(rnd.uniform(0, 180))
+        if trail_dist(x, y) < margin:
+            continue
+        col = cols[k % len(cols)]
+        s.add(ellipse(x, y, 9, 4.5, fill=col, fill_opacity=0.85, transform="rotate(%d %d %d)" % (a, x, y)))
+        k += 1
+
+
+@sprite("map_bg_5")
+def map_bg_5():
+    # autumn valley: golden stubble, copper trees, the first frost up the slope
+    s = Svg(MAP_W, MAP_H)
+    map_ground(s, [(MAP_H, SEAMS[4]), (1600, "#C2B853"), (1200, "#DDB656"), (760, "#E6BE62"), (420, "#E6D08E"),
+                   (160, "#E4DDBD"), (0, SEAMS[5])])
+    soft_patches(s, 51, 12, op=0.08, bottom=MAP_H - 300)
+    soft_patches(s, 52, 8, op=0.18, top=100, bottom=360)
+    leaf_fall(s, 53, 90, ["#E8742A", "#D9482B", "#F2B430", "#C7652A"], SEAM_KEEP + 300, MAP_H - SEAM_KEEP - 10)
+    grass(s, 54, 40, "#A0863A", top=420, op=0.55)
+    s.add(draw_trail(s))
+    lay = Layout(55)
+    props = Props()
+    # hay bales on the harvested field in the lower bend, behind a fence
+    for (x, y, r) in [(150, 1330, 34), (330, 1420, 30), (170, 1560, 32), (400, 1640, 28), (90, 1770, 30)]:
+        if lay.free(x, y, r * 1.3, 90):
+            lay.block(x, y, r * 1.4)
+            props.add(y, at(x, y, r / 30.0, hay_bale(30)))
+    posts = [(40 + i * 78, 1180 + i * 6) for i in range(6)]
+    posts = [p for p in posts if trail_dist(p[0], p[1]) > 130]
+    props.add(1180, fence(posts))
+    for (x, y) in posts:
+        lay.block(x, y - 20, 30)
+    # a pumpkin patch in the upper bend, with its scarecrow
+    props.add(540, at(880, 540, 1, scarecrow()))
+    lay.block(880, 470, 70)
+    for (x, y, r) in [(760, 470, 30), (990, 470, 30), (840, 620, 28), (960, 650, 32), (730, 640, 24),
+                      (1010, 330, 26), (800, 330, 24)]:
+        if lay.free(x, y, r, 90):
+            lay.block(x, y, r * 1.3)
+            props.add(y, at(x, y, r / 30.0, pumpkin(30)))
+    autumn = ["#F08A24", "#D9482B", "#F2C230", "#E86A2A"]
+    k = 0
+    for (x, y, r) in lay.scatter(12, 42, 60, 150, y0=720, y1=MAP_H - SEAM_KEEP - 70):
+        props.add(y, at(x, y, r / 50.0, tree(0, 0, 50, autumn[k % 4])))
+        k += 1
+    # up in the frost the copper trees give way to the first firs
+    for i, (x, y, r) in enumerate(lay.scatter(6, 40, 50, 150, y0=SEAM_KEEP + 130, y1=720)):
+        if i % 2 == 0:
+            props.add(y, at(x, y + r * 0.8, r * 0.024, pine(0, 0, 100, "#3E8A5A")))
+        else:
+            props.add(y, at(x, y, r / 50.0, tree(0, 0, 50, "#E8A33A")))
+    for (x, y, r) in lay.scatter(9, 22, 30, 110, lift=1.0, y0=600):
+        props.add(y, at(x, y, r / 30.0, bush(0, 0, 30, "#E0662F")))
+    # the first snow lies in little drifts up the slope
+    for (x, y, r) in lay.scatter(7, 30, 44, 110, lift=0.8, y0=SEAM_KEEP + 40, y1=360):
+        props.add(y - 40, at(x, y, r / 50.0, drift(65, 22)))
+    for i, (x, y, r) in enumerate(lay.scatter(7, 16, 22, 110, lift=1.0, y0=600)):
+        props.add(y, at(x, y, r / 20.0, mushroom(0, 0, 20, ["#B8552E", "#E8513F"][i % 2])))
+    props.draw(s)
+    return s
+
+
+def drift(rx, ry):
+    return [ellipse(0, ry * 0.3, rx, ry, fill="#C4D3EC"),
+            ellipse(0, 0, rx, ry, fill="#F8FBFF"),
+            ellipse(-rx * 0.25, -ry * 0.35, rx * 0.45, ry * 0.25, fill=WHITE)]
+
+
+def snow_rock(r, seed):
+    return [ellipse(0, r * 0.6, r * 1.1, r * 0.3, fill="#6F86B8", fill_opacity=0.25),
+            path(blob_path(0, 3, r, 5, 0.12, seed, 0.4, 0.7), fill="#6B7696"),
+            path(blob_path(0, 0, r * 0.96, 5, 0.12, seed, 0.4, 0.68), fill="#9AA5C2"),
+            path(blob_path(-r * 0.05, -r * 0.35, r * 0.75, 5, 0.18, seed + 1, 0.2, 0.42), fill="#F8FBFF")]
+
+
+def snowman(r):
+    return [ellipse(0, r * 0.95, r * 1.2, r * 0.28, fill="#6F86B8", fill_opacity=0.25),
+            circle(0, r * 0.35, r, fill="#C6D4EE"), circle(-2, r * 0.3, r * 0.95, fill="#F8FBFF"),
+            circle(0, -r * 0.85, r * 0.68, fill="#C6D4EE"), circle(-2, -r * 0.88, r * 0.64, fill="#F8FBFF"),
+            rect(-r * 0.7, -r * 0.42, r * 1.4, r * 0.24, r * 0.12, fill="#E0485A"),
+            rect(r * 0.2, -r * 0.4, r * 0.24, r * 0.6, r * 0.1, fill="#E0485A"),
+            polygon([(r * 0.05, -r * 0.9), (r * 0.55, -r * 0.82), (r * 0.05, -r * 0.74)],
+                    fill="#F28A24", stroke="#F28A24", stroke_width=3, stroke_linejoin="round"),
+            circle(-r * 0.22, -r * 1.05, r * 0.08, fill="#3A3358"),
+            circle(r * 0.18, -r * 1.08, r * 0.08, fill="#3A3358"),
+            circle(0, r * 0.1, r * 0.08, fill="#3A3358"), circle(0, r * 0.45, r * 0.08, fill="#3A3358")]
+
+
+def cabin():
+    """Log cabin with snow on the roof and a warm window; the origin is the front foot."""
+    out = [ellipse(0, 8, 120, 22, fill="#6F86B8", fill_opacity=0.25),
+           rect(-90, -90, 180, 96, 10, fill="#8A5529"),
+           rect(-90, -96, 180, 96, 10, fill="#B5713F")]
+    for j in range(4):
+        yy = -80 + j * 22
+        out.append(line(-84, yy, 84, yy, stroke="#8A5529", stroke_width=3, stroke_opacity=0.6))
+    out.append(circle(-42, -52, 40, fill="#FFD66B", fill_opacity=0.18))
+    out.append(rect(-62, -70, 40, 36, 6, fill="#FFD66B", stroke="#8A5529", stroke_width=5))
+    out.append(line(-42, -70, -42, -34, stroke="#8A5529", stroke_width=4))
+    out.append(rect(20, -62, 38, 66, 8, fill="#6E3F1F"))
+    out.append(circle(50, -28, 3.5, fill="#FFD66B"))
+    out.append(rect(46, -170, 26, 60, 4, fill="#9AA5C2"))
+    out.append(rect(42, -176, 34, 14, 6, fill="#F8FBFF"))
+    roof = [(-112, -90), (0, -170), (112, -90)]
+    out.append(polygon([(px, py + 8) for px, py in roof], fill="#9FB4DA", stroke="#9FB4DA", stroke_width=16,
+                       stroke_linejoin="round"))
+    out.append(polygon(roof, fill="#F8FBFF", stroke="#F8FBFF", stroke_width=16, stroke_linejoin="round"))
+    out.append(polygon([(-4, -160), (-92, -96), (-52, -96)], fill=WHITE))
+    for j, (dx, dy, rr) in enumerate([(62, -196, 12), (72, -226, 16), (60, -262, 20)]):
+        out.append(circle(dx, dy, rr, fill=WHITE, fill_opacity=0.7 - 0.15 * j))
+    return out
+
+
+def frozen_pond(s, x, y, rx, ry, seed):
+    out = [path(blob_path(x, y + 8, rx + 16, 6, 0.08, seed, 0, ry / float(rx)), fill="#F8FBFF"),
+           path(blob_path(x, y + 4, rx + 2, 6, 0.08, seed, 0, ry / float(rx)), fill="#8FB5E0"),
+           path(blob_path(x, y, rx, 6, 0.08, seed, 0, ry / float(rx)),
+                fill=s.vlin([(0, "#DDF1FF"), (1, "#9FD0F2")], y - ry, y + ry))]
+    for (dx, dy, w) in [(-0.35, -0.3, 0.35), (0.1, 0.05, 0.5), (0.3, 0.4, 0.25)]:
+        out.append(line(x + dx * rx, y + dy * ry, x + (dx + w) * rx, y + (dy - w * 0.4) * ry, stroke=WHITE,
+                        stroke_width=6, stroke_linecap="round", stroke_opacity=0.75))
+    return out
+
+
+def skater():
+    """A child skating on the pond, scarf flying."""
+    return [ellipse(0, 4, 22, 6, fill="#6F86B8", fill_opacity=0.3),
+            line(-6, -4, -14, 2, stroke="#3A3358", stroke_width=6, stroke_linecap="round"),
+            line(6, -4, 14, 0, stroke="#3A3358", stroke_width=6, stroke_linecap="round"),
+            path("M-14 -10 Q0 -48 14 -10 Z", fill="#4F8FD0", stroke="#3A6FA8", stroke_width=4,
+                 stroke_linejoin="round"),
+            circle(0, -46, 12, fill="#F2D2B0"),
+            path("M-12 -50 A12 12 0 0 1 12 -50 Z", fill="#E0485A"),
+            circle(0, -62, 5, fill=WHITE),
+            path("M-8 -36 L14 -38 L30 -44 L26 -34 L12 -32 Z", fill="#FFC93C", stroke="#E0A020", stroke_width=2,
+                 stroke_linejoin="round")]
+
+
+@sprite("map_bg_6")
+def map_bg_6():
+    # snowy foothills: firs in snow, a frozen pond, a warm cabin
+    s = Svg(MAP_W, MAP_H)
+    map_ground(s, [(MAP_H, SEAMS[5]), (1680, "#E6EBE8"), (1380, "#EEF3FA"), (500, "#EAF0F9"), (0, SEAMS[6])])
+    # the snow closes in over the last frosty ground
+    rnd = Lcg(61)
+    for _ in range(14):
+        x, y = rnd.uniform(0, MAP_W), rnd.uniform(1560, MAP_H - 120)
+        s.add(ellipse(x, y, rnd.uniform(90, 200), rnd.uniform(26, 50), fill="#FBFCFF", fill_opacity=0.6))
+    soft_patches(s, 62, 14, col="#C8D6EE", op=0.22, bottom=MAP_H - 200)
+    lay = Layout(63)
+    props = Props()
+    px, py = 250, 1440
+    s.add(frozen_pond(s, px, py, 190, 115, 4))
+    lay.block(px, py, 200)
+    s.add(draw_trail(s))
+    props.add(1450, at(300, 1450, 1, skater()))
+    cx, cy = 840, 520
+    lay.block(cx, cy - 80, 150)
+    props.add(cy, at(cx, cy, 1, cabin()))
+    props.add(720, at(700, 720, 34 / 30.0, snowman(30)))
+    lay.block(700, 700, 50)
+    # firs stand in clusters along the edges
+    for (x, y, r) in lay.scatter(16, 38, 56, 150, lift=2.2):
+        props.add(y, at(x, y + r * 0.9, r * 0.026, pine(0, 0, 100, "#2E7D5A", snow=True)))
+    for i, (x, y, r) in enumerate(lay.scatter(7, 24, 34, 110, lift=1.0)):
+        props.add(y, at(x, y, r / 30.0, snow_rock(30, 5 + i)))
+    for (x, y, r) in lay.scatter(8, 40, 60, 110, lift=0.8):
+        props.add(y - 40, at(x, y, r / 50.0, drift(65, 22)))
+    props.draw(s)
+    for _ in range(26):
+        x, y = rnd.uniform(20, MAP_W - 20), rnd.uniform(SEAM_KEEP + 20, MAP_H - SEAM_KEEP - 20)
+        size, op = rnd.uniform(5, 9), rnd.uniform(0.5, 0.9)
+        if trail_dist(x, y) > 120 and all(math.hypot(x - a, y - b) > c + 12 for a, b, c in lay.taken):
+            s.add(sparkle(x, y, size, "#A9C4EE", op))
+    return s
+
+
+def peak(cx, base, w, h, col, shadow, snow, cap=0.34):
+    """A mountain in side view with a lit face, a shaded face and a snow cap."""
+    top = (cx, base - h)
+    left, right = (cx - w / 2, base), (cx + w / 2, base)
+    out = [polygon([left, top, right], fill=col, stroke=col, stroke_width=18, stroke_linejoin="round"),
+           polygon([top, right, (cx + w * 0.08, base)], fill=shadow, stroke=shadow, stroke_width=6,
+                   stroke_linejoin="round")]
+    f = cap
+    cl = (cx - w / 2 * f, base - h * (1 - f))
+    cr = (cx + w / 2 * f, base - h * (1 - f))
+    notch = (cx + w * 0.12 * f, base - h * (1 - f * 0.75))
+    out.append(polygon([top, cr, notch, (cx, base - h * (1 - f * 1.1)), (cx - w * 0.14 * f, base - h * (1 - f * 0.7)),
+                        cl], fill=snow, stroke=snow, stroke_width=12, stroke_linejoin="round"))
+    out.append(polygon([top, cr, notch, (cx + 4, base - h * (1 - f))], fill=mix(snow, shadow, 0.35),
+                       stroke=mix(snow, shadow, 0.35), stroke_width=4, stroke_linejoin="round"))
+    return out
+
+
+def ridge(base_y, amp, seed, step=30):
+    rnd = Lcg(seed)
+    ph = rnd.uniform(0, 6.28)
+    p = []
+    for i in range(0, 37 + 2):
+        x = i * step - step
+        y = base_y - amp * (0.5 + 0.5 * math.sin(ph + x / 170.0)) * (0.75 + 0.25 * math.sin(x / 93.0 + seed))
+        p.append((x, y))
+    return p
+
+
+def ridge_path(p, bottom):
+    return "M%s %s " % (num(p[0][0]), num(bottom)) + smooth_open(p).replace("M", "L", 1) + \
+        " L%s %s Z" % (num(p[-1][0]), num(bottom))
+
+
+def cloud(x, y, w, col, op, under=None):
+    """Puffy cloud with a flat base: round bumps along the top, a darker underside."""
+    h = w * 0.22
+    n = 4
+    step = w / n
+    bumps = [0.62, 0.85, 0.75, 0.58]
+
+    def outline(dy):
+        x0, y0 = x - w / 2, y + dy
+        d = "M%s %s A%s %s 0 0 1 %s %s" % (num(x0), num(y0 + h), num(h / 2), num(h / 2), num(x0), num(y0))
+        for i in range(n):
+            r = step * bumps[i]
+            d += " A%s %s 0 0 1 %s %s" % (num(r), num(r), num(x0 + (i + 1) * step), num(y0))
+        d += " A%s %s 0 0 1 %s %s Z" % (num(h / 2), num(h / 2), num(x0 + w), num(y0 + h))
+        return d
+    out = []
+    if under:
+        out.append(path(outline(8), fill=under, fill_opacity=op))
+    out.append(path(outline(0), fill=col, fill_opacity=op))
+    return out
+
+
+def crescent(cx, cy, r, bx, by, br, n=36):
+    """Moon crescent: the disc (cx, cy, r) with the disc (bx, by, br) taken away."""
+    d = math.hypot(bx - cx, by - cy)
+    th = math.atan2(by - cy, bx - cx)
+    a = (r * r - br * br + d * d) / (2 * d)
+    al = math.acos(max(-1.0, min(1.0, a / r)))
+    p = []
+    for i in range(n + 1):
+        ang = th + al + (2 * math.pi - 2 * al) * i / n
+        p.append((cx + r * math.cos(ang), cy + r * math.sin(ang)))
+    qx, qy = p[-1]
+    px, py = p[0]
+    phi_q = math.atan2(qy - by, qx - bx)
+    phi_p = math.atan2(py - by, px - bx)
+    back = th + math.pi
+
+    def rel(v):
+        return (v - back + math.pi) % (2 * math.pi) - math.pi
+    dq, dp = rel(phi_q), rel(phi_p)
+    for i in range(1, n):
+        ang = back + dq + (dp - dq) * i / n
+        p.append((bx + br * math.cos(ang), by + br * math.sin(ang)))
+    return p
+
+
+@sprite("map_bg_7")
+def map_bg_7():
+    # evening mountains: the snowfield climbs into peaks against a sunset
+    s = Svg(MAP_W, MAP_H)
+    map_ground(s, [(0, SEAMS[7]), (330, "#5A3FA6"), (600, "#9C5CB4"), (800, "#E98696"), (960, "#FFC08A"),
+                   (1080, "#FFE0A6"), (1300, SEAMS[6]), (MAP_H, SEAMS[6])])
+    # sun going down behind the range
+    s.add(circle(830, 930, 230, fill=s.rad([(0, "#FFE7A8", 0.55), (0.45, "#FFE7A8", 0.25), (1, "#FFE7A8", 0)],
+                                           830, 930, 230)))
+    s.add(circle(830, 930, 92, fill=s.vlin([(0, "#FFF3C4"), (1, "#FFC46B")], 838, 1022)))
+    # pink evening clouds
+    for (cx, cy, w, op) in [(150, 720, 210, 0.55), (880, 600, 280, 0.5), (860, 300, 200, 0.35), (990, 820, 150, 0.5)]:
+        s.add(cloud(cx, cy, w, "#FFD6E0", op, "#C2629A"))
     rnd = Lcg(71)
+    for _ in range(40):
+        x, y = rnd.uniform(10, 1070), rnd.uniform(SEAM_KEEP, 520)
+        s.add(circle(round(x), round(y), rnd.uniform(1.5, 3.2), fill=WHITE, fill_opacity=rnd.uniform(0.3, 0.8)))
+    for _ in range(8):
+        x, y = rnd.uniform(30, 1050), rnd.uniform(SEAM_KEEP + 20, 420)
+        s.add(sparkle(x, y, rnd.uniform(6, 11), "#FFF6C8", rnd.uniform(0.5, 0.9)))
+    # far range, lilac with pale snow
+    for (cx, base, w, h) in [(-20, 1130, 460, 330), (250, 1130, 520, 420), (600, 1130, 480, 300),
+                             (900, 1130, 540, 400), (1120, 1130, 420, 300)]:
+        s.add(peak(cx, base, w, h, "#9A7CC8", "#7C5EB0", "#F4EEFF"))
+    # near range, cooler
+    for (cx, base, w, h) in [(90, 1230, 420, 330), (430, 1230, 380, 230), (760, 1230, 440, 300),
+                             (1060, 1230, 380, 260)]:
+        s.add(peak(cx, base, w, h, "#7D86C8", "#626BB0", "#EEF2FF", 0.4))
+    # snowy foothills in front
+    for (base_y, amp, col, seed) in [(1230, 110, "#C9D4EE", 3), (1330, 90, "#DCE4F4", 5)]:
+        p = ridge(base_y, amp, seed)
+        s.add(path(ridge_path(p, MAP_H - 200), fill=col))
+        s.add(path(smooth_open([(x, y + 10) for x, y in p]), fill="none", stroke=WHITE, stroke_opacity=0.5,
+                   stroke_width=8, stroke_linecap="round"))
+    # the snowfield runs down to the join below
+    s.add(rect(0, 1360, MAP_W, MAP_H - 1360, fill=s.vlin([(0, SEAMS[6], 0), (0.35, SEAMS[6], 1), (1, SEAMS[6])],
+                                                        1360, MAP_H - SEAM_PAD)))
+    # a few birds heading home
+    for (bx, by, k) in [(660, 770, 1.0), (700, 745, 0.8), (628, 735, 0.7)]:
+        s.add(path("M%s %s q%s -%s %s 0 q%s -%s %s 0" % (num(bx - 16 * k), num(by), num(8 * k), num(10 * k),
+                                                         num(16 * k), num(8 * k), num(10 * k), num(16 * k)),
+                   fill="none", stroke="#7A4A8A", stroke_width=3.5, stroke_linecap="round", stroke_linejoin="round"))
+    s.add(draw_sky_trail(s, 1260, 520))
+    lay = Layout(72)
+    props = Props()
+    for (x, y, r) in lay.scatter(12, 34, 50, 150, y0=1420, lift=2.2):
+        props.add(y, at(x, y + r * 0.9, r * 0.026, pine(0, 0, 100, "#2E6F66", snow=True)))
+    for (x, y, r) in lay.scatter(6, 40, 60, 110, lift=0.8, y0=1420):
+        props.add(y - 40, at(x, y, r / 50.0, drift(65, 22)))
+    props.draw(s)
+    return s
+
+
+@sprite("map_bg_8")
+def map_bg_8():
+    # starry night: moon, a ringed planet, constellations and a shooting star
+    s = Svg(MAP_W, MAP_H)
+    map_base(s, SEAMS[7], SEAMS[8], "#221A5E")
+    s.add(rect(0, 0, MAP_W, MAP_H, fill=s.rad([(0, "#6C4FE0", 0.25), (1, "#6C4FE0", 0)], 300, 900, 700)))
+    s.add(rect(0, 0, MAP_W, MAP_H, fill=s.rad([(0, "#3FA0D8", 0.14), (1, "#3FA0D8", 0)], 900, 1420, 440)))
+    rnd = Lcg(81)
     for _ in range(130):
-        x, y = rnd.uniform(10, 1070), rnd.uniform(10, 1910)
+        x, y = rnd.uniform(10, 1070), rnd.uniform(SEAM_KEEP, MAP_H - SEAM_KEEP)
         r = rnd.uniform(1.5, 4)
-        s.add(circle(x, y, r, fill=WHITE, fill_opacity=rnd.uniform(0.35, 0.9)))
+        s.add(circle(round(x), round(y), r, fill=WHITE, fill_opacity=rnd.uniform(0.35, 0.9)))
     for _ in range(16):
-        x, y = rnd.uniform(40, 1040), rnd.uniform(60, 1860)
-        s.add(sparkle(x, y, rnd.uniform(8, 16), "#FFF6C8", rnd.uniform(0.6, 0.95)))
+        x, y = rnd.uniform(40, 1040), rnd.uniform(SEAM_KEEP + 40, MAP_H - SEAM_KEEP - 40)
+        if trail_dist(x, y) > 90:
+            s.add(sparkle(x, y, rnd.uniform(8, 16), "#FFF6C8", rnd.uniform(0.6, 0.95)))
+    # two constellations in the open sky of the bends
+    for stars in [[(120, 1300), (200, 1380), (300, 1350), (380, 1440), (300, 1540), (170, 1520)],
+                  [(760, 620), (850, 560), (960, 600), (1000, 700), (900, 760)]]:
+        s.add(polyline(stars, fill="none", stroke="#C9B8FF", stroke_width=3, stroke_opacity=0.45,
+                       stroke_linejoin="round", stroke_linecap="round"))
+        for (x, y) in stars:
+            s.add(circle(x, y, 9, fill="#FFF6C8", fill_opacity=0.2))
+            s.add(sparkle(x, y, 9, "#FFF6C8", 0.95))
     # moon
-    s.add(circle(820, 360, 190, fill="#FFF6C8", fill_opacity=0.08))
-    s.add(circle(820, 360, 120, fill=s.rad([(0, "#FFFBE6"), (1, "#FFE08A")], 780, 320, 140)))
-    s.add(circle(866, 330, 104, fill="#1B145A"))
+    s.add(circle(820, 300, 200, fill=s.rad([(0.55, "#FFF6C8", 0.22), (1, "#FFF6C8", 0)], 820, 300, 200)))
+    s.add(polygon(crescent(820, 300, 120, 866, 270, 104), fill=s.rad([(0, "#FFFBE6"), (1, "#FFE08A")], 780, 320, 140),
+                  stroke="#FFE08A", stroke_width=2, stroke_linejoin="round"))
+    for (x, y, r) in [(736, 352, 12), (770, 400, 8), (716, 300, 7)]:
+        s.add(circle(x, y, r, fill="#F2CF6E", fill_opacity=0.7))
     # a ringed planet
-    s.add(circle(190, 1250, 70, fill=s.rad([(0, "#FF9FC8"), (1, "#C0508A")], 170, 1225, 90)))
-    s.add(ellipse(190, 1252, 118, 24, fill="none", stroke="#FFD6EA", stroke_width=8, stroke_opacity=0.85,
-                  transform="rotate(-18 190 1252)"))
-    # soft clouds
-    for (cx, cy, w, sd) in [(260, 620, 200, 3), (880, 1080, 220, 4), (620, 1660, 240, 6)]:
-        s.add(path(blob_path(cx, cy, w * 0.4, 6, 0.25, sd, 0, 0.45), fill=WHITE, fill_opacity=0.08))
-    # the trail becomes a starry road, still matching the seam colour below
+    s.add(circle(170, 900, 70, fill=s.rad([(0, "#FF9FC8"), (1, "#C0508A")], 150, 875, 90)))
+    s.add(ellipse(170, 902, 118, 24, fill="none", stroke="#FFD6EA", stroke_width=8, stroke_opacity=0.85,
+                  transform="rotate(-18 170 902)"))
+    s.add(ellipse(145, 872, 22, 12, fill=WHITE, fill_opacity=0.3))
+    # a small blue world far away
+    s.add(circle(980, 1180, 34, fill=s.rad([(0, "#9FE3FF"), (1, "#3C7FD0")], 970, 1168, 42)))
+    s.add(ellipse(970, 1168, 12, 7, fill=WHITE, fill_opacity=0.4))
+    # shooting star
+    s.add(path("M880 1720 L1010 1640", fill="none", stroke="#FFF6C8", stroke_width=5, stroke_opacity=0.35,
+               stroke_linecap="round"))
+    s.add(path("M940 1683 L1010 1640", fill="none", stroke="#FFF6C8", stroke_width=5, stroke_opacity=0.7,
+               stroke_linecap="round"))
+    s.add(sparkle(1012, 1638, 14, WHITE, 0.95))
+    # soft night clouds
+    for (cx, cy, w) in [(860, 1000, 220), (190, 1760, 240), (150, 200, 180)]:
+        s.add(cloud(cx, cy, w, "#8C7CE8", 0.22, "#2A1F70"))
+    # the trail is a starry road here, its colours carried on from below
     d = smooth_open(trail_points())
-    s.add(path(d, fill="none", stroke="#8C6CFF", stroke_width=120, stroke_linejoin="round"))
-    s.add(path(d, fill="none", stroke=s.vlin([(0, "#7A64D8"), (1, "#C9B8FF")], SEAM_PAD, MAP_H - SEAM_PAD), stroke_width=100,
+    s.add(path(d, fill="none", stroke=SKY_TRAIL_EDGE, stroke_width=120, stroke_linecap="butt", stroke_linejoin="round"))
+    s.add(path(d, fill="none", stroke=s.vlin([(0, "#7A64D8"), (1, SKY_TRAIL)], SEAM_PAD, MAP_H - SEAM_PAD),
+               stroke_width=100, stroke_linecap="butt", stroke_linejoin="round"))
+    s.add(path(d, fill="none", stroke=WHITE, stroke_opacity=0.25, stroke_width=30, stroke_linecap="butt",
                stroke_linejoin="round"))
-    s.add(path(d, fill="none", stroke=WHITE, stroke_opacity=0.25, stroke_width=30, stroke_linejoin="round"))
     for i, (x, y) in enumerate(trail_points()[3:-3:3]):
         s.add(sparkle(x + (18 if i % 2 else -18), y, 7, WHITE, 0.6))
     return s

@@ -52,8 +52,20 @@ SdlAudioDevice::~SdlAudioDevice() {
 }
 
 ClipId SdlAudioDevice::LoadClip(const std::string& name, const PcmClip& pcm) {
-    Clip clip{name, nullptr};
-    if (!pcm.samples.empty()) {
+    Clip clip{name, nullptr, {}};
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (!pcm.samples.empty() && Mix_QuerySpec(&rate, &format, &channels) == 1 && rate == pcm.sampleRate &&
+        format == AUDIO_S16SYS && (channels == 1 || channels == 2)) {
+        // The device plays our rate and sample type: the samples go in as they are (made
+        // stereo), with no conversion on the way to the first frame.
+        clip.frames.reserve(pcm.samples.size() * static_cast<size_t>(channels));
+        for (int16_t s : pcm.samples)
+            for (int c = 0; c < channels; ++c) clip.frames.push_back(s);
+        clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.frames.data()),
+                                       static_cast<Uint32>(clip.frames.size() * sizeof(int16_t)));
+        if (!clip.chunk) Log::Warning("Sound " + name + " cannot be loaded: " + Mix_GetError());
+    } else if (!pcm.samples.empty()) {
         const std::vector<uint8_t> wav = EncodeWav(pcm);
         // The mixer copies and converts the samples to the device's format.
         SDL_RWops* rw = SDL_RWFromConstMem(wav.data(), static_cast<int>(wav.size()));

@@ -1,0 +1,232 @@
+// The level map: faces, stars and the marker from the saved progress, where the camera opens,
+// taps on locked and unlocked levels, scrolling within the map, the way home and the map's
+// section of the state dump.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/state_dump.h"
+#include "data/game_manager.h"
+#include "meta/load_scene_fading.h"
+#include "meta/select_level_controler.h"
+#include "platform/components.h"
+#include "support/map_steps.h"
+#include "support/test_world.h"
+
+namespace tf {
+namespace {
+
+using testing::TestWorld;
+
+LevelBtn* Button(TestWorld& w, int level) {
+    GameObject* o = w.Find("Level_" + std::to_string(level));
+    return o ? o->GetComponent<LevelBtn>() : nullptr;
+}
+
+WorldCameraBehaviour* MapCamera() {
+    SelectLevelControler* map = SelectLevelControler::instance.get();
+    return map ? map->worldCamera : nullptr;
+}
+
+float CameraY(TestWorld& w) {
+    return w.engine().mainCamera()->transform().position().y;
+}
+
+// The highest the camera may go: the view's top edge on the map's top edge.
+float TopStop() {
+    WorldCameraBehaviour* cam = MapCamera();
+    return cam->boundary.maxY - cam->gameObject()->GetComponent<Camera>()->orthographicSize;
+}
+
+// A spot left of the trail where no button, bar or corner button takes the press.
+constexpr float kFreeX = 30;
+
+TEST(LevelMap, AFirstRunOpensOnLevelOneWithTheMarkerAndLocksTheRest) {
+    TestWorld w;
+    testing::ReachHome(w);
+    testing::OpenMapFromHome(w);
+    SelectLevelControler* map = SelectLevelControler::instance.get();
+    ASSERT_NE(map, nullptr);
+
+    ASSERT_NE(Button(w, 1), nullptr);
+    EXPECT_EQ(Button(w, 1)->spr->sprite, map->sprLevelButtonPassed);
+    for (int level : {2, 3, 50, 99}) {
+        SCOPED_TRACE(level);
+        ASSERT_NE(Button(w, level), nullptr);
+        EXPECT_EQ(Button(w, level)->spr->sprite, map->sprLevelButtonNoPassed);
+        EXPECT_EQ(Button(w, level)->number->text, std::to_string(level));
+    }
+    const Vec3 first = Button(w, 1)->transform().position();
+    EXPECT_EQ(map->highLight->transform().position().xy(), first.xy());
+    EXPECT_LT(Button(w, 2)->transform().position().y, 7) << "level 2 is low enough to stay put";
+
+    w.Step(1);
+    const nlohmann::ordered_json dump = MakeStateDump(w.engine());
+    ASSERT_TRUE(dump.contains("map"));
+    const auto& section = dump["map"];
+    EXPECT_EQ(section["coin"], "0");
+    EXPECT_EQ(section["hearts"], 5);
+    EXPECT_EQ(section["heartTimeShown"], false);
+    EXPECT_EQ(section["highlightLevel"], 1);
+    EXPECT_EQ(section["cameraY"], 0.0f) << "the camera did not move";
+    EXPECT_EQ(section["moreHeartPopup"], false);
+}
+
+TEST(LevelMap, OpensOnTheNextLevelWithinTheMapWithTheMarkerOnTheNewest) {
+    TestWorld w;
+    testing::ReachHome(w);
+    // Coming home with six levels open would bring up the rating popup over the play button.
+    GameManager::dataSave.isRate = true;
+    struct Case {
+        int lastLevel, levelMax;
+    };
+    // Level 20 lies in the middle of the map, 99 near its top, 2 low at the start.
+    for (const Case c : {Case{19, 20}, Case{98, 99}, Case{1, 2}}) {
+        SCOPED_TRACE(c.levelMax);
+        GameManager::dataSave.lastLevel = c.lastLevel;
+        GameManager::dataSave.levelMax = c.levelMax;
+        testing::OpenMapFromHome(w);
+        SelectLevelControler* map = SelectLevelControler::instance.get();
+        ASSERT_NE(map, nullptr);
+        LevelBtn* next = Button(w, c.levelMax);
+        ASSERT_NE(next, nullptr);
+        const float y = next->transform().position().y;
+        const float expected = y < 7 ? 0 : std::min(y, TopStop());
+        if (c.levelMax == 99) EXPECT_GT(y, TopStop()) << "the last level lies above the stop";
+        EXPECT_FLOAT_EQ(CameraY(w), expected) << "placed at once, without a glide";
+        EXPECT_EQ(map->highLight->transform().position().xy(), next->transform().position().xy());
+        EXPECT_EQ(map->highlightLevel, c.levelMax);
+        EXPECT_EQ(next->spr->sprite, map->sprLevelButtonPassed);
+        if (LevelBtn* after = Button(w, c.levelMax + 1)) {
+            EXPECT_EQ(after->spr->sprite, map->sprLevelButtonNoPassed);
+        }
+        w.Step(1);
+        EXPECT_FLOAT_EQ(CameraY(w), expected) << "and it stays there";
+
+        // The way home: the theme started at the first home scene plays on.
+        w.Tap("bHome");
+        ASSERT_TRUE(w.StepUntilScene("scn_home"));
+        w.Frames(2);
+        EXPECT_TRUE(w.audio().IsMusicPlaying());
+        EXPECT_EQ(w.audio().musicStarts(), 1);
+    }
+}
+
+TEST(LevelMap, StarsFollowTheRecordAndOtherValuesShowNone) {
+    TestWorld w;
+    testing::ReachHome(w);
+    const std::vector<int> stored = {0, 1, 2, 3, 5, -1};
+    const std::vector<int> shown = {0, 1, 2, 3, 0, 0};
+    for (size_t i = 0; i < stored.size(); ++i)
+        GameManager::dataSave.stagesList[i + 1].stars = stored[i];
+    GameManager::dataSave.levelMax = 7;
+    testing::OpenMapFromHome(w);
+    for (size_t i = 0; i < stored.size(); ++i) {
+        const int level = static_cast<int>(i) + 1;
+        SCOPED_TRACE(level);
+        LevelBtn* b = Button(w, level);
+        ASSERT_NE(b, nullptr);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(b->stars[k]->activeSelf(), k < shown[i]) << "star " << k + 1;
+    }
+}
+
+TEST(LevelMap, ALockedLevelIgnoresTheTapAndAnOpenOneStartsWithOneLifeSpent) {
+    TestWorld w;
+    testing::ReachHome(w);
+    GameManager::dataSave.levelMax = 3;
+    testing::OpenMapFromHome(w);
+
+    w.Tap("Level_4");
+    w.Step(1);
+    EXPECT_EQ(w.engine().activeSceneName(), "scn_selectLevel");
+    EXPECT_EQ(GameManager::dataSave.lastLevel, 1);
+    EXPECT_EQ(GameManager::dataSave.heart, 5);
+    EXPECT_EQ(Button(w, 4)->spr->color, kWhite) << "the press tint is taken back";
+
+    w.Tap("Level_2");
+    EXPECT_EQ(GameManager::currentLevel, 2);
+    EXPECT_EQ(testing::StoredProgress(w).lastLevel, 2) << "saved before the scene changes";
+    ASSERT_TRUE(w.StepUntilScene("scn_play"));
+    w.Frames(2);
+    EXPECT_EQ(GameManager::dataSave.heart, 4);
+    EXPECT_EQ(testing::StoredProgress(w).heart, 4);
+}
+
+TEST(LevelMap, WithNoLivesATapOpensTheOutOfLivesPopupAndTheMapStandsStill) {
+    TestWorld w;
+    testing::ReachHome(w);
+    GameManager::dataSave.heart = 0;
+    testing::OpenMapFromHome(w);
+
+    w.Tap("Level_1");
+    w.Frames(1);
+    EXPECT_EQ(MakeStateDump(w.engine())["map"]["moreHeartPopup"], true);
+    EXPECT_EQ(w.engine().time().timeScale, 0);
+    EXPECT_EQ(GameManager::dataSave.lastLevel, 1);
+
+    const float before = CameraY(w);
+    const Vec3 target = MapCamera()->targetPosition;
+    w.Tap("Level_1");
+    testing::Drag(w, {kFreeX, 300}, {kFreeX, 800});
+    w.Step(2);
+    EXPECT_EQ(w.engine().activeSceneName(), "scn_selectLevel");
+    EXPECT_FALSE(LoadSceneFading::instance->loadSceneCoroutine);
+    EXPECT_EQ(CameraY(w), before);
+    EXPECT_EQ(MapCamera()->targetPosition, target);
+    EXPECT_EQ(GameManager::dataSave.heart, 0);
+}
+
+TEST(LevelMap, ADragScrollsTheMapWithTheFingerWithinItsBounds) {
+    TestWorld w;
+    testing::ReachHome(w);
+    testing::OpenMapFromHome(w);
+    WorldCameraBehaviour* cam = MapCamera();
+    ASSERT_NE(cam, nullptr);
+    // One screen pixel of finger is one pixel of map: 19.2 units over 960 pixels.
+    const float perPixel = cam->uiworldRatio * 2;
+    EXPECT_FLOAT_EQ(perPixel, 19.2f / 960);
+
+    // At the bottom, the finger moving up would take the camera below the map.
+    testing::Drag(w, {kFreeX, 700}, {kFreeX, 300});
+    w.Step(1);
+    EXPECT_EQ(cam->targetPosition.y, 0);
+    EXPECT_NEAR(CameraY(w), 0, 1e-4);
+
+    // The finger moving down brings the map down with it: the camera goes up, gliding.
+    testing::Drag(w, {kFreeX, 300}, {kFreeX, 700});
+    EXPECT_NEAR(cam->targetPosition.y, 400 * perPixel, 1e-3);
+    EXPECT_LT(CameraY(w), cam->targetPosition.y) << "still gliding";
+    w.Step(1);
+    EXPECT_NEAR(CameraY(w), 400 * perPixel, 1e-3);
+
+    // The bounds come from the topmost map piece: the view's top edge stops on its top edge.
+    GameObject* top = w.Find("Map")->children().back().get();
+    EXPECT_FLOAT_EQ(cam->boundary.maxY, top->transform().position().y +
+                                            top->GetComponent<SpriteRenderer>()->WorldSize().y / 2);
+    for (int i = 0; i < 20; ++i) testing::Drag(w, {kFreeX, 150}, {kFreeX, 850});
+    w.Step(2);
+    EXPECT_FLOAT_EQ(cam->targetPosition.y, TopStop());
+    EXPECT_NEAR(CameraY(w), TopStop(), 1e-3);
+
+    testing::Drag(w, {kFreeX, 500}, {kFreeX, 300});
+    EXPECT_NEAR(cam->targetPosition.y, TopStop() - 200 * perPixel, 1e-3);
+}
+
+TEST(LevelMap, APressThatStartsOnAButtonDoesNotScrollAndItsReleaseOpensTheLevel) {
+    TestWorld w;
+    testing::ReachHome(w);
+    testing::OpenMapFromHome(w);
+    WorldCameraBehaviour* cam = MapCamera();
+    const Vec2 on =
+        w.engine().mainCamera()->WorldToScreenPoint(Button(w, 1)->transform().position());
+
+    testing::Drag(w, on, on + Vec2{0, 200});
+    EXPECT_EQ(cam->targetPosition.y, 0) << "a drag would have taken the camera up the map";
+    EXPECT_EQ(GameManager::currentLevel, 1);
+    ASSERT_TRUE(w.StepUntilScene("scn_play")) << "released away from the button, it still opens";
+}
+
+}  // namespace
+}  // namespace tf
