@@ -85,6 +85,17 @@ struct FrameCosts {
 };
 FrameCosts costs;
 
+// Each sprite rasterisation: the file, the size asked for and how long it took.
+struct Rasterisation {
+    std::string file;
+    int width = 0, height = 0;
+    double ms = 0;
+    std::string phase;
+};
+std::vector<Rasterisation> rasterisations;
+std::string lastOpenedFile;
+std::string currentPhase;
+
 class Timed {
   public:
     explicit Timed(Cost& cost) : cost_(cost), outer_(cost.depth++ == 0), start_(SteadyClock::now()) {}
@@ -127,10 +138,25 @@ SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* s
     return next ? next(renderer, surface) : nullptr;
 }
 
+// The sprite loader opens the SVG file just before rasterising it: its name is kept for the
+// list of rasterisations.
+SDL_RWops* SDL_RWFromFile(const char* file, const char* mode) {
+    static const auto next = Next<decltype(&SDL_RWFromFile)>("SDL_RWFromFile");
+    lastOpenedFile = file ? std::filesystem::path(file).filename().string() : "";
+    return next ? next(file, mode) : nullptr;
+}
+
 SDL_Surface* IMG_LoadSizedSVG_RW(SDL_RWops* src, int width, int height) {
     static const auto next = Next<decltype(&IMG_LoadSizedSVG_RW)>("IMG_LoadSizedSVG_RW");
-    Timed t(costs.svg);
-    return next ? next(src, width, height) : nullptr;
+    const double before = costs.svg.ms;
+    SDL_Surface* surface = nullptr;
+    {
+        Timed t(costs.svg);
+        surface = next ? next(src, width, height) : nullptr;
+    }
+    rasterisations.push_back({lastOpenedFile, surface ? surface->w : width, surface ? surface->h : height,
+                              costs.svg.ms - before, currentPhase});
+    return surface;
 }
 
 TTF_Font* TTF_OpenFontRW(SDL_RWops* src, int freesrc, int ptsize) {
@@ -236,6 +262,7 @@ class Session {
         const auto frameStart = SteadyClock::now();
         if (!window_.PumpEvents(engine_.input(), &engine_)) return false;
         costs = {};
+        currentPhase = recording ? phase : "";
         const auto tickStart = SteadyClock::now();
         engine_.Tick(kFrame);
         const double tickMs = MillisSince(tickStart);
@@ -455,6 +482,38 @@ void PrintBreakdown(const std::vector<Row>& rows) {
     }
 }
 
+// The sprite rasterisations of the measured frames, by file, the costliest first.
+void PrintRasterisations() {
+    struct ByFile {
+        std::string file;
+        int count = 0;
+        double ms = 0, slowest = 0;
+        std::string phases;
+    };
+    std::vector<ByFile> files;
+    double total = 0;
+    int count = 0;
+    for (const Rasterisation& r : rasterisations) {
+        if (r.phase.empty()) continue;
+        auto it = std::find_if(files.begin(), files.end(), [&](const ByFile& f) { return f.file == r.file; });
+        if (it == files.end()) it = files.insert(files.end(), ByFile{r.file, 0, 0, 0, ""});
+        ++it->count;
+        it->ms += r.ms;
+        it->slowest = std::max(it->slowest, r.ms);
+        if (it->phases.find(r.phase) == std::string::npos) it->phases += (it->phases.empty() ? "" : ", ") + r.phase;
+        total += r.ms;
+        ++count;
+    }
+    std::sort(files.begin(), files.end(), [](const ByFile& a, const ByFile& b) { return a.ms > b.ms; });
+    std::printf("\nSprites rasterised during the measured frames: %d, %.1f ms in all; the costliest files:\n", count,
+                total);
+    std::printf("  %-26s %5s %9s %9s  %s\n", "file", "times", "ms in all", "slowest", "phases");
+    for (size_t i = 0; i < files.size() && i < 12; ++i)
+        std::printf("  %-26s %5d %9.1f %9.1f  %s\n", files[i].file.c_str(), files[i].count, files[i].ms,
+                    files[i].slowest, files[i].phases.c_str());
+    std::printf("\n");
+}
+
 void WriteCsv(const std::string& path, const std::vector<Row>& rows) {
     std::ofstream out(path);
     out << "row,frame,phase,tick_ms,render_ms,present_ms,svg_ms,svg_calls,text_ms,text_calls,upload_ms,store_ms,"
@@ -510,21 +569,21 @@ bool RunMapScenario(Session& s, std::vector<FrameSample>& enter, std::vector<Fra
 
 // A: the level, the drop into the hole, then every frame until the win popup has been up for
 // half a second.
-bool RunWinScenario(Session& s, std::vector<FrameSample>& frames) {
+bool RunWinScenario(Session& s, std::vector<FrameSample>& frames, const std::string& run) {
     s.recording = nullptr;
     if (!s.StartLevel(kLevel)) return false;
     s.recording = &frames;
-    s.phase = "drop";
+    s.phase = run + " drop";
     if (!s.DragShape(0, 5, 5)) return false;
     GameplayControl* game = GameplayControl::instance.get();
     if (!game || !game->isWin) return s.Fail("the drop did not reach the goal");
-    s.phase = "win";
+    s.phase = run + " win";
     for (int i = 0; i < 60 * 30; ++i) {
         GameObject* popup = s.engine().FindObject("winPopup");
         if (popup && popup->activeInHierarchy()) break;
         if (!s.Frame()) return false;
     }
-    s.phase = "popup";
+    s.phase = run + " popup";
     if (!s.Frames(30)) return false;
     s.recording = nullptr;
     return true;
@@ -615,7 +674,7 @@ int Run(const Options& o) {
     float travel = 0;
     bool ok = s.StepUntilScene("scn_home", 10) || s.Fail("the home scene did not come up");
     ok = ok && s.Frames(30) && RunMapScenario(s, enter, scroll, travel);
-    ok = ok && RunWinScenario(s, firstWin) && RunWinScenario(s, secondWin);
+    ok = ok && RunWinScenario(s, firstWin, "first") && RunWinScenario(s, secondWin, "replay");
     GameManager::Attach(nullptr, nullptr, nullptr);
     if (!ok) return 2;
 
@@ -634,6 +693,7 @@ int Run(const Options& o) {
     std::printf("A: the busiest second starts %.2f s after the finger went down (%.2f s on the replay); "
                 "the whole sequence is %zu frames.\n",
                 static_cast<double>(firstAt) * kFrame, static_cast<double>(secondAt) * kFrame, firstWin.size());
+    PrintRasterisations();
     std::printf("B: the drag moved the map camera up to %.1f world units.\n", static_cast<double>(travel));
     if (!o.csv.empty()) WriteCsv(o.csv, rows);
     return 0;

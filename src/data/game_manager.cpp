@@ -9,6 +9,22 @@
 
 namespace tf {
 
+namespace {
+
+// The records hold only whole numbers; a fraction or a number past int's range would turn
+// into an int undefined, so such text is refused as a whole.
+void RequireWholeNumbers(const nlohmann::json& j) {
+    if (j.is_number_float()) {
+        const double v = j.get<double>();
+        if (!(v >= -2147483648.0 && v <= 2147483647.0) || v != static_cast<double>(static_cast<int64_t>(v)))
+            throw nlohmann::json::type_error::create(302, "a number that is not a whole number in range", &j);
+    }
+    if (j.is_structured())
+        for (const auto& item : j) RequireWholeNumbers(item);
+}
+
+}  // namespace
+
 void GameManager::Attach(KeyValueStore* store, const TextResources* resources, const Clock* clock) {
     store_ = store;
     resources_ = resources;
@@ -36,7 +52,9 @@ void GameManager::LoadDataSaved() {
     std::optional<std::string> stored = store_ ? store_->GetString(kSaveKey) : std::nullopt;
     if (stored && !stored->empty()) {
         try {
-            dataSave = nlohmann::json::parse(*stored).get<DataSaveModule>();
+            const nlohmann::json j = nlohmann::json::parse(*stored);
+            RequireWholeNumbers(j);
+            dataSave = j.get<DataSaveModule>();
             PadRecord(dataSave);
             return;
         } catch (const nlohmann::json::exception& e) {
@@ -99,7 +117,9 @@ bool GameManager::LoadLevel(int level) {
         return false;
     }
     try {
-        levelsDic.emplace(level, nlohmann::json::parse(*text).get<LevelDataModule>());
+        const nlohmann::json j = nlohmann::json::parse(*text);
+        RequireWholeNumbers(j);
+        levelsDic.emplace(level, j.get<LevelDataModule>());
         return true;
     } catch (const nlohmann::json::exception& e) {
         Log::Error("<color=red>Level resource \"" + path + "\" is malformed: " + e.what() + "</color>");

@@ -31,8 +31,9 @@ void TimerControl::OnStart() {
         }
     }
     save.nextHeartTime = t;
-    // A started second counts as one, so the life is granted in this run.
-    rebornHeartTime = t > now ? static_cast<int>((t - now + kTicksPerSecond - 1) / kTicksPerSecond) : 0;
+    // A started second counts as one, and so does a life due this very moment: either way the
+    // countdown runs and the life is granted in this run, never left standing at 0:0.
+    rebornHeartTime = t >= now ? static_cast<int>((t - now - 1) / kTicksPerSecond + 1) : 0;
     GameManager::SaveData();
     CountDown();
     InvokeRepeating([this] { CountDown(); }, 1, 1);

@@ -2,6 +2,8 @@
 // Lives refill one a minute up to five, also while the game is closed. The life timer is a
 // persistent object ticking once a second of game time in every scene.
 #include "platform/game_object.h"
+#include "platform/math.h"
+#include "platform/random.h"
 
 namespace tf {
 
@@ -38,6 +40,23 @@ public:
     bool IsNextTime(double now);
     float interval;
     double nextTime = 0;
+};
+
+// A game-clock timer that comes due at a random moment between x and y seconds.
+class IntervalRandomTime {
+public:
+    IntervalRandomTime(float x, float y) : time{x, y} {}
+    Vec2 time;
+    double nextTime = 0;
+    float x() const { return time.x; }
+    float y() const { return time.y; }
+    void RandomNextTime(double now, Random& random) { nextTime = now + random.Range(time.x, time.y); }
+    bool IsAutoNextTime(double now, Random& random) {
+        if (nextTime >= now) return false;
+        RandomNextTime(now, random);
+        return true;
+    }
+    bool IsNextTime(double now) const { return nextTime < now; }
 };
 
 }  // namespace tf

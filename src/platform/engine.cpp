@@ -29,6 +29,11 @@ void ForEachIn(const std::vector<std::unique_ptr<GameObject>>& list,
 
 }  // namespace
 
+EngineServices::EngineServices() = default;
+EngineServices::~EngineServices() = default;
+EngineServices::EngineServices(EngineServices&&) noexcept = default;
+EngineServices& EngineServices::operator=(EngineServices&&) noexcept = default;
+
 Engine::Engine(EngineServices services, Vec2 screenSize)
     : services_(std::move(services)), screen_(screenSize) {
     if (!services_.clock) services_.clock = std::make_unique<SystemClock>();
@@ -189,8 +194,14 @@ RoutineHandle Engine::StartRoutine(Behaviour* owner, Routine routine) {
         return {};
     }
     const uint64_t id = ++nextRoutineId_;
+    // A switched-off object runs no routines, and one that switches itself off in the first
+    // step ends them there.
+    if (!owner->gameObject()->activeInHierarchy()) {
+        h.destroy();
+        return {};
+    }
     h.resume();  // the first step runs at once, like a plain call
-    if (h.done()) {
+    if (h.done() || !owner->alive() || !owner->gameObject()->activeInHierarchy()) {
         h.destroy();
         return {id};
     }

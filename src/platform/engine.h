@@ -38,8 +38,14 @@ struct Time {
     int targetFrameRate = 60;
 };
 
-// Services the engine hands to the game. The app picks the backends.
+// Services the engine hands to the game. The app picks the backends. Made and destroyed in
+// engine.cpp, so a file that fills one needs only the headers of what it puts in.
 struct EngineServices {
+    EngineServices();
+    ~EngineServices();
+    EngineServices(EngineServices&&) noexcept;
+    EngineServices& operator=(EngineServices&&) noexcept;
+
     std::unique_ptr<Clock> clock;
     std::unique_ptr<KeyValueStore> store;
     std::unique_ptr<TextResources> resources;

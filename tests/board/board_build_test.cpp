@@ -2,7 +2,9 @@
 // label, and levels whose data would otherwise break the game.
 #include "board/block_color_define.h"
 #include "board_world.h"
+#include "data/game_config.h"
 #include "platform/components.h"
+#include "platform/wall_clock.h"
 
 namespace tf::testing {
 namespace {
@@ -50,10 +52,28 @@ TEST(BoardBuild, CameraShowsTheWholeBoardOnTallAndWideScreens) {
 }
 
 TEST(BoardBuild, StartingALevelSpendsALifeAndStoresIt) {
-    BoardWorld w;
-    w.Play(MakeLevel(20, TGT_SCORE, 100), {kSquare});
-    EXPECT_EQ(GameManager::dataSave.heart, 4);
-    EXPECT_EQ(w.Stored()["heart"], 4);
+    // From a full five the refill timer starts counting for the life just spent.
+    struct Case {
+        int hearts;
+        bool timerStarts;
+    };
+    for (const Case& c : {Case{5, true}, Case{3, false}}) {
+        SCOPED_TRACE(std::to_string(c.hearts) + " lives");
+        BoardWorld w;
+        int64_t nextBefore = 0;
+        w.PlayWithSave(MakeLevel(20, TGT_SCORE, 100), {kSquare}, [&](DataSaveModule& save) {
+            save.heart = c.hearts;
+            nextBefore = save.nextHeartTime;
+        });
+        EXPECT_EQ(GameManager::dataSave.heart, c.hearts - 1);
+        const Json stored = w.Stored();
+        EXPECT_EQ(stored["heart"], c.hearts - 1);
+        const int64_t refill = static_cast<int64_t>(GameConfig::rebornHeartSecs) * kTicksPerSecond;
+        if (c.timerStarts)
+            EXPECT_GE(stored["nextHeartTime"].get<int64_t>(), nextBefore + refill);
+        else
+            EXPECT_EQ(stored["nextHeartTime"].get<int64_t>(), nextBefore);
+    }
 }
 
 TEST(BoardBuild, WithNoLivesTheBoardIsBuiltButNoLifeIsTakenAndTheMapIsAskedFor) {

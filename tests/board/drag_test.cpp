@@ -1,6 +1,7 @@
 // Picking a shape up from the tray, dragging its copy over the board and letting it go:
 // placed on the nearest cell when close enough and fitting, otherwise back to the tray.
 #include "board_world.h"
+#include "platform/app_services.h"
 #include "platform/components.h"
 
 namespace tf::testing {
@@ -122,6 +123,17 @@ TEST(Drag, LettingGoDuringThePickUpPutsTheShapeBack) {
     w.DragShape(0, 2, 2);
     EXPECT_TRUE(w.Occupied(2, 2));
     EXPECT_EQ(game->moveCount(), 19);
+}
+
+TEST(Drag, TheBackKeyEndsTheGameWithoutSaving) {
+    BoardWorld w;
+    w.Play(MakeLevel(20, TGT_SCORE, 1000), {kSquare});
+    w.DragShape(0, 2, 2);
+    const Json before = w.Stored();
+    w.engine().input().PushBack();
+    w.Frames(1);
+    EXPECT_TRUE(w.engine().app().quitRequested());
+    EXPECT_EQ(w.Stored(), before);
 }
 
 }  // namespace

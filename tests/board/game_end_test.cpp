@@ -1,6 +1,7 @@
 // The end of a game: the win sequence turning moves left into square bombs before the win
 // popup, and the lose sequence that lets the last clears finish before the lose popup.
 #include "board_world.h"
+#include "play_ui/result_popups.h"
 
 namespace tf::testing {
 namespace {
@@ -94,7 +95,7 @@ TEST(GameEnd, ALevelWithoutMovesIsLostAsItStarts) {
     EXPECT_TRUE(game->isFailed);
     EXPECT_TRUE(w.log().Contains("Thua cuoc"));
     EXPECT_EQ(w.Played("AC_LOSE"), 1);
-    EXPECT_EQ(w.Find("losePopup/tLevelFailed") ? w.Find("losePopup/tLevelFailed")->name() : "", "");
+    EXPECT_EQ(game->losePopup->GetComponent<LosePopup>()->tLevelFailed->text, "No moves left!");
     // Out of moves, the lose popup offers no boosters.
     GameObject* booster = w.Top()->boosterPopup;
     EXPECT_TRUE(!booster || !booster->activeSelf());
@@ -116,9 +117,9 @@ TEST(GameEnd, ReplayFromTheLosePopupNeedsALife) {
         w.Play(MakeLevel(0, TGT_SCORE, 100), {kSquare});
         GameManager::dataSave.heart = c.hearts;
         w.Step(3);
-        ASSERT_TRUE(w.Shown("losePopup/bReplay"));
+        ASSERT_TRUE(w.Shown("losePopup/panel/bReplay"));
         GameplayControl* before = w.Game();
-        w.Tap("losePopup/bReplay");
+        w.Tap("losePopup/panel/bReplay");
         w.Step(1.5);
         EXPECT_EQ(w.Game() != before && w.Game() != nullptr, c.replays);
         EXPECT_EQ(GameManager::dataSave.heart, c.replays ? c.hearts - 1 : 0);

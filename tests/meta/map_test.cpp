@@ -93,7 +93,9 @@ TEST(LevelMap, OpensOnTheNextLevelWithinTheMapWithTheMarkerOnTheNewest) {
         ASSERT_NE(next, nullptr);
         const float y = next->transform().position().y;
         const float expected = y < 7 ? 0 : std::min(y, TopStop());
-        if (c.levelMax == 99) EXPECT_GT(y, TopStop()) << "the last level lies above the stop";
+        if (c.levelMax == 99) {
+            EXPECT_GT(y, TopStop()) << "the last level lies above the stop";
+        }
         EXPECT_FLOAT_EQ(CameraY(w), expected) << "placed at once, without a glide";
         EXPECT_EQ(map->highLight->transform().position().xy(), next->transform().position().xy());
         EXPECT_EQ(map->highlightLevel, c.levelMax);

@@ -32,7 +32,7 @@ struct WorldOptions {
     // Keep the progress in prefs.db in the data folder (else in memory).
     bool sqliteStore = true;
     // Builds the ad network SDK the engine is given; the offline one when empty.
-    std::function<std::unique_ptr<AdsSdk>()> makeAds;
+    std::function<std::unique_ptr<AdsSdk>()> makeAds = nullptr;
 };
 
 class TestWorld {
