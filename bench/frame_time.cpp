@@ -17,7 +17,9 @@
 // program puts itself in front of SDL's), and the figures without it are reported too; see
 // the table's notes for what present holds on each renderer.
 //
-//   frame_time [--size WxH] [--csv FILE]
+//   frame_time [--size WxH] [--csv FILE] [--summary FILE]
+//
+// --csv writes every measured frame, --summary one line per table row (for bench/frame_time.sh).
 //
 // A measurement, not a gate: the exit status says only whether the scenarios could be run.
 #include <SDL.h>
@@ -412,9 +414,10 @@ std::vector<FrameSample> BusiestSecond(const std::vector<FrameSample>& frames, s
     return {frames.begin() + static_cast<long>(startsAt), frames.begin() + static_cast<long>(startsAt + window)};
 }
 
-void PrintTable(const std::vector<Row>& rows, const std::string& driver, Vec2 size) {
-    std::printf("\nFrame times, %dx%d window, SDL renderer \"%s\", one 1/60 s step per frame, paced to 60 Hz\n",
-                static_cast<int>(size.x), static_cast<int>(size.y), driver.c_str());
+void PrintTable(const std::vector<Row>& rows, const std::string& driver, bool vsync, Vec2 size) {
+    std::printf("\nFrame times, %dx%d window, SDL renderer \"%s\", vsync %s, one 1/60 s step per frame, paced to "
+                "60 Hz\n",
+                static_cast<int>(size.x), static_cast<int>(size.y), driver.c_str(), vsync ? "on" : "off");
     std::printf("(ms; frame = Engine::Tick start to the end of drawing, present included; "
                 "p99 by nearest rank)\n\n");
     std::printf("%-40s %6s | %7s %7s %7s | %9s %7s | %8s %7s | %6s  %s\n", "", "frames", "median", "p99", "max",
@@ -432,13 +435,29 @@ void PrintTable(const std::vector<Row>& rows, const std::string& driver, Vec2 si
     std::printf("\n-present: the frame without the time inside SDL_RenderPresent. present: its median. "
                 "cmds: the largest draw list.\n");
     if (driver == "software")
-        std::printf("On the software renderer the pixels are made while drawing; present copies the window's "
-                    "picture to the display.\n");
-    else
-        std::printf("On the \"%s\" renderer drawing only queues the frame's commands; present sends them to the GL "
-                    "driver and swaps, and with a CPU rasteriser (Xvfb) the pixels are made inside present, so the "
-                    "figure with present is the one to read.\n",
+        std::printf("The software renderer makes the pixels while drawing (inside -present); present copies the "
+                    "window's picture to the display.\n");
+    else if (vsync)
+        std::printf("On \"%s\" drawing only queues the commands; present hands them to the GL driver, which makes "
+                    "the pixels, and waits for the display's refresh. -present is the game's own work; "
+                    "SDL_RENDER_VSYNC=0 shows present without the wait.\n",
                     driver.c_str());
+    else
+        std::printf("On \"%s\" drawing only queues the commands; present hands them to the GL driver, which makes "
+                    "the pixels (with no wait for the display's refresh: vsync is off).\n",
+                    driver.c_str());
+}
+
+// One line per row for the script's summary: label, row, frames, median, p99, and both
+// again without present.
+void WriteSummary(const std::string& path, const std::vector<Row>& rows) {
+    std::ofstream out(path);
+    for (const Row& row : rows) {
+        const Summary all = Summarise(Column(row.frames, &FrameSample::tickMs));
+        const Summary bare = Summarise(WithoutPresent(row.frames));
+        out << row.name << '\t' << all.frames << '\t' << all.median << '\t' << all.p99 << '\t' << bare.median << '\t'
+            << bare.p99 << '\n';
+    }
 }
 
 // The frame's time outside the timed library calls: game logic, layout, the draw list and
@@ -592,6 +611,7 @@ bool RunWinScenario(Session& s, std::vector<FrameSample>& frames, const std::str
 struct Options {
     int width = 540, height = 960;
     std::string csv;
+    std::string summary;
 };
 
 std::optional<Options> ParseArgs(int argc, char** argv) {
@@ -603,6 +623,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
                 return std::nullopt;
         } else if (arg == "--csv" && i + 1 < argc) {
             o.csv = argv[++i];
+        } else if (arg == "--summary" && i + 1 < argc) {
+            o.summary = argv[++i];
         } else {
             return std::nullopt;
         }
@@ -688,7 +710,11 @@ int Run(const Options& o) {
     rows.push_back({"B entering the map (tap to +1 s)", enter});
     rows.push_back({"B scrolling the map, 2 s drag", scroll});
     rows.push_back({"B entering and scrolling", both});
-    PrintTable(rows, driver, size);
+    SDL_RendererInfo info{};
+    SDL_Renderer* sdlRenderer = SDL_GetRenderer(window->handle());
+    const bool vsync =
+        sdlRenderer && SDL_GetRendererInfo(sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    PrintTable(rows, driver, vsync, size);
     PrintBreakdown(rows);
     std::printf("A: the busiest second starts %.2f s after the finger went down (%.2f s on the replay); "
                 "the whole sequence is %zu frames.\n",
@@ -696,6 +722,7 @@ int Run(const Options& o) {
     PrintRasterisations();
     std::printf("B: the drag moved the map camera up to %.1f world units.\n", static_cast<double>(travel));
     if (!o.csv.empty()) WriteCsv(o.csv, rows);
+    if (!o.summary.empty()) WriteSummary(o.summary, rows);
     return 0;
 }
 
@@ -705,7 +732,7 @@ int Run(const Options& o) {
 int main(int argc, char** argv) {
     const auto options = tf::ParseArgs(argc, argv);
     if (!options) {
-        std::cerr << "usage: frame_time [--size WxH] [--csv FILE]\n";
+        std::cerr << "usage: frame_time [--size WxH] [--csv FILE] [--summary FILE]\n";
         return 2;
     }
     // The log goes where the windowed game sends it, information lines included.

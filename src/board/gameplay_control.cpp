@@ -182,6 +182,7 @@ void GameplayControl::CreateBoard() {
     }
 
     FillTray();
+    startCoin = save.coin;
     setCoinCount(save.coin);
     fruitChance = data.fruitChance;
     setTargetCount(0);

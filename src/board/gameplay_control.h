@@ -37,6 +37,7 @@ public:
     std::vector<Grid*> listAllGrids;
 
     int moveCountRemain = 0;
+    int startCoin = 0;  // coins owned when the board was built
     int fruitChance = 0;
     bool isWin = false;
     bool isFailed = false;

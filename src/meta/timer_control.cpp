@@ -1,6 +1,8 @@
 #include "meta/timer_control.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "data/game_config.h"
 #include "data/game_manager.h"
@@ -17,7 +19,9 @@ void TimerControl::Awake() {
 
 void TimerControl::OnStart() {
     auto& save = GameManager::dataSave;
-    if (save.nextHeartTime == 0) save.nextHeartTime = GameManager::NowTicks();
+    // A due time before year 1 is no time at all (a damaged record): start afresh as if unset,
+    // rather than count lives over an overflowing span.
+    if (save.nextHeartTime <= 0) save.nextHeartTime = GameManager::NowTicks();
     int64_t t = save.nextHeartTime;
     const int64_t now = GameManager::NowTicks();
     const int64_t period = static_cast<int64_t>(heartRebornSecs) * kTicksPerSecond;
@@ -33,7 +37,10 @@ void TimerControl::OnStart() {
     save.nextHeartTime = t;
     // A started second counts as one, and so does a life due this very moment: either way the
     // countdown runs and the life is granted in this run, never left standing at 0:0.
-    rebornHeartTime = t >= now ? static_cast<int>((t - now - 1) / kTicksPerSecond + 1) : 0;
+    rebornHeartTime = t >= now
+                          ? static_cast<int>(std::min<int64_t>((t - now - 1) / kTicksPerSecond + 1,
+                                                               std::numeric_limits<int>::max()))
+                          : 0;
     GameManager::SaveData();
     CountDown();
     InvokeRepeating([this] { CountDown(); }, 1, 1);

@@ -62,6 +62,17 @@ public:
     }
 };
 
+// The win popup's coin line shows what this game earned; the count-up writes over it when
+// coins were still to be saved.
+class EarnedCoins : public Behaviour {
+public:
+    Text* label = nullptr;
+    void OnEnable() override {
+        GameplayControl* game = GameplayControl::instance.get();
+        if (game && label) label->text = "+" + std::to_string(std::max(0, game->coinCount() - game->startCoin));
+    }
+};
+
 // Replays a pop-in clip whenever its object is shown (popups opening, stars appearing).
 class PopupOpen : public Behaviour {
 public:
@@ -145,6 +156,7 @@ void MakeWinPopup(GameObject* canvas, GameplayControl* game) {
     Image* coinPlate = MakeImage(panel, "coinPlate", "pill", kCentre, {0, -120}, {360, 100});
     MakeImage(coinPlate->gameObject(), "coinIcon", "sprCoin", {0, 0.5f}, {30, 0}, {90, 90});
     win->tCoin = MakeLabel(coinPlate->gameObject(), "tCoin", "+0", kCentre, {30, 2}, {240, 80}, 58);
+    win->tCoin->gameObject()->AddComponent<EarnedCoins>()->label = win->tCoin;
     win->bMenu = MakeButton(panel, "bMenu", "btn_round", kBottom, {-260, 150}, {170, 170}, "", "icon_home");
     win->bReplay = MakeButton(panel, "bReplay", "btn_round", kBottom, {-60, 150}, {170, 170}, "", "icon_replay");
     win->bNext = MakeButton(panel, "bNext", "btn_green", kBottom, {210, 150}, {300, 150}, "", "icon_next");
@@ -190,7 +202,7 @@ GameObject* MakePausePopup(GameObject* canvas) {
 // the touch that closes it also picks up a shape.
 void MakeTutorial(Engine& engine, GameObject* canvas) {
     auto* tutorial = engine.CreateObject("TutorialControl")->AddComponent<TutorialControl>();
-    GameObject* popup = MakeRect(canvas, "tutorialPopup", kCentre, {0, -330}, {940, 330});
+    GameObject* popup = MakeRect(canvas, "tutorialPopup", kCentre, {0, 470}, {940, 330});
     popup->AddComponent<Image>()->sprite = engine.sprites().Get("panel");
     GameObject* line = MakeRect(popup, "tTutorial", kCentre, {0, 0}, {820, 250});
     tutorial->tTutorial = line->AddComponent<RichText>();
@@ -276,13 +288,15 @@ void BuildPlayScene(Engine& engine) {
     auto* top = canvas->AddComponent<UITopControl>();
     MakeTopBar(engine, canvas, top);
 
+    // The tutorial line sits under every popup.
+    MakeTutorial(engine, canvas);
+
     GameObject* popups = MakeCanvas(engine, "PopupCanvas", 10);
     MakeWinPopup(popups, game);
     MakeLosePopup(popups, game);
     top->pausePopup = MakePausePopup(popups);
     MakeTargetPopup(popups, game);
     game->targetPopup->SetActive(true);
-    MakeTutorial(engine, popups);
 }
 
 }  // namespace tf

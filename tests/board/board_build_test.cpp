@@ -78,18 +78,21 @@ TEST(BoardBuild, StartingALevelSpendsALifeAndStoresIt) {
 
 TEST(BoardBuild, WithNoLivesTheBoardIsBuiltButNoLifeIsTakenAndTheMapIsAskedFor) {
     BoardWorld w;
-    w.PlayWithSave(MakeLevel(20, TGT_SCORE, 100), {kSquare}, [](DataSaveModule& save) { save.heart = 0; });
+    w.PlayWithSave(MakeLevel(20, TGT_SCORE, 100), {kSquare},
+                   [](DataSaveModule& save) { save.heart = 0; });
     EXPECT_EQ(w.Game()->listAllGrids.size(), 100u);
     EXPECT_EQ(w.Stored()["heart"], 0);
     // The map scene is where the player is sent; it may not be part of every build.
-    const bool toMap = w.log().Contains("scn_selectLevel") || w.StepUntilScene("scn_selectLevel", 3);
+    const bool toMap =
+        w.log().Contains("scn_selectLevel") || w.StepUntilScene("scn_selectLevel", 3);
     EXPECT_TRUE(toMap);
     EXPECT_EQ(GameManager::dataSave.heart, 0);
 }
 
 TEST(BoardBuild, ScoreGoalStartsAtZeroThoughTheSavedScoreIsNot) {
     BoardWorld w;
-    w.PlayWithSave(MakeLevel(20, TGT_SCORE, 25), {kSquare}, [](DataSaveModule& save) { save.currentScore = 40; });
+    w.PlayWithSave(MakeLevel(20, TGT_SCORE, 25), {kSquare},
+                   [](DataSaveModule& save) { save.currentScore = 40; });
     EXPECT_EQ(w.GoalLabel(), "0/25");
     EXPECT_EQ(w.Game()->score(), 0);
     EXPECT_FALSE(w.Game()->isWin);
@@ -166,7 +169,8 @@ TEST(BoardBuild, MissingLevelSendsThePlayerBackWithTheLifeKept) {
     EXPECT_TRUE(w.log().Contains("LevelMap/Level_1000", LogLevel::Error));
     EXPECT_EQ(GameManager::dataSave.heart, 5);
     EXPECT_EQ(w.Stored()["heart"], 5);
-    const bool toMap = w.log().Contains("scn_selectLevel") || w.StepUntilScene("scn_selectLevel", 3);
+    const bool toMap =
+        w.log().Contains("scn_selectLevel") || w.StepUntilScene("scn_selectLevel", 3);
     EXPECT_TRUE(toMap);
     // Nothing on the broken board can be picked up in the meantime.
     if (GameplayControl* game = w.Game()) {

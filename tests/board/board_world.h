@@ -34,14 +34,17 @@ using Json = nlohmann::json;
 // A level with one goal and no pre-set cells.
 inline Json MakeLevel(int moves, int targetType, int amount, int color = 0) {
     return Json{{"elements", Json::array()},
-                {"targets", Json::array({Json{{"type", targetType}, {"amount", amount}, {"color", color}}})},
+                {"targets",
+                 Json::array({Json{{"type", targetType}, {"amount", amount}, {"color", color}}})},
                 {"moves", moves}};
 }
 
 inline Json Fill(int x, int y, int color = 1) {
     return Json{{"type", ET_FILL}, {"x", x}, {"y", y}, {"color", color}};
 }
-inline Json Blank(int x, int y) { return Json{{"type", ET_BLANK}, {"x", x}, {"y", y}}; }
+inline Json Blank(int x, int y) {
+    return Json{{"type", ET_BLANK}, {"x", x}, {"y", y}};
+}
 inline Json Dirt(int x, int y, int amount) {
     return Json{{"type", ET_DIRT}, {"x", x}, {"y", y}, {"amount", amount}};
 }
@@ -71,7 +74,7 @@ inline void FillColumn(Json& level, int x, std::vector<int> except = {}) {
 }
 
 class BoardWorld : public TestWorld {
-public:
+  public:
     using TestWorld::TestWorld;
 
     // Puts the level in as level n and the pool in as the shape pool; start-up reads the pool,

@@ -6,7 +6,9 @@
 namespace tf::testing {
 namespace {
 
-BlockColorDefine* Colors() { return BlockColorDefine::instance.get(); }
+BlockColorDefine* Colors() {
+    return BlockColorDefine::instance.get();
+}
 
 TEST(Clear, OnlyAnOccupiedCellThatIsNotWaitingStartsAClear) {
     BoardWorld w;
@@ -46,7 +48,9 @@ TEST(Clear, IceFromLevelDataAndItsLayersComingOffOneAtATime) {
         EXPECT_TRUE(g->haveBlockCell);
         ASSERT_EQ(g->iceObject != nullptr, layers[k] > 0);
         if (layers[k] > 0) {
-            SpriteRef expected = layers[k] == 3 ? Colors()->sprIce3 : layers[k] == 2 ? Colors()->sprIce2 : Colors()->sprIce1;
+            SpriteRef expected = layers[k] == 3   ? Colors()->sprIce3
+                                 : layers[k] == 2 ? Colors()->sprIce2
+                                                  : Colors()->sprIce1;
             EXPECT_EQ(g->iceObject->GetComponent<SpriteRenderer>()->sprite, expected);
         }
     }
@@ -104,8 +108,8 @@ TEST(Bombs, ALineBombClearsTheOccupiedCellsOfItsLineOnly) {
         SCOPED_TRACE(type == HORIZONTAL ? "horizontal" : "vertical");
         BoardWorld w;
         Json level = MakeLevel(20, TGT_SCORE, 1000);
-        level["elements"] = Json::array({Fill(1, 4), Fill(8, 4), Fill(4, 1), Fill(4, 8), Fill(5, 5),
-                                         Blank(6, 4), Blank(4, 6)});
+        level["elements"] = Json::array(
+            {Fill(1, 4), Fill(8, 4), Fill(4, 1), Fill(4, 8), Fill(5, 5), Blank(6, 4), Blank(4, 6)});
         w.Play(level, {kSquare});
         Grid* bomb = w.Cell(4, 4);
         bomb->CreateBomb(type);

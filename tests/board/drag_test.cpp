@@ -11,7 +11,8 @@ namespace {
 void PickUp(BoardWorld& w, int k) {
     GameplayControl* game = w.Game();
     Camera* cam = w.engine().mainCamera();
-    w.engine().input().PushPointerDown(cam->WorldToScreenPoint(game->listStartBlock[k]->transform().position()));
+    w.engine().input().PushPointerDown(
+        cam->WorldToScreenPoint(game->listStartBlock[k]->transform().position()));
     w.Frames(1);
     for (int i = 0; i < 30 && !game->canMoveBlock; ++i) w.Frames(1);
     ASSERT_TRUE(game->canMoveBlock);

@@ -19,7 +19,7 @@ Json LastRowLevel(int moves, int fruitColumn, std::vector<std::pair<int, int>> b
 
 // Frames until `done` holds, at most `limit` seconds; -1 if it never does.
 template <class F>
-int FramesUntil(BoardWorld& w, F done, double limit) {
+int FramesUntil(BoardWorld& w, double limit, F done) {
     for (int f = 0; f <= static_cast<int>(limit * 60); ++f) {
         if (done()) return f;
         w.Frames(1);
@@ -33,7 +33,7 @@ TEST(GameEnd, MovesLeftBecomeSquareBombsOnOccupiedCells) {
     GameplayControl* game = w.Game();
     w.DragShape(0, 0, 0);
     EXPECT_EQ(game->moveCount(), 5);
-    ASSERT_GE(FramesUntil(w, [&] { return game->isWin; }, 0.5), 0);
+    ASSERT_GE(FramesUntil(w, 0.5, [&] { return game->isWin; }), 0);
     EXPECT_EQ(game->moveCountRemain, 5);
 
     // Three occupied cells take three of the five moves, one bomb every 0.2 s.
@@ -45,7 +45,7 @@ TEST(GameEnd, MovesLeftBecomeSquareBombsOnOccupiedCells) {
     EXPECT_TRUE(w.Empty(3, 5) && w.Empty(4, 6) && w.Empty(8, 8));
     EXPECT_FALSE(w.Shown("winPopup"));
 
-    const int popup = FramesUntil(w, [&] { return w.Shown("winPopup"); }, 4);
+    const int popup = FramesUntil(w, 4, [&] { return w.Shown("winPopup"); });
     ASSERT_GE(popup, 0);
     // Three seconds after the last bomb, which came 0.6 s into the sequence.
     EXPECT_NEAR(popup / 60.0 + 1.2, 3.6, 0.1);
@@ -70,11 +70,11 @@ TEST(GameEnd, TheLastMoveStillWinsWhenItsClearsReachTheGoal) {
         w.DragShape(0, 0, 0);
         EXPECT_EQ(game->moveCount(), 0);
 
-        const int won = FramesUntil(w, [&] { return game->isWin; }, 3);
+        const int won = FramesUntil(w, 3, [&] { return game->isWin; });
         ASSERT_GE(won, 0);
         EXPECT_NEAR(won / 60.0, c.winAfter, 0.05);
         EXPECT_EQ(game->moveCountRemain, 0);
-        const int popup = FramesUntil(w, [&] { return w.Shown("winPopup"); }, 4);
+        const int popup = FramesUntil(w, 4, [&] { return w.Shown("winPopup"); });
         EXPECT_NEAR(popup / 60.0, 3.0, 0.05);
         EXPECT_EQ(w.Played("AC_BONUS"), 0);
         w.Step(3);
@@ -89,7 +89,7 @@ TEST(GameEnd, ALevelWithoutMovesIsLostAsItStarts) {
     w.Play(MakeLevel(0, TGT_SCORE, 100), {kSquare});
     GameplayControl* game = w.Game();
     EXPECT_FALSE(w.Shown("losePopup"));
-    const int lost = FramesUntil(w, [&] { return w.Shown("losePopup"); }, 2.5);
+    const int lost = FramesUntil(w, 2.5, [&] { return w.Shown("losePopup"); });
     ASSERT_GE(lost, 0);
     EXPECT_LE(lost / 60.0, 2.0);
     EXPECT_TRUE(game->isFailed);

@@ -11,9 +11,10 @@ TEST(WinPopup, StarsByMovesLeftOutOfTheLevelsMoves) {
     struct Case {
         int moves, left, stars;
     };
-    for (const Case& c : {Case{20, 0, 1}, Case{20, 5, 1}, Case{20, 6, 2}, Case{20, 11, 2}, Case{20, 12, 3},
-                          Case{20, 20, 3}, Case{2, 0, 3}})
-        EXPECT_EQ(WinPopupControl::StarsFor(c.moves, c.left), c.stars) << c.left << " of " << c.moves;
+    for (const Case& c : {Case{20, 0, 1}, Case{20, 5, 1}, Case{20, 6, 2}, Case{20, 11, 2},
+                          Case{20, 12, 3}, Case{20, 20, 3}, Case{2, 0, 3}})
+        EXPECT_EQ(WinPopupControl::StarsFor(c.moves, c.left), c.stars)
+            << c.left << " of " << c.moves;
 }
 
 TEST(WinPopup, CountUpsRoundHalvesToEven) {
@@ -21,7 +22,8 @@ TEST(WinPopup, CountUpsRoundHalvesToEven) {
         double v;
         int rounded;
     };
-    for (const Case& c : {Case{0.5, 0}, Case{1.5, 2}, Case{2.5, 2}, Case{2.6, 3}, Case{3.5, 4}, Case{-0.5, 0}})
+    for (const Case& c :
+         {Case{0.5, 0}, Case{1.5, 2}, Case{2.5, 2}, Case{2.6, 3}, Case{3.5, 4}, Case{-0.5, 0}})
         EXPECT_EQ(RoundHalfEven(c.v), c.rounded) << c.v;
 }
 
@@ -61,7 +63,8 @@ TEST(WinPopup, StoresTheResultWithoutLoweringIt) {
         EXPECT_TRUE(w.Shown("winPopup/panel/bNext"));
         EXPECT_EQ(game->winPopup->GetComponent<WinPopupControl>()->tScore->text, "2");
         // The popup shows this game's stars; the record keeps the best.
-        for (int k = 0; k < 3; ++k) EXPECT_EQ(w.Shown("winPopup/panel/star" + std::to_string(k)), k < c.shownStars);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(w.Shown("winPopup/panel/star" + std::to_string(k)), k < c.shownStars);
 
         const Json stored = w.Stored();
         EXPECT_EQ(stored["stagesList"][1]["stars"], c.stars);
@@ -79,7 +82,8 @@ TEST(WinPopup, NextPlaysTheFollowingLevelButNotPastTheLast) {
     for (const Case& c : {Case{1, true}, Case{99, false}}) {
         SCOPED_TRACE("level " + std::to_string(c.level));
         BoardWorld w;
-        w.Overlay("LevelMap/Level_" + std::to_string(c.level + 1) + ".json", MakeLevel(20, TGT_SCORE, 50).dump());
+        w.Overlay("LevelMap/Level_" + std::to_string(c.level + 1) + ".json",
+                  MakeLevel(20, TGT_SCORE, 50).dump());
         w.Play(MakeLevel(20, TGT_SCORE, 1), {kSquare}, true, c.level);
         w.Place(0, 5, 5);
         w.Step(5);
@@ -90,7 +94,8 @@ TEST(WinPopup, NextPlaysTheFollowingLevelButNotPastTheLast) {
         EXPECT_EQ(GameManager::currentLevel, c.plays ? c.level + 1 : c.level);
         EXPECT_EQ(w.Game() != before && w.Game() != nullptr, c.plays);
         if (!c.plays) {
-            const bool toMap = w.log().Contains("scn_selectLevel") || w.StepUntilScene("scn_selectLevel", 3);
+            const bool toMap =
+                w.log().Contains("scn_selectLevel") || w.StepUntilScene("scn_selectLevel", 3);
             EXPECT_TRUE(toMap);
         }
     }
@@ -142,7 +147,8 @@ TEST(PausePopup, EveryWayOutStartsTheClockAgain) {
         w.Step(1.5);
         EXPECT_EQ(w.Game() != before && w.Game() != nullptr, c.reloads);
         if (c.button == "bMenu") {
-            const bool toMap = w.log().Contains("scn_selectLevel") || w.StepUntilScene("scn_selectLevel", 3);
+            const bool toMap =
+                w.log().Contains("scn_selectLevel") || w.StepUntilScene("scn_selectLevel", 3);
             EXPECT_TRUE(toMap);
         }
     }

@@ -36,11 +36,16 @@ TEST(Scoring, OnePlacementEarnsByItsLineCount) {
         std::string popup, sound;
         int cleared, coins, bombs, doubles;
     };
+    // clang-format off
     const std::vector<Case> cases = {
-        {"bar completing a row", {{9, 6}, {9, 7}, {9, 8}, {9, 9}}, {}, 1, 8, 9, 18, "+14", "AC_MATCH_1", 10, 2, 0, 0},
-        {"square completing its row and column", {{4, 4}}, {{4, 4}}, 0, 4, 4, 32, "+31", "AC_MATCH_2", 19, 2, 1, 1},
-        {"two squares completing a row each", {{2, 5}, {3, 5}}, {}, 2, 5, 2, 34, "+32", "AC_MATCH_2", 20, 4, 1, 1},
+        {"bar completing a row", {{9, 6}, {9, 7}, {9, 8}, {9, 9}}, {}, 1, 8, 9,
+         18, "+14", "AC_MATCH_1", 10, 2, 0, 0},
+        {"square completing its row and column", {{4, 4}}, {{4, 4}}, 0, 4, 4,
+         32, "+31", "AC_MATCH_2", 19, 2, 1, 1},
+        {"two squares completing a row each", {{2, 5}, {3, 5}}, {}, 2, 5, 2,
+         34, "+32", "AC_MATCH_2", 20, 4, 1, 1},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BoardWorld w;
@@ -103,7 +108,8 @@ TEST(Scoring, ARowClearsOneCellEveryFifthOfASecondFromTheLastSquare) {
     w.Place(0, 8, 9);
     const std::vector<int> pops = PopFrames(w, before, 2.5);
     ASSERT_EQ(pops.size(), 10u);
-    for (size_t k = 1; k < pops.size(); ++k) EXPECT_NEAR(pops[k] - pops[k - 1], 12, 1) << "pop " << k;
+    for (size_t k = 1; k < pops.size(); ++k)
+        EXPECT_NEAR(pops[k] - pops[k - 1], 12, 1) << "pop " << k;
     EXPECT_LE(pops.front(), 1);
 
     // Coins land one at a time, each adding one coin and saving it.

@@ -20,7 +20,8 @@ TEST(Tray, DrawsOnlyShapesWithinTheLevelsCaps) {
         std::set<int> offered;
     };
     for (const Case& c : {Case{0, 0, {0, 1, 2}}, Case{3, 0, {0, 1}}, Case{0, 1, {0}}}) {
-        SCOPED_TRACE("caps " + std::to_string(c.maxShapeSize) + "/" + std::to_string(c.maxSquareSize));
+        SCOPED_TRACE("caps " + std::to_string(c.maxShapeSize) + "/" +
+                     std::to_string(c.maxSquareSize));
         BoardWorld w;
         Json level = MakeLevel(20, TGT_SCORE, 100);
         level["maxShapeSize"] = c.maxShapeSize;
@@ -28,7 +29,8 @@ TEST(Tray, DrawsOnlyShapesWithinTheLevelsCaps) {
         w.Play(level, {kSquare, kDominoDown, kBar4});
         std::set<int> seen;
         for (Block* b : w.Game()->listStartBlock) seen.insert(b->id);
-        for (int i = 0; i < 300; ++i) seen.insert(GameManager::GetRandomBlockId(w.engine().random()));
+        for (int i = 0; i < 300; ++i)
+            seen.insert(GameManager::GetRandomBlockId(w.engine().random()));
         EXPECT_EQ(seen, c.offered);
     }
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,8 @@
 #include "meta/more_heart_popup.h"
 #include "meta/select_level_controler.h"
 #include "meta/timer_control.h"
-#include "play_ui/ui_top_control.h"
 #include "platform/ui.h"
+#include "play_ui/ui_top_control.h"
 #include "support/map_steps.h"
 #include "support/test_world.h"
 
@@ -28,7 +29,9 @@ using testing::TestWorld;
 
 constexpr int64_t kSecond = kTicksPerSecond;
 
-TimerControl& Timer() { return *TimerControl::instance.get(); }
+TimerControl& Timer() {
+    return *TimerControl::instance.get();
+}
 
 int HeartsShown() {
     int n = 0;
@@ -36,21 +39,26 @@ int HeartsShown() {
     return n;
 }
 
-Text& CountdownLabel() { return *SelectLevelControler::instance->tHeartTime; }
+Text& CountdownLabel() {
+    return *SelectLevelControler::instance->tHeartTime;
+}
 
 // To the map, and on until the life timer's tick has put up the countdown.
 void GoToMap(TestWorld& w) {
     LoadSceneFading::LoadScene("scn_selectLevel");
     ASSERT_TRUE(w.StepUntilScene("scn_selectLevel"));
     w.Frames(2);
-    for (int i = 0; i < 62 && GameManager::dataSave.heart < 5 && !CountdownLabel().gameObject()->activeSelf(); ++i)
+    for (int i = 0;
+         i < 62 && GameManager::dataSave.heart < 5 && !CountdownLabel().gameObject()->activeSelf();
+         ++i)
         w.Frames(1);
 }
 
 TEST(Lives, FormatCountdownWritesMinutesAndSecondsWithoutLeadingZeros) {
     const std::vector<std::pair<int, std::string>> cases = {
         {545, "9:5"}, {50, "0:50"}, {60, "1:0"}, {1, "0:1"}, {0, "0:0"}, {3600, "60:0"}};
-    for (const auto& [seconds, text] : cases) EXPECT_EQ(TimerControl::FormatCountdown(seconds), text);
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(TimerControl::FormatCountdown(seconds), text);
 }
 
 TEST(Lives, AFirstRunHasFiveLivesAndNoCountdown) {
@@ -85,8 +93,10 @@ TEST(Lives, TheFifthLifeSpentRestartsTheCountdownAndTheMapCountsItDownToTheNextL
         for (int frame = 0; frame < 70 * 60 && !until(); ++frame) {
             w.Frames(1);
             ASSERT_TRUE(CountdownLabel().gameObject()->activeSelf());
-            ASSERT_EQ(CountdownLabel().text, TimerControl::FormatCountdown(Timer().rebornHeartTime));
-            if (seen.empty() || seen.back() != CountdownLabel().text) seen.push_back(CountdownLabel().text);
+            ASSERT_EQ(CountdownLabel().text,
+                      TimerControl::FormatCountdown(Timer().rebornHeartTime));
+            if (seen.empty() || seen.back() != CountdownLabel().text)
+                seen.push_back(CountdownLabel().text);
         }
     };
     watch([] { return Timer().rebornHeartTime <= 30; });
@@ -110,7 +120,8 @@ TEST(Lives, TheFifthLifeSpentRestartsTheCountdownAndTheMapCountsItDownToTheNextL
     EXPECT_EQ(seen.back(), "1:0") << "and the next one is a full minute away";
     EXPECT_EQ(HeartsShown(), 4);
     EXPECT_EQ(Timer().rebornHeartTime, 60);
-    EXPECT_NEAR(static_cast<double>(GameManager::dataSave.nextHeartTime - GameManager::NowTicks()) / kSecond,
+    EXPECT_NEAR(static_cast<double>(GameManager::dataSave.nextHeartTime - GameManager::NowTicks()) /
+                    kSecond,
                 60, 0.05);
     for (const char* text : {"0:31", "0:10", "0:9", "0:2"})
         EXPECT_NE(std::find(seen.begin(), seen.end(), text), seen.end()) << text;
@@ -155,8 +166,8 @@ int64_t StartupMillis() {
 // "2026-01-01T13:00:00" plus whole seconds.
 std::string OneOClockPlus(int seconds) {
     char text[32];
-    std::snprintf(text, sizeof text, "2026-01-01T%02d:%02d:%02d", 13 + seconds / 3600, seconds / 60 % 60,
-                  seconds % 60);
+    std::snprintf(text, sizeof text, "2026-01-01T%02d:%02d:%02d", 13 + seconds / 3600,
+                  seconds / 60 % 60, seconds % 60);
     return text;
 }
 
@@ -239,6 +250,28 @@ TEST(Lives, TheRemainingTimeOfTheCatchUpIsCountedOnInTheRun) {
     EXPECT_EQ(GameManager::dataSave.heart, 5) << "the fifth, 50 seconds after the start";
 }
 
+TEST(Lives, ADueTimeOutOfAllReasonIsNeitherTrustedNorOverflowed) {
+    const std::string now = OneOClockPlus(0);
+    {
+        SCOPED_TRACE("before year 1: taken as unset");
+        DataFolder folder;
+        CloseWith(folder, 2, std::numeric_limits<int64_t>::min());
+        TestWorld w(folder.path, {.now = now});
+        ASSERT_TRUE(w.StepUntilScene("scn_home"));
+        EXPECT_EQ(testing::StoredProgress(w).heart, 2);
+        EXPECT_EQ(testing::StoredProgress(w).nextHeartTime, CatchUpAt(now));
+    }
+    {
+        SCOPED_TRACE("the far future: a countdown that runs, however long");
+        DataFolder folder;
+        CloseWith(folder, 2, std::numeric_limits<int64_t>::max());
+        TestWorld w(folder.path, {.now = now});
+        ASSERT_TRUE(w.StepUntilScene("scn_home"));
+        EXPECT_EQ(GameManager::dataSave.heart, 2);
+        EXPECT_GT(Timer().rebornHeartTime, 1'000'000'000);
+    }
+}
+
 TEST(Lives, QuickRestartsNeverGrantMoreLivesThanTheTimeAllows) {
     DataFolder folder;
     const int64_t due = CatchUpAt(OneOClockPlus(0));
@@ -255,7 +288,8 @@ TEST(Lives, QuickRestartsNeverGrantMoreLivesThanTheTimeAllows) {
         const DataSaveModule saved = testing::StoredProgress(w);
         EXPECT_EQ(saved.heart, r.heart);
         EXPECT_GT(saved.nextHeartTime, GameManager::NowTicks());
-        EXPECT_EQ((saved.nextHeartTime - due) % (60 * kSecond), 0) << "due times stay on the minute";
+        EXPECT_EQ((saved.nextHeartTime - due) % (60 * kSecond), 0)
+            << "due times stay on the minute";
     }
 }
 
@@ -273,7 +307,9 @@ MoreHeartPopup* OpenOutOfLives(TestWorld& w, int coins) {
     return popup && popup->gameObject()->activeSelf() ? popup : nullptr;
 }
 
-std::string CoinLabel() { return SelectLevelControler::instance->tCoin->text; }
+std::string CoinLabel() {
+    return SelectLevelControler::instance->tCoin->text;
+}
 
 TEST(OutOfLives, ThePopupStopsTheClockAndTellsThePriceInTheCurrentLanguage) {
     TestWorld w;
@@ -365,7 +401,8 @@ TEST(IntervalTimers, HighIntervalTimeKeepsTheCadenceWhenAnswersComeLate) {
     for (int frame = 0; frame <= 10 * 60 + 30; ++frame)
         if (const double now = frame / 60.0 + 0.004; t.IsNextTime(now)) answers.push_back(now);
     ASSERT_EQ(answers.size(), 11u);
-    for (size_t k = 0; k < answers.size(); ++k) EXPECT_NEAR(answers[k], static_cast<double>(k), 1.0 / 60 + 1e-9);
+    for (size_t k = 0; k < answers.size(); ++k)
+        EXPECT_NEAR(answers[k], static_cast<double>(k), 1.0 / 60 + 1e-9);
     EXPECT_TRUE(HighIntervalTime(5).IsNextTime(0)) << "due at once";
 }
 

@@ -20,8 +20,12 @@ using testing::TestWorld;
 // One square: any drop on an empty board fits.
 constexpr const char* kSquarePool = R"({"blockData": ["00000,00000,00100_1_1"]})";
 
-GameObject* Popup() { return TutorialControl::instance->tutorialPopup; }
-std::string PopupText() { return TutorialControl::instance->tTutorial->text; }
+GameObject* Popup() {
+    return TutorialControl::instance->tutorialPopup;
+}
+std::string PopupText() {
+    return TutorialControl::instance->tTutorial->text;
+}
 std::string IconTag() {
     return "<sprite name=" + UITopControl::instance->iTargetIcon->sprite->name + ">";
 }
@@ -38,8 +42,9 @@ TEST(Tutorial, AFirstPlayShowsTheTextWithTheGoalIconAndTheNextTouchClosesItAndPl
 
     // Level 9's goal is a colour: its icon is that colour's square.
     ASSERT_EQ(UITopControl::instance->target.type, TGT_COLOR);
-    EXPECT_EQ(UITopControl::instance->iTargetIcon->sprite,
-              BlockColorDefine::instance->GetBlockSpriteByColor(UITopControl::instance->target.color));
+    EXPECT_EQ(
+        UITopControl::instance->iTargetIcon->sprite,
+        BlockColorDefine::instance->GetBlockSpriteByColor(UITopControl::instance->target.color));
     const std::string text = GameManager::Texts().tutorial_color;
     ASSERT_NE(text.find("{ICON}"), std::string::npos);
     EXPECT_EQ(PopupText(), ReplacePlaceholder(text, "{ICON}", IconTag()));
@@ -58,7 +63,7 @@ TEST(Tutorial, AWonLevelOrALevelWithoutATutorialShowsNothing) {
         int level, stars;
     };
     for (const Case c : {Case{9, 1}, Case{9, 3}, Case{3, 0}}) {
-        SCOPED_TRACE(testing::Message() << "level " << c.level << ", " << c.stars << " stars");
+        SCOPED_TRACE(::testing::Message() << "level " << c.level << ", " << c.stars << " stars");
         TestWorld w;
         testing::ReachHome(w);
         GameManager::dataSave.stagesList[static_cast<size_t>(c.level)].stars = c.stars;
@@ -83,8 +88,9 @@ TEST(Tutorial, EveryIconPlaceholderIsFilledAndAnEmptyTextShowsNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.level);
         TestWorld w;
-        w.Overlay("texts.json",
-                  R"({"en": {"tutorial_color": "{ICON} or {ICON}?", "tutorial_dirt": "Wipe the board",
+        w.Overlay(
+            "texts.json",
+            R"({"en": {"tutorial_color": "{ICON} or {ICON}?", "tutorial_dirt": "Wipe the board",
                              "tutorial_ice": ""}})");
         ASSERT_TRUE(w.StartLevel(c.level));
         w.Step(3);

@@ -149,10 +149,12 @@ void TestWorld::DragShape(int k, int x, int y) {
     Grid* cell = game->GridAt(x, y);
     ASSERT_NE(cell, nullptr) << "cell [" << x << "," << y << "] is not on the board";
     Block* shape = game->listStartBlock[k];
-    ASSERT_TRUE(shape->gameObject()->activeInHierarchy()) << "tray shape " << k << " is not in the tray";
+    ASSERT_TRUE(shape->gameObject()->activeInHierarchy())
+        << "tray shape " << k << " is not in the tray";
     engine_->input().PushPointerDown(cam->WorldToScreenPoint(shape->transform().position()));
     Frames(1);
-    for (int i = 0; i < 30 && game->moveBlock->gameObject()->activeSelf() && !game->canMoveBlock; ++i)
+    for (int i = 0; i < 30 && game->moveBlock->gameObject()->activeSelf() && !game->canMoveBlock;
+         ++i)
         Frames(1);
     // The copy floats three units above the finger, so the finger goes below the cell.
     const Vec2 target = cam->WorldToScreenPoint(cell->transform().position() - Vec3{0, 3, 0});
