@@ -66,11 +66,14 @@ Json MakeLevel(const CellTest& filled) {
     for (int x = 0; x < kBoardSide; ++x)
         for (int y = 0; y < kBoardSide; ++y)
             if (filled(x, y))
-                elements.push_back(Json{{"type", ET_FILL}, {"x", x}, {"y", y}, {"color", 1 + (x + y) % 7}});
-    return Json{{"elements", elements},
-                {"targets", Json::array({Json{{"type", TGT_SCORE}, {"amount", kUnreachableScore}, {"color", 0}}})},
-                {"moves", 99},
-                {"level", kLevel}};
+                elements.push_back(
+                    Json{{"type", ET_FILL}, {"x", x}, {"y", y}, {"color", 1 + (x + y) % 7}});
+    return Json{
+        {"elements", elements},
+        {"targets",
+         Json::array({Json{{"type", TGT_SCORE}, {"amount", kUnreachableScore}, {"color", 0}}})},
+        {"moves", 99},
+        {"level", kLevel}};
 }
 
 // The play scene on the headless engine, as the game starts it: the loading scene, the home
@@ -83,10 +86,12 @@ class PlayWorld {
         if (!mkdtemp(pattern.data())) return;
         overlay_ = pattern;
         fs::create_directories(overlay_ / "LevelMap");
-        std::ofstream(overlay_ / "LevelMap" / ("Level_" + std::to_string(kLevel) + ".json")) << level.dump();
+        std::ofstream(overlay_ / "LevelMap" / ("Level_" + std::to_string(kLevel) + ".json"))
+            << level.dump();
 
         EngineServices services;
-        services.clock = std::make_unique<ScriptedClock>(ParseLocalDateTime("2026-01-01T12:00:00").value_or(0));
+        services.clock =
+            std::make_unique<ScriptedClock>(ParseLocalDateTime("2026-01-01T12:00:00").value_or(0));
         services.store = std::make_unique<MemoryKeyValueStore>();
         services.resources = std::make_unique<TextResources>(
             std::vector<fs::path>{overlay_, fs::path(TENFOLD_SOURCE_DIR) / "assets"});
@@ -200,7 +205,9 @@ class PlayWorld {
 
 // Columns 0–6 full (70 blocks), columns 7–9 free: the 3×3 and the corner fit only once the
 // scan reaches column 8, the five-long bar across fits nowhere, so every anchor is tried.
-bool Crowded(int x, int) { return x < 7; }
+bool Crowded(int x, int) {
+    return x < 7;
+}
 
 void BM_TrayFitOnCrowdedBoard(benchmark::State& state) {
     PlayWorld world(MakeLevel(Crowded));
@@ -254,7 +261,8 @@ void BM_PlacementCompletesRowAndColumn(benchmark::State& state) {
         world.LayBoard(CrossReady);
         state.ResumeTiming();
     }
-    state.counters["cells_cleared"] = benchmark::Counter(static_cast<double>(cleared), benchmark::Counter::kAvgIterations);
+    state.counters["cells_cleared"] =
+        benchmark::Counter(static_cast<double>(cleared), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PlacementCompletesRowAndColumn)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -271,7 +279,9 @@ void BM_SquareBombChainOnFullBoard(benchmark::State& state) {
     if (!world.started()) return state.SkipWithError("the play scene did not start");
     Engine& engine = world.engine();
     int64_t frames = 0;
-    double worstFrame = 0;
+    // Each chain's slowest frame; their median is the typical worst frame, kept apart from
+    // the odd frame the system takes away.
+    std::vector<double> worstFrames;
     for (auto _ : state) {
         state.PauseTiming();
         world.LayBoard(full);
@@ -281,16 +291,19 @@ void BM_SquareBombChainOnFullBoard(benchmark::State& state) {
 
         world.Cell(0, 0)->Clear(0.2f);
         int chainFrames = 0;
+        double worstFrame = 0;
         while (world.AnyClearRunning() && chainFrames < 600) {
             const auto start = std::chrono::steady_clock::now();
             engine.Tick(kFrame);
-            const std::chrono::duration<double, std::micro> spent = std::chrono::steady_clock::now() - start;
+            const std::chrono::duration<double, std::micro> spent =
+                std::chrono::steady_clock::now() - start;
             worstFrame = std::max(worstFrame, spent.count());
             ++chainFrames;
         }
 
         state.PauseTiming();
         frames += chainFrames;
+        worstFrames.push_back(worstFrame);
         bool boardCleared = true;
         for (Grid* g : world.game()->listAllGrids) boardCleared = boardCleared && !g->haveBlockCell;
         if (!boardCleared) {
@@ -301,12 +314,21 @@ void BM_SquareBombChainOnFullBoard(benchmark::State& state) {
         world.Frames(150);
         state.ResumeTiming();
     }
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
-    state.counters["per_frame"] =
-        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["worst_frame_us"] = worstFrame;
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.counters["per_frame"] = benchmark::Counter(
+        static_cast<double>(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (!worstFrames.empty()) {
+        std::sort(worstFrames.begin(), worstFrames.end());
+        state.counters["worst_frame_us"] = worstFrames[worstFrames.size() / 2];
+        state.counters["max_frame_us"] = worstFrames.back();
+    }
 }
-BENCHMARK(BM_SquareBombChainOnFullBoard)->Arg(2)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SquareBombChainOnFullBoard)
+    ->Arg(2)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace tf

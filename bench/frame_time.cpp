@@ -13,9 +13,11 @@
 // Input is fed to the engine the way the automation driver feeds it.
 //
 // A frame's time runs from the start of Engine::Tick to the end of the renderer's drawing,
-// the present included. The time inside SDL_RenderPresent is also taken on its own (the
-// program puts itself in front of SDL's), and the figures without it are reported too; see
-// the table's notes for what present holds on each renderer.
+// the present included. The program also puts itself in front of a few library calls and
+// times them on their own: SDL_RenderPresent (the figures without it are reported too; the
+// table's notes say what present holds on each renderer), the rasterising of sprites and
+// text, the making of textures and the SQLite statements that write the progress. What is
+// left is the game's own work: logic, layout and the draw list.
 //
 //   frame_time [--size WxH] [--csv FILE] [--summary FILE]
 //
@@ -100,7 +102,8 @@ std::string currentPhase;
 
 class Timed {
   public:
-    explicit Timed(Cost& cost) : cost_(cost), outer_(cost.depth++ == 0), start_(SteadyClock::now()) {}
+    explicit Timed(Cost& cost)
+        : cost_(cost), outer_(cost.depth++ == 0), start_(SteadyClock::now()) {}
     ~Timed() {
         --cost_.depth;
         if (!outer_) return;
@@ -135,7 +138,8 @@ void SDL_RenderPresent(SDL_Renderer* renderer) {
 }
 
 SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* surface) {
-    static const auto next = Next<decltype(&SDL_CreateTextureFromSurface)>("SDL_CreateTextureFromSurface");
+    static const auto next =
+        Next<decltype(&SDL_CreateTextureFromSurface)>("SDL_CreateTextureFromSurface");
     Timed t(costs.upload);
     return next ? next(renderer, surface) : nullptr;
 }
@@ -156,8 +160,8 @@ SDL_Surface* IMG_LoadSizedSVG_RW(SDL_RWops* src, int width, int height) {
         Timed t(costs.svg);
         surface = next ? next(src, width, height) : nullptr;
     }
-    rasterisations.push_back({lastOpenedFile, surface ? surface->w : width, surface ? surface->h : height,
-                              costs.svg.ms - before, currentPhase});
+    rasterisations.push_back({lastOpenedFile, surface ? surface->w : width,
+                              surface ? surface->h : height, costs.svg.ms - before, currentPhase});
     return surface;
 }
 
@@ -179,8 +183,8 @@ SDL_Surface* TTF_RenderUTF8_Blended(TTF_Font* font, const char* text, SDL_Color 
     return next ? next(font, text, fg) : nullptr;
 }
 
-int sqlite3_exec(sqlite3* db, const char* sql, int (*callback)(void*, int, char**, char**), void* arg,
-                 char** errmsg) {
+int sqlite3_exec(sqlite3* db, const char* sql, int (*callback)(void*, int, char**, char**),
+                 void* arg, char** errmsg) {
     static const auto next = Next<decltype(&sqlite3_exec)>("sqlite3_exec");
     Timed t(costs.store);
     return next ? next(db, sql, callback, arg, errmsg) : SQLITE_ERROR;
@@ -210,11 +214,13 @@ Json MakeWinLevel() {
     for (int x = 0; x < 10; ++x)
         for (int y = 0; y < 10; ++y)
             if (std::abs(x - 5) > 1 || std::abs(y - 5) > 1)
-                elements.push_back(Json{{"type", ET_FILL}, {"x", x}, {"y", y}, {"color", 1 + (x + 2 * y) % 7}});
-    return Json{{"elements", elements},
-                {"targets", Json::array({Json{{"type", TGT_SCORE}, {"amount", 100}, {"color", 0}}})},
-                {"moves", kMoves},
-                {"level", kLevel}};
+                elements.push_back(
+                    Json{{"type", ET_FILL}, {"x", x}, {"y", y}, {"color", 1 + (x + 2 * y) % 7}});
+    return Json{
+        {"elements", elements},
+        {"targets", Json::array({Json{{"type", TGT_SCORE}, {"amount", 100}, {"color", 0}}})},
+        {"moves", kMoves},
+        {"level", kLevel}};
 }
 
 // The window's renderer, with the time of each Render call and the size of its draw list.
@@ -222,7 +228,9 @@ class TimedRenderer : public Renderer {
   public:
     explicit TimedRenderer(std::unique_ptr<SdlRenderer> inner) : inner_(std::move(inner)) {}
 
-    Vec2 MeasureText(const std::string& text, float fontPx) override { return inner_->MeasureText(text, fontPx); }
+    Vec2 MeasureText(const std::string& text, float fontPx) override {
+        return inner_->MeasureText(text, fontPx);
+    }
     void Render(const DrawList& list) override {
         const auto start = SteadyClock::now();
         inner_->Render(list);
@@ -230,7 +238,9 @@ class TimedRenderer : public Renderer {
         lastCommands = list.cmds.size();
     }
     bool Capture(const DrawList& list, Picture& out) override { return inner_->Capture(list, out); }
-    bool SavePng(const Picture& image, const std::string& path) override { return inner_->SavePng(image, path); }
+    bool SavePng(const Picture& image, const std::string& path) override {
+        return inner_->SavePng(image, path);
+    }
 
     SdlRenderer& inner() { return *inner_; }
     double lastRenderMs = 0;
@@ -269,7 +279,8 @@ class Session {
         engine_.Tick(kFrame);
         const double tickMs = MillisSince(tickStart);
         if (recording)
-            recording->push_back({phase, tickMs, renderer_.lastRenderMs, costs.present.ms, renderer_.lastCommands, costs});
+            recording->push_back({phase, tickMs, renderer_.lastRenderMs, costs.present.ms,
+                                  renderer_.lastCommands, costs});
         const double spentMs = MillisSince(frameStart);
         const double budgetMs = 1000.0 / std::max(1, engine_.time().targetFrameRate);
         if (spentMs < budgetMs) SDL_Delay(static_cast<Uint32>(budgetMs - spentMs));
@@ -312,7 +323,8 @@ class Session {
         GameManager::SaveData();
         // From the play scene itself (a replay) the name does not change: wait for the load.
         bool loaded = false;
-        const auto token = engine_.sceneLoaded.Subscribe([&](const std::string& name) { loaded = name == "scn_play"; });
+        const auto token = engine_.sceneLoaded.Subscribe(
+            [&](const std::string& name) { loaded = name == "scn_play"; });
         LoadSceneFading::LoadScene("scn_play");
         for (int i = 0; i < 5 * 60 && !loaded; ++i)
             if (!Frame()) break;
@@ -330,10 +342,12 @@ class Session {
         if (!game || !cam || !game->listStartBlock[k]) return Fail("there is no board to drop on");
         Grid* cell = game->GridAt(x, y);
         Block* shape = game->listStartBlock[k];
-        if (!cell || !shape->gameObject()->activeInHierarchy()) return Fail("the tray shape or the cell is missing");
+        if (!cell || !shape->gameObject()->activeInHierarchy())
+            return Fail("the tray shape or the cell is missing");
         engine_.input().PushPointerDown(cam->WorldToScreenPoint(shape->transform().position()));
         if (!Frame()) return false;
-        for (int i = 0; i < 30 && game->moveBlock && game->moveBlock->gameObject()->activeSelf() && !game->canMoveBlock;
+        for (int i = 0; i < 30 && game->moveBlock && game->moveBlock->gameObject()->activeSelf() &&
+                        !game->canMoveBlock;
              ++i)
             if (!Frame()) return false;
         // The copy floats three units above the finger, so the finger goes below the cell.
@@ -411,41 +425,54 @@ std::vector<FrameSample> BusiestSecond(const std::vector<FrameSample>& frames, s
             startsAt = i + 1 - window;
         }
     }
-    return {frames.begin() + static_cast<long>(startsAt), frames.begin() + static_cast<long>(startsAt + window)};
+    return {frames.begin() + static_cast<long>(startsAt),
+            frames.begin() + static_cast<long>(startsAt + window)};
 }
 
 void PrintTable(const std::vector<Row>& rows, const std::string& driver, bool vsync, Vec2 size) {
-    std::printf("\nFrame times, %dx%d window, SDL renderer \"%s\", vsync %s, one 1/60 s step per frame, paced to "
-                "60 Hz\n",
-                static_cast<int>(size.x), static_cast<int>(size.y), driver.c_str(), vsync ? "on" : "off");
-    std::printf("(ms; frame = Engine::Tick start to the end of drawing, present included; "
-                "p99 by nearest rank)\n\n");
-    std::printf("%-40s %6s | %7s %7s %7s | %9s %7s | %8s %7s | %6s  %s\n", "", "frames", "median", "p99", "max",
-                "-present", "p99", "present", "cmds", "target", "");
+    std::printf(
+        "\nFrame times, %dx%d window, SDL renderer \"%s\", vsync %s, one 1/60 s step per frame, "
+        "paced to "
+        "60 Hz\n",
+        static_cast<int>(size.x), static_cast<int>(size.y), driver.c_str(), vsync ? "on" : "off");
+    std::printf(
+        "(ms; frame = Engine::Tick start to the end of drawing, present included; "
+        "p99 by nearest rank)\n\n");
+    std::printf("%-40s %6s | %7s %7s %7s | %9s %7s | %8s %7s | %6s  %s\n", "", "frames", "median",
+                "p99", "max", "-present", "p99", "present", "cmds", "target", "");
     for (const Row& row : rows) {
         const Summary all = Summarise(Column(row.frames, &FrameSample::tickMs));
         const Summary bare = Summarise(WithoutPresent(row.frames));
         const Summary present = Summarise(Column(row.frames, &FrameSample::presentMs));
         size_t commands = 0;
         for (const FrameSample& f : row.frames) commands = std::max(commands, f.commands);
-        std::printf("%-40s %6zu | %7.2f %7.2f %7.2f | %9.2f %7.2f | %8.2f %7zu | %6.1f  %s\n", row.name.c_str(),
-                    all.frames, all.median, all.p99, all.max, bare.median, bare.p99, present.median, commands,
-                    kTargetMedianMs, all.median <= kTargetMedianMs ? "PASS" : "OVER");
+        std::printf("%-40s %6zu | %7.2f %7.2f %7.2f | %9.2f %7.2f | %8.2f %7zu | %6.1f  %s\n",
+                    row.name.c_str(), all.frames, all.median, all.p99, all.max, bare.median,
+                    bare.p99, present.median, commands, kTargetMedianMs,
+                    all.median <= kTargetMedianMs ? "PASS" : "OVER");
     }
-    std::printf("\n-present: the frame without the time inside SDL_RenderPresent. present: its median. "
-                "cmds: the largest draw list.\n");
+    std::printf(
+        "\n-present: the frame without the time inside SDL_RenderPresent. present: its median. "
+        "cmds: the largest draw list.\n");
     if (driver == "software")
-        std::printf("The software renderer makes the pixels while drawing (inside -present); present copies the "
-                    "window's picture to the display.\n");
+        std::printf(
+            "The software renderer makes the pixels while drawing (inside -present); present "
+            "copies the "
+            "window's picture to the display.\n");
     else if (vsync)
-        std::printf("On \"%s\" drawing only queues the commands; present hands them to the GL driver, which makes "
-                    "the pixels, and waits for the display's refresh. -present is the game's own work; "
-                    "SDL_RENDER_VSYNC=0 shows present without the wait.\n",
-                    driver.c_str());
+        std::printf(
+            "On \"%s\" drawing only queues the commands; present hands them to the GL driver, "
+            "which makes "
+            "the pixels, and may wait for the display's refresh (SDL_RENDER_VSYNC=0 shows present "
+            "without "
+            "any wait). -present is the game's own work.\n",
+            driver.c_str());
     else
-        std::printf("On \"%s\" drawing only queues the commands; present hands them to the GL driver, which makes "
-                    "the pixels (with no wait for the display's refresh: vsync is off).\n",
-                    driver.c_str());
+        std::printf(
+            "On \"%s\" drawing only queues the commands; present hands them to the GL driver, "
+            "which makes "
+            "the pixels (with no wait for the display's refresh: vsync is off).\n",
+            driver.c_str());
 }
 
 // One line per row for the script's summary: label, row, frames, median, p99, and both
@@ -455,8 +482,8 @@ void WriteSummary(const std::string& path, const std::vector<Row>& rows) {
     for (const Row& row : rows) {
         const Summary all = Summarise(Column(row.frames, &FrameSample::tickMs));
         const Summary bare = Summarise(WithoutPresent(row.frames));
-        out << row.name << '\t' << all.frames << '\t' << all.median << '\t' << all.p99 << '\t' << bare.median << '\t'
-            << bare.p99 << '\n';
+        out << row.name << '\t' << all.frames << '\t' << all.median << '\t' << all.p99 << '\t'
+            << bare.median << '\t' << bare.p99 << '\n';
     }
 }
 
@@ -467,29 +494,33 @@ double Rest(const FrameSample& f) {
     return f.tickMs - c.present.ms - c.svg.ms - c.text.ms - c.upload.ms - c.store.ms;
 }
 
-void PrintCostLine(const char* label, const std::string& name, double frames, const FrameCosts& c, double rest) {
-    std::printf("%-40s %-6s %8.2f %7.2f %5.1f %7.2f %5.1f %7.2f %7.2f %5.1f %8.2f\n", name.c_str(), label,
-                c.present.ms / frames, c.svg.ms / frames, c.svg.calls / frames, c.text.ms / frames,
-                c.text.calls / frames, c.upload.ms / frames, c.store.ms / frames, c.store.calls / frames,
-                rest / frames);
+void PrintCostLine(const char* label, const std::string& name, double frames, const FrameCosts& c,
+                   double rest) {
+    std::printf("%-40s %-6s %8.2f %7.2f %5.1f %7.2f %5.1f %7.2f %7.2f %5.1f %8.2f\n", name.c_str(),
+                label, c.present.ms / frames, c.svg.ms / frames, c.svg.calls / frames,
+                c.text.ms / frames, c.text.calls / frames, c.upload.ms / frames,
+                c.store.ms / frames, c.store.calls / frames, rest / frames);
 }
 
 // Per row: the mean frame, split by where the time went, and the slowest frame split the
 // same way.
 void PrintBreakdown(const std::vector<Row>& rows) {
-    std::printf("\nWhere the time goes (ms per frame; n: calls per frame; rest: game logic, layout, draw list, "
-                "queuing the drawing)\n\n");
-    std::printf("%-40s %-6s %8s %7s %5s %7s %5s %7s %7s %5s %8s\n", "", "", "present", "svg", "n", "text", "n",
-                "upload", "store", "n", "rest");
+    std::printf(
+        "\nWhere the time goes (ms per frame; n: calls per frame; rest: game logic, layout, draw "
+        "list, "
+        "queuing the drawing)\n\n");
+    std::printf("%-40s %-6s %8s %7s %5s %7s %5s %7s %7s %5s %8s\n", "", "", "present", "svg", "n",
+                "text", "n", "upload", "store", "n", "rest");
     for (const Row& row : rows) {
         if (row.frames.empty()) continue;
         FrameCosts sum;
         double rest = 0;
         const FrameSample* worst = &row.frames.front();
         for (const FrameSample& f : row.frames) {
-            for (auto [into, from] : {std::pair{&sum.present, &f.costs.present}, std::pair{&sum.svg, &f.costs.svg},
-                                      std::pair{&sum.text, &f.costs.text}, std::pair{&sum.upload, &f.costs.upload},
-                                      std::pair{&sum.store, &f.costs.store}}) {
+            for (auto [into, from] :
+                 {std::pair{&sum.present, &f.costs.present}, std::pair{&sum.svg, &f.costs.svg},
+                  std::pair{&sum.text, &f.costs.text}, std::pair{&sum.upload, &f.costs.upload},
+                  std::pair{&sum.store, &f.costs.store}}) {
                 into->ms += from->ms;
                 into->calls += from->calls;
             }
@@ -514,37 +545,43 @@ void PrintRasterisations() {
     int count = 0;
     for (const Rasterisation& r : rasterisations) {
         if (r.phase.empty()) continue;
-        auto it = std::find_if(files.begin(), files.end(), [&](const ByFile& f) { return f.file == r.file; });
+        auto it = std::find_if(files.begin(), files.end(),
+                               [&](const ByFile& f) { return f.file == r.file; });
         if (it == files.end()) it = files.insert(files.end(), ByFile{r.file, 0, 0, 0, ""});
         ++it->count;
         it->ms += r.ms;
         it->slowest = std::max(it->slowest, r.ms);
-        if (it->phases.find(r.phase) == std::string::npos) it->phases += (it->phases.empty() ? "" : ", ") + r.phase;
+        if (it->phases.find(r.phase) == std::string::npos)
+            it->phases += (it->phases.empty() ? "" : ", ") + r.phase;
         total += r.ms;
         ++count;
     }
-    std::sort(files.begin(), files.end(), [](const ByFile& a, const ByFile& b) { return a.ms > b.ms; });
-    std::printf("\nSprites rasterised during the measured frames: %d, %.1f ms in all; the costliest files:\n", count,
-                total);
+    std::sort(files.begin(), files.end(),
+              [](const ByFile& a, const ByFile& b) { return a.ms > b.ms; });
+    std::printf(
+        "\nSprites rasterised during the measured frames: %d, %.1f ms in all; the costliest "
+        "files:\n",
+        count, total);
     std::printf("  %-26s %5s %9s %9s  %s\n", "file", "times", "ms in all", "slowest", "phases");
     for (size_t i = 0; i < files.size() && i < 12; ++i)
-        std::printf("  %-26s %5d %9.1f %9.1f  %s\n", files[i].file.c_str(), files[i].count, files[i].ms,
-                    files[i].slowest, files[i].phases.c_str());
+        std::printf("  %-26s %5d %9.1f %9.1f  %s\n", files[i].file.c_str(), files[i].count,
+                    files[i].ms, files[i].slowest, files[i].phases.c_str());
     std::printf("\n");
 }
 
 void WriteCsv(const std::string& path, const std::vector<Row>& rows) {
     std::ofstream out(path);
-    out << "row,frame,phase,tick_ms,render_ms,present_ms,svg_ms,svg_calls,text_ms,text_calls,upload_ms,store_ms,"
+    out << "row,frame,phase,tick_ms,render_ms,present_ms,svg_ms,svg_calls,text_ms,text_calls,"
+           "upload_ms,store_ms,"
            "store_calls,rest_ms,commands\n";
     for (const Row& row : rows)
         for (size_t i = 0; i < row.frames.size(); ++i) {
             const FrameSample& f = row.frames[i];
             const FrameCosts& c = f.costs;
-            out << '"' << row.name << "\"," << i << ',' << f.phase << ',' << f.tickMs << ',' << f.renderMs << ','
-                << c.present.ms << ',' << c.svg.ms << ',' << c.svg.calls << ',' << c.text.ms << ',' << c.text.calls
-                << ',' << c.upload.ms << ',' << c.store.ms << ',' << c.store.calls << ',' << Rest(f) << ','
-                << f.commands << '\n';
+            out << '"' << row.name << "\"," << i << ',' << f.phase << ',' << f.tickMs << ','
+                << f.renderMs << ',' << c.present.ms << ',' << c.svg.ms << ',' << c.svg.calls << ','
+                << c.text.ms << ',' << c.text.calls << ',' << c.upload.ms << ',' << c.store.ms
+                << ',' << c.store.calls << ',' << Rest(f) << ',' << f.commands << '\n';
         }
 }
 
@@ -577,7 +614,8 @@ bool RunMapScenario(Session& s, std::vector<FrameSample>& enter, std::vector<Fra
         const float t = i <= half ? i / half : (frames - i) / half;
         s.engine().input().PushPointerMove({x, top + (bottom - top) * t});
         if (!s.Frame()) return false;
-        cameraTravel = std::max(cameraTravel, std::abs(cameraObject->transform().position().y - startY));
+        cameraTravel =
+            std::max(cameraTravel, std::abs(cameraObject->transform().position().y - startY));
     }
     s.engine().input().PushPointerUp({x, top});
     if (!s.Frame()) return false;
@@ -619,7 +657,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--size" && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 || o.height <= 0)
+            if (std::sscanf(argv[++i], "%dx%d", &o.width, &o.height) != 2 || o.width <= 0 ||
+                o.height <= 0)
                 return std::nullopt;
         } else if (arg == "--csv" && i + 1 < argc) {
             o.csv = argv[++i];
@@ -634,7 +673,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
 
 // A new empty folder under the system's temporary folder.
 fs::path MakeTempFolder(const std::string& tag) {
-    std::string pattern = (fs::temp_directory_path() / ("tenfold-frame-time-" + tag + "-XXXXXX")).string();
+    std::string pattern =
+        (fs::temp_directory_path() / ("tenfold-frame-time-" + tag + "-XXXXXX")).string();
     return mkdtemp(pattern.data()) ? fs::path(pattern) : fs::path();
 }
 
@@ -653,8 +693,10 @@ int Run(const Options& o) {
         }
     } cleanup{data, overlay};
     fs::create_directories(overlay / "LevelMap");
-    std::ofstream(overlay / "LevelMap" / ("Level_" + std::to_string(kLevel) + ".json")) << MakeWinLevel().dump();
-    std::ofstream(overlay / "BlockData.json") << Json{{"blockData", Json::array({kSquare3x3})}}.dump();
+    std::ofstream(overlay / "LevelMap" / ("Level_" + std::to_string(kLevel) + ".json"))
+        << MakeWinLevel().dump();
+    std::ofstream(overlay / "BlockData.json")
+        << Json{{"blockData", Json::array({kSquare3x3})}}.dump();
 
     auto window = SdlWindow::Create(o.width, o.height);
     if (!window) {
@@ -663,7 +705,8 @@ int Run(const Options& o) {
     }
     const fs::path shipped = fs::path(TENFOLD_SOURCE_DIR) / "assets";
     EngineServices services;
-    services.clock = std::make_unique<ScriptedClock>(ParseLocalDateTime("2026-01-01T12:00:00").value_or(0));
+    services.clock =
+        std::make_unique<ScriptedClock>(ParseLocalDateTime("2026-01-01T12:00:00").value_or(0));
     services.store = OpenSqliteStore(data / "prefs.db");
     if (!services.store) services.store = std::make_unique<MemoryKeyValueStore>();
     services.resources = std::make_unique<TextResources>(std::vector<fs::path>{overlay, shipped});
@@ -712,15 +755,18 @@ int Run(const Options& o) {
     rows.push_back({"B entering and scrolling", both});
     SDL_RendererInfo info{};
     SDL_Renderer* sdlRenderer = SDL_GetRenderer(window->handle());
-    const bool vsync =
-        sdlRenderer && SDL_GetRendererInfo(sdlRenderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
+    const bool vsync = sdlRenderer && SDL_GetRendererInfo(sdlRenderer, &info) == 0 &&
+                       (info.flags & SDL_RENDERER_PRESENTVSYNC);
     PrintTable(rows, driver, vsync, size);
     PrintBreakdown(rows);
-    std::printf("A: the busiest second starts %.2f s after the finger went down (%.2f s on the replay); "
-                "the whole sequence is %zu frames.\n",
-                static_cast<double>(firstAt) * kFrame, static_cast<double>(secondAt) * kFrame, firstWin.size());
+    std::printf(
+        "A: the busiest second starts %.2f s after the finger went down (%.2f s on the replay); "
+        "the whole sequence is %zu frames.\n",
+        static_cast<double>(firstAt) * kFrame, static_cast<double>(secondAt) * kFrame,
+        firstWin.size());
     PrintRasterisations();
-    std::printf("B: the drag moved the map camera up to %.1f world units.\n", static_cast<double>(travel));
+    std::printf("B: the drag moved the map camera up to %.1f world units.\n",
+                static_cast<double>(travel));
     if (!o.csv.empty()) WriteCsv(o.csv, rows);
     if (!o.summary.empty()) WriteSummary(o.summary, rows);
     return 0;

@@ -4,6 +4,7 @@
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
 #include "meta/load_scene_fading.h"
+#include "meta/timer_control.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -79,6 +80,9 @@ void SelectLevelControler::Start() {
     setCoin(GameManager::dataSave.coin);
     if (AudioManager* audio = AudioManager::instance.get(); audio && bSound) bSound->SetIcon(audio->GetSoundStatus());
     InitHeart();
+    // The countdown is up from the first frame, not only from the life timer's next tick: a
+    // player who opens the out-of-lives popup at once (which stops that tick) still sees it.
+    if (TimerControl* timer = TimerControl::instance.get()) timer->ShowCountdown();
 }
 
 void SelectLevelControler::InitHeart() {

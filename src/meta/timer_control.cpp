@@ -68,14 +68,19 @@ void TimerControl::CountDown() {
             if (map) map->InitHeart();
         }
     }
-    if (map && map->tHeartTime) {
-        GameObject* label = map->tHeartTime->gameObject();
-        if (save.heart >= 5) {
-            label->SetActive(false);
-        } else {
-            map->tHeartTime->text = FormatCountdown(rebornHeartTime);
-            if (!label->activeSelf()) label->SetActive(true);
-        }
+    ShowCountdown();
+}
+
+void TimerControl::ShowCountdown() {
+    if (engine().activeSceneName() != "scn_selectLevel") return;
+    SelectLevelControler* map = SelectLevelControler::instance.get();
+    if (!map || !map->tHeartTime) return;
+    GameObject* label = map->tHeartTime->gameObject();
+    if (GameManager::dataSave.heart >= 5) {
+        label->SetActive(false);
+    } else {
+        map->tHeartTime->text = FormatCountdown(rebornHeartTime);
+        if (!label->activeSelf()) label->SetActive(true);
     }
 }
 

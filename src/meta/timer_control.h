@@ -17,6 +17,8 @@ public:
     // The start-up catch-up: lives due since the last run, then the once-a-second tick.
     void OnStart();
     void CountDown();
+    // Puts the countdown on the map's label, or hides it at full lives; only on the map.
+    void ShowCountdown();
     // A full refill interval from now.
     void InitNextHeartTime();
     // "9:5" for nine minutes five seconds, as the map shows it.

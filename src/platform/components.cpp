@@ -50,6 +50,13 @@ void CollectWorldDrawing(Engine& engine, DrawList& out) {
     };
     std::vector<Item> items;
     const float ppu = cam->pixelsPerUnit();
+    // What lies more than a screen beyond the view is not drawn (nor made into pixels); the
+    // margin readies what a scroll brings in next.
+    const Vec2 screen = engine.screenSize();
+    const Rect keep{-screen.x, -screen.y, 3 * screen.x, 3 * screen.y};
+    auto visible = [&](const Rect& r) {
+        return r.x + r.w >= keep.x && r.x <= keep.x + keep.w && r.y + r.h >= keep.y && r.y <= keep.y + keep.h;
+    };
     engine.ForEachObject([&](GameObject& o) {
         if (!o.activeInHierarchy()) return;
         for (auto& c : o.components()) {
@@ -63,6 +70,7 @@ void CollectWorldDrawing(Engine& engine, DrawList& out) {
                 cmd.sprite = sr->sprite;
                 const float w = std::abs(size.x) * ppu, h = std::abs(size.y) * ppu;
                 cmd.dst = {centre.x - w / 2, centre.y - h / 2, w, h};
+                if (!visible(cmd.dst)) continue;
                 if (sr->flipX) std::swap(cmd.u0, cmd.u1);
                 cmd.angle = -o.transform().rotation();
                 cmd.color = sr->color;

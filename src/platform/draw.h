@@ -30,6 +30,9 @@ struct DrawCmd {
     Rect dst;                               // screen pixels, top-left origin
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;   // part of the sprite shown (fill amounts)
     float angle = 0;                        // degrees, clockwise on screen, about dst's centre
+    // How much an animation has enlarged this draw (a pop-in at 0.6 is 0.6): the picture is
+    // made at the resting size and scaled, so an animation does not remake it every step.
+    float animScale = 1;
     Color color;
     std::string text;                       // Kind::Text: one line, drawn from dst's top left
     float fontPx = 0;

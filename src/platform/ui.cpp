@@ -31,7 +31,7 @@ Rect RectTransform::Resolve(const Rect& parent) const {
 
 namespace {
 
-void LayOut(Engine& engine, GameObject& o, const Rect& parentRect, UiSpace space, DrawList& out) {
+void LayOut(Engine& engine, GameObject& o, const Rect& parentRect, UiSpace space, float canvasScale, DrawList& out) {
     if (!o.activeInHierarchy()) return;
     Rect rect = parentRect;
     if (auto* rt = o.GetComponent<RectTransform>()) {
@@ -48,14 +48,17 @@ void LayOut(Engine& engine, GameObject& o, const Rect& parentRect, UiSpace space
         rt->screenRect = space.ToScreen(rect);
         // Screen pixels per reference pixel here, the object's own scale included.
         const float drawScale = std::abs(space.sx);
+        const float animScale = canvasScale > 0 ? drawScale / canvasScale : 1;
         for (auto& c : o.components()) {
             auto* g = dynamic_cast<Graphic*>(c.get());
             if (!g || !g->enabled()) continue;
+            const size_t first = out.cmds.size();
             g->Emit(engine, rt->screenRect, drawScale, out);
+            for (size_t k = first; k < out.cmds.size(); ++k) out.cmds[k].animScale = animScale;
             if (g->raycastTarget) engine.AddPointerTarget({rt->screenRect, Ref<GameObject>(&o)});
         }
     }
-    for (size_t i = 0; i < o.children().size(); ++i) LayOut(engine, *o.children()[i], rect, space, out);
+    for (size_t i = 0; i < o.children().size(); ++i) LayOut(engine, *o.children()[i], rect, space, canvasScale, out);
 }
 
 }  // namespace
@@ -72,7 +75,7 @@ void CollectUiDrawing(Engine& engine, DrawList& out) {
     const float scale = Canvas::ScaleFor(screen);
     const Vec2 size = Canvas::SizeFor(screen);
     const UiSpace space{0, screen.y, scale, -scale};
-    for (auto& [order, root] : canvases) LayOut(engine, *root, {0, 0, size.x, size.y}, space, out);
+    for (auto& [order, root] : canvases) LayOut(engine, *root, {0, 0, size.x, size.y}, space, scale, out);
 }
 
 // ---- images ----

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/state_dump.h"
 #include "board/gameplay_control.h"
 #include "data/game_config.h"
 #include "data/game_manager.h"
@@ -43,15 +44,11 @@ Text& CountdownLabel() {
     return *SelectLevelControler::instance->tHeartTime;
 }
 
-// To the map, and on until the life timer's tick has put up the countdown.
+// To the map, with its objects started: from then on the countdown is up.
 void GoToMap(TestWorld& w) {
     LoadSceneFading::LoadScene("scn_selectLevel");
     ASSERT_TRUE(w.StepUntilScene("scn_selectLevel"));
-    w.Frames(2);
-    for (int i = 0;
-         i < 62 && GameManager::dataSave.heart < 5 && !CountdownLabel().gameObject()->activeSelf();
-         ++i)
-        w.Frames(1);
+    w.Frames(1);
 }
 
 TEST(Lives, FormatCountdownWritesMinutesAndSecondsWithoutLeadingZeros) {
@@ -370,6 +367,11 @@ TEST(OutOfLives, TheCountdownStandsStillWhileThePopupStopsTheClock) {
     w.Step(20);
     EXPECT_EQ(Timer().rebornHeartTime, left);
     EXPECT_EQ(CountdownLabel().text, label);
+    const auto map = MakeStateDump(w.engine())["map"];
+    EXPECT_EQ(map["heartTime"], label);
+    EXPECT_EQ(map["heartTimeShown"], true);
+    EXPECT_EQ(map["hearts"], 0);
+    EXPECT_EQ(map["moreHeartPopup"], true);
 
     w.Tap("moreHeartPopup/panel/bClose");
     w.Step(3);
@@ -404,6 +406,22 @@ TEST(IntervalTimers, HighIntervalTimeKeepsTheCadenceWhenAnswersComeLate) {
     for (size_t k = 0; k < answers.size(); ++k)
         EXPECT_NEAR(answers[k], static_cast<double>(k), 1.0 / 60 + 1e-9);
     EXPECT_TRUE(HighIntervalTime(5).IsNextTime(0)) << "due at once";
+}
+
+TEST(IntervalTimers, IntervalRandomTimeComesDueWithinItsBoundsAndRedrawsOnlyWhenAsked) {
+    Random random(7);
+    IntervalRandomTime t(2, 3);
+    EXPECT_TRUE(t.IsNextTime(0.01)) << "due from the start";
+    EXPECT_TRUE(t.IsNextTime(0.01)) << "asking does not redraw";
+    double now = 10;
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(t.IsAutoNextTime(now, random));
+        const double wait = t.nextTime - now;
+        ASSERT_GE(wait, 2);
+        ASSERT_LE(wait, 3);
+        EXPECT_FALSE(t.IsAutoNextTime(now + wait - 0.01, random));
+        now += wait + 0.01;
+    }
 }
 
 }  // namespace

@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "data/game_manager.h"
 #include "platform/key_value_store.h"
-#include "platform/wall_clock.h"
 #include "support/test_world.h"
 
 namespace tf::testing {
@@ -29,11 +27,6 @@ struct DataFolder {
 inline DataSaveModule StoredProgress(TestWorld& w) {
     auto text = w.engine().store().GetString(GameManager::kSaveKey);
     return text ? nlohmann::json::parse(*text).get<DataSaveModule>() : DataSaveModule{};
-}
-
-// Ticks of a "YYYY-MM-DDTHH:MM:SS" local time.
-inline int64_t TicksAt(const char* local) {
-    return LocalMillisToTicks(ParseLocalDateTime(local).value_or(0));
 }
 
 // Waits for the home scene and lets its objects start, so the progress can be changed before

@@ -122,7 +122,9 @@ std::unique_ptr<KeyValueStore> OpenSqliteStore(const std::filesystem::path& file
     }
     sqlite3_busy_timeout(db, 2000);
     const char* setup =
-        "PRAGMA synchronous=FULL;"
+        // Write-ahead logging: a commit is atomic and survives the process being killed, and
+        // coins landing one after another do not each wait for the disk.
+        "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;"
         "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)";
     char* err = nullptr;
     if (sqlite3_exec(db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
