@@ -1,5 +1,6 @@
 #include "ads/admob.h"
 
+#include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "play_ui/ui_top_control.h"
 #include "platform/engine.h"
@@ -32,6 +33,8 @@ void Admob::HideBanner() {
 }
 
 void Admob::Init() {
+    // Set up once: a second set of handlers would pay every reward twice.
+    if (rewardBasedVideo) return;
     admob_VideoUnit = Admob_AdroidVideoRewardId;
     rewardBasedVideo = &engine().ads().RewardBasedVideo();
     InitHandler();
@@ -111,9 +114,13 @@ void Admob::onVideoAdsFinish() {
     if (videoRewardType != AD_REWARD_MORE_COIN) return;
     Log::Info("Get 15 coin");
     GameManager::dataSave.coin += 15;
-    if (engine().activeSceneName() == "scn_play")
+    if (engine().activeSceneName() == "scn_play") {
+        // The board copies its own count into the saved coins as each coin lands; it takes
+        // the reward too, or the next coin would write the 15 away.
+        if (GameplayControl* game = GameplayControl::instance.get()) game->setCoinCount(game->coinCount() + 15);
         if (UITopControl* top = UITopControl::instance.get(); top && top->tCoin)
             top->tCoin->text = std::to_string(GameManager::dataSave.coin);
+    }
 }
 
 Routine Admob::WaitToLoadVideo() {

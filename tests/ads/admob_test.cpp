@@ -1,6 +1,7 @@
 // The ad service over a scripted ad network: the game itself never asks for an advert; once
 // set up, the interstitial reloads on its timer, a failed video is retried, and a video pays
 // 15 coins only when it earned them.
+#include "board/gameplay_control.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -197,6 +198,31 @@ TEST_F(AdService, AVideoPaysFifteenCoinsOnceAndOnlyWhenItEarnedThemShownOnThePla
     video.OnAdClosed.Raise();
     EXPECT_EQ(GameManager::dataSave.coin, coins + 15) << "one reward per video";
     EXPECT_EQ(sdk().Count("video load unit-video"), loads + 3);
+}
+
+TEST_F(AdService, AVideoRewardPaidDuringAGameSurvivesTheNextCoinLanding) {
+    ads->Init();
+    ASSERT_TRUE(w.StartLevel(1));
+    GameplayControl* game = GameplayControl::instance.get();
+    ASSERT_NE(game, nullptr);
+    const int coins = GameManager::dataSave.coin;
+    sdk().video.OnAdRewarded.Raise("coins", 15);
+    sdk().video.OnAdClosed.Raise();
+    // A coin from the board lands after the reward: the board's count carries the 15.
+    game->SpawnCoin(game->GridAt(4, 4)->transform().position());
+    w.Step(1.5);
+    EXPECT_EQ(GameManager::dataSave.coin, coins + 16);
+    EXPECT_EQ(game->coinCount(), coins + 16);
+}
+
+TEST_F(AdService, InitTwiceKeepsOneSetOfHandlers) {
+    ads->Init();
+    ads->Init();
+    ASSERT_TRUE(w.StartLevel(1));
+    const int coins = GameManager::dataSave.coin;
+    sdk().video.OnAdRewarded.Raise("coins", 15);
+    sdk().video.OnAdClosed.Raise();
+    EXPECT_EQ(GameManager::dataSave.coin, coins + 15);
 }
 
 TEST_F(AdService, AFailedVideoIsRetriedAfterTenSecondsOfGameTime) {
