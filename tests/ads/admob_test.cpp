@@ -1,7 +1,6 @@
 // The ad service over a scripted ad network: the game itself never asks for an advert; once
 // set up, the interstitial reloads on its timer, a failed video is retried, and a video pays
 // 15 coins only when it earned them.
-#include "board/gameplay_control.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "ads/admob.h"
+#include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "meta/more_heart_popup.h"
 #include "platform/ads_sdk.h"
