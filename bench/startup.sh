@@ -129,4 +129,9 @@ TENFOLD_STARTUP_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
 echo
 echo "Store loads at start-up (Google Benchmark):"
 "$load_bench"
+
+echo
+echo "Board play (Google Benchmark):"
+"$(dirname "$load_bench")/board_bench"
+bash "$(dirname "${BASH_SOURCE[0]}")/frame_time.sh" "$(dirname "$load_bench")/frame_time"
 exit 0
