@@ -93,6 +93,9 @@ void GameplayControl::setCoinCount(int v) {
 void GameplayControl::setStartBlock(Block* block) {
     _startBlock = block;
     if (!block) return;
+    // A new drag starts with no ghost drawn, so its first cell gets one even if the last
+    // drop landed there.
+    lastNearlestGrid = nullptr;
     setMoveBlockId(block->id);
     if (!IsRunning(blockMoveOutCoroutine)) blockMoveOutCoroutine = StartCoroutine(MoveBlockMoveOut());
 }

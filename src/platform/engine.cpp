@@ -117,13 +117,38 @@ void Engine::ForEachObject(const std::function<void(GameObject&)>& visit) const 
     ForEachIn(active_.roots, visit);
 }
 
+namespace {
+
+// The first active descendant named NAME, depth first.
+GameObject* ActiveDescendant(const GameObject& o, std::string_view name) {
+    for (auto& child : o.children()) {
+        if (!child->activeSelf() || child->destroying()) continue;
+        if (child->name() == name) return child.get();
+        if (GameObject* deeper = ActiveDescendant(*child, name)) return deeper;
+    }
+    return nullptr;
+}
+
+// Each further step of a path names a descendant at any depth: "winPopup/bNext" is the
+// win popup's next button wherever the popup's layout puts it.
+GameObject* FollowPath(GameObject* from, std::string_view rest) {
+    while (from && !rest.empty()) {
+        const size_t slash = rest.find('/');
+        from = ActiveDescendant(*from, rest.substr(0, slash));
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    }
+    return from;
+}
+
+}  // namespace
+
 GameObject* Engine::FindObject(std::string_view namePath) const {
     const size_t slash = namePath.find('/');
     const std::string_view head = namePath.substr(0, slash);
     GameObject* found = nullptr;
     ForEachObject([&](GameObject& o) {
         if (found || o.name() != head || !o.activeInHierarchy() || o.destroying()) return;
-        GameObject* candidate = slash == std::string_view::npos ? &o : o.Find(namePath.substr(slash + 1));
+        GameObject* candidate = slash == std::string_view::npos ? &o : FollowPath(&o, namePath.substr(slash + 1));
         if (candidate && candidate->activeInHierarchy()) found = candidate;
     });
     return found;

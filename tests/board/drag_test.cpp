@@ -137,5 +137,37 @@ TEST(Drag, TheBackKeyEndsTheGameWithoutSaving) {
     EXPECT_EQ(w.Stored(), before);
 }
 
+TEST(Drag, ANewDragDrawsItsGhostOnTheCellTheLastDragLeftFrom) {
+    BoardWorld w;
+    w.Play(MakeLevel(20, TGT_SCORE, 1000), {kSquare});
+    GameplayControl* game = w.Game();
+    Camera* cam = w.engine().mainCamera();
+    Input& input = w.engine().input();
+    auto fingerUnder = [&](int x, int y) {
+        return cam->WorldToScreenPoint(game->GridAt(x, y)->transform().position() - Vec3{0, 3, 0});
+    };
+    auto pickUp = [&](int k) {
+        input.PushPointerDown(cam->WorldToScreenPoint(game->listStartBlock[k]->transform().position()));
+        w.Frames(6);
+    };
+    // The first drag shows its ghost on [3,3], leaves the board and is let go off it.
+    pickUp(0);
+    input.PushPointerMove(fingerUnder(3, 3));
+    w.Frames(2);
+    ASSERT_TRUE(w.Cell(3, 3)->blockLayerShown());
+    input.PushPointerMove({270, 5});
+    w.Frames(2);
+    EXPECT_FALSE(w.Cell(3, 3)->blockLayerShown());
+    input.PushPointerUp({270, 5});
+    w.Frames(2);
+    EXPECT_EQ(game->moveCount(), 20);
+    // The next drag's first cell is that same one: its ghost is drawn again.
+    pickUp(1);
+    input.PushPointerMove(fingerUnder(3, 3));
+    w.Frames(2);
+    EXPECT_TRUE(w.Cell(3, 3)->blockLayerShown());
+    EXPECT_FALSE(w.Occupied(3, 3));
+}
+
 }  // namespace
 }  // namespace tf::testing

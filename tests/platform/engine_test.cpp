@@ -549,5 +549,21 @@ TEST_F(EngineTest, RichTextDrawsInlineSpritesByName) {
     }
 }
 
+
+TEST_F(EngineTest, FindObjectFollowsAPathThroughAnyDepthToActiveObjects) {
+    GameObject* popup = engine.CreateObject("winPopup");
+    GameObject* panel = engine.CreateObject("panel", popup);
+    GameObject* next = engine.CreateObject("bNext", panel);
+    GameObject* hidden = engine.CreateObject("winPopup");
+    engine.CreateObject("bNext", hidden);
+    hidden->SetActive(false);
+    EXPECT_EQ(engine.FindObject("winPopup/bNext"), next);
+    EXPECT_EQ(engine.FindObject("winPopup/panel/bNext"), next);
+    EXPECT_EQ(engine.FindObject("bNext"), next) << "a bare name matches at any depth";
+    next->SetActive(false);
+    EXPECT_EQ(engine.FindObject("winPopup/bNext"), nullptr);
+    EXPECT_EQ(engine.FindObject("winPopup/missing"), nullptr);
+}
+
 }  // namespace
 }  // namespace tf
