@@ -62,32 +62,17 @@ public:
 
 void MakeStatus(GameObject* parent) {
     auto* status = parent->AddComponent<HomeStatus>();
-    Image* coinPill = MakeImage(parent, "coinPill", "pill", kTop, {-250, -110}, {300, 90});
-    MakeImage(coinPill->gameObject(), "coinIcon", "sprCoin", {0, 0.5f}, {20, 0}, {86, 86});
-    status->coins = MakeLabel(coinPill->gameObject(), "tCoin", "0", kCentre, {28, 2}, {210, 70}, 54);
-    Image* lifePill = MakeImage(parent, "lifePill", "pill", kTop, {250, -110}, {300, 90});
-    MakeImage(lifePill->gameObject(), "heartIcon", "sprHeart", {0, 0.5f}, {20, 0}, {86, 86});
-    status->lives = MakeLabel(lifePill->gameObject(), "tHeart", "5", kCentre, {28, 2}, {210, 70}, 54);
-}
-
-GameObject* MakePopup(GameObject* canvas, const std::string& name, Vec2 size, GameObject** panelOut) {
-    GameObject* root = MakeStretched(canvas, name);
-    auto* dim = root->AddComponent<Image>();
-    dim->color = Color::Hex(0x0B0820, 0.72f);
-    dim->raycastTarget = true;
-    Image* panel = MakeImage(root, "panel", "panel", kCentre, {0, 0}, size);
-    Image* header = MakeImage(panel->gameObject(), "header", "panel_header", kTop, {0, 10}, {size.x * 0.84f, 170});
-    MakeImage(header->gameObject(), "heart", "sprHeart", kCentre, {0, 6}, {110, 110});
-    *panelOut = panel->gameObject();
-    root->SetActive(false);
-    return root;
+    status->coins = MakeCounter(parent, "coinPill", "sprCoin", kTop, {-250, -110}, {300, 90}, "tCoin", "0");
+    status->lives = MakeCounter(parent, "lifePill", "sprHeart", kTop, {250, -110}, {300, 90}, "tHeart", "5");
 }
 
 // The rating popup, with the feedback popup behind it.
 GameObject* MakeRatePopup(Engine& engine, GameObject* canvas) {
     const GameTextElement& texts = GameManager::Texts();
-    GameObject* panel = nullptr;
-    GameObject* root = MakePopup(canvas, "ratePopup", {900, 900}, &panel);
+    const Popup rating = MakePopup(canvas, "ratePopup", {900, 900});
+    GameObject* root = rating.root;
+    GameObject* panel = rating.panel;
+    MakeImage(rating.header, "heart", "sprHeart", kCentre, {0, 6}, {110, 110});
     auto* rate = root->AddComponent<RateControl>();
     rate->supportAddress = engine.settings().Get("supportEmail");
     for (int k = 0; k < 5; ++k)
@@ -103,8 +88,10 @@ GameObject* MakeRatePopup(Engine& engine, GameObject* canvas) {
     toggle->graphic->SetActive(false);
     rate->tgNeverShowAgain = toggle;
 
-    GameObject* panel2 = nullptr;
-    GameObject* feedback = MakePopup(canvas, "ratePopup2", {900, 700}, &panel2);
+    const Popup feedbackPopup = MakePopup(canvas, "ratePopup2", {900, 700});
+    GameObject* feedback = feedbackPopup.root;
+    GameObject* panel2 = feedbackPopup.panel;
+    MakeImage(feedbackPopup.header, "heart", "sprHeart", kCentre, {0, 6}, {110, 110});
     MakeLabel(panel2, "tThanks", texts.thanks, kCentre, {0, 80}, {760, 140}, 64);
     Button* bEmail = MakeButton(panel2, "bEmailUs", "btn_green", kCentre, {0, -120}, {520, 150}, texts.confirm);
     Button* bBack = MakeButton(panel2, "bBack", "btn_round", kTopRight, {-40, -40}, {120, 120}, "", "icon_close");

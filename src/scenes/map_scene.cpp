@@ -81,14 +81,11 @@ GameObject* MakeLevelButton(Engine& engine, GameObject* parent, int level, Vec3 
 }
 
 void MakeMoreHeartPopup(GameObject* canvas, SelectLevelControler* map) {
-    GameObject* root = MakeStretched(canvas, "moreHeartPopup");
-    auto* dim = root->AddComponent<Image>();
-    dim->color = Color::Hex(0x0B0820, 0.72f);
-    dim->raycastTarget = true;
-    Image* panel = MakeImage(root, "panel", "panel", kCentre, {0, 0}, {900, 980});
-    Image* header = MakeImage(panel->gameObject(), "header", "panel_header", kTop, {0, 10}, {760, 170});
+    const Popup p = MakePopup(canvas, "moreHeartPopup", {900, 980});
+    GameObject* root = p.root;
+    auto* panel = p.panel->GetComponent<Image>();
     auto* popup = root->AddComponent<MoreHeartPopup>();
-    popup->tNoLife = MakeLabel(header->gameObject(), "tNoLife", "", kCentre, {0, 6}, {680, 120}, 72);
+    popup->tNoLife = MakeTitle(p, "tNoLife", 72);
     MakeImage(panel->gameObject(), "heartEmpty", "sprHeartEmpty", kCentre, {0, 190}, {230, 230});
     popup->tFillLife = MakeLabel(panel->gameObject(), "tFillLife", "", kCentre, {0, -10}, {760, 150}, 48);
     popup->bBuy = MakeButton(panel->gameObject(), "bBuy", "btn_green", kCentre, {0, -190}, {520, 160}, " ", "sprCoin");
@@ -100,7 +97,6 @@ void MakeMoreHeartPopup(GameObject* canvas, SelectLevelControler* map) {
     popup->bBuy->onClick.Subscribe([popup] { popup->Buy(); });
     watch->onClick.Subscribe([popup] { popup->WatchAd(); });
     close->onClick.Subscribe([popup] { popup->Close(); });
-    root->SetActive(false);
     map->MoreHeartPopup = root;
 }
 
@@ -167,16 +163,9 @@ void BuildMapScene(Engine& engine) {
     map->highLight = marker;
 
     GameObject* canvas = MakeCanvas(engine, "MapCanvas", 0);
-    GameObject* bar = MakeRect(canvas, "topBar", kTop, {0, -110}, {1080, 220});
-    bar->GetComponent<RectTransform>()->anchorMin = {0, 1};
-    bar->GetComponent<RectTransform>()->anchorMax = {1, 1};
-    bar->GetComponent<RectTransform>()->sizeDelta = {0, 220};
-    auto* barImage = bar->AddComponent<Image>();
-    barImage->sprite = engine.sprites().Get("topbar");
-    barImage->raycastTarget = true;  // presses on the bar do not reach the buttons under it
-    Image* coinPill = MakeImage(bar, "coinPill", "pill", kCentre, {-300, 0}, {300, 90});
-    MakeImage(coinPill->gameObject(), "coinIcon", "sprCoin", {0, 0.5f}, {20, 0}, {86, 86});
-    map->tCoin = MakeLabel(coinPill->gameObject(), "tCoin", "0", kCentre, {28, 2}, {210, 70}, 54);
+    // Presses on the bar do not reach the level buttons under it.
+    GameObject* bar = MakeTopBar(canvas, 220);
+    map->tCoin = MakeCounter(bar, "coinPill", "sprCoin", kCentre, {-300, 0}, {300, 90}, "tCoin", "0");
     GameObject* hearts = MakeRect(bar, "hearts", kCentre, {200, 12}, {480, 110});
     for (int k = 0; k < 5; ++k) {
         const Vec2 at{(k - 2) * 88.0f, 0};

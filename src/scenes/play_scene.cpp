@@ -27,32 +27,6 @@ constexpr float kTraySpacing = 3.5f;
 // Reference-pixel layout of the top bar.
 constexpr float kTopBarHeight = 230;
 
-Color Dim() { return Color::Hex(0x0B0820, 0.72f); }
-
-GameObject* MakePopupRoot(GameObject* canvas, const std::string& name) {
-    GameObject* root = MakeStretched(canvas, name);
-    auto* dim = root->AddComponent<Image>();
-    dim->color = Dim();
-    dim->raycastTarget = true;  // the board underneath takes no presses
-    root->SetActive(false);
-    return root;
-}
-
-// A popup panel with a header plate and a title label.
-GameObject* MakePanel(GameObject* root, Vec2 size, Text** title) {
-    Image* panel = MakeImage(root, "panel", "panel", kCentre, {0, 0}, size);
-    Image* header = MakeImage(panel->gameObject(), "header", "panel_header", kTop, {0, 10}, {size.x * 0.84f, 170});
-    *title = MakeLabel(header->gameObject(), "title", "", kCentre, {0, 6}, {size.x * 0.76f, 120}, 80);
-    // Panels pop in when they open.
-    auto* pop = panel->gameObject()->AddComponent<Animator>();
-    pop->useRealTime = true;
-    AnimClip clip;
-    clip.ease = Ease::OutBack;
-    clip.keys = {{0, std::nullopt, Vec3{0.6f, 0.6f, 1}, std::nullopt}, {0.25f, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
-    pop->clips["open"] = clip;
-    return panel->gameObject();
-}
-
 // Shows the top bar's goal icon on the goal popup's header.
 class GoalIconMirror : public Behaviour {
 public:
@@ -73,32 +47,14 @@ public:
     }
 };
 
-// Replays a pop-in clip whenever its object is shown (popups opening, stars appearing).
-class PopupOpen : public Behaviour {
-public:
-    GameObject* panel = nullptr;
-    std::string clip = "open";
-    void OnEnable() override {
-        GameObject* target = panel ? panel : gameObject();
-        if (auto* a = target->GetComponent<Animator>()) a->Play(clip);
-    }
-};
-
 void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
-    GameObject* bar = MakeRect(canvas, "topBar", kTop, {0, -kTopBarHeight / 2}, {1080, kTopBarHeight});
-    bar->GetComponent<RectTransform>()->anchorMin = {0, 1};
-    bar->GetComponent<RectTransform>()->anchorMax = {1, 1};
-    bar->GetComponent<RectTransform>()->sizeDelta = {0, kTopBarHeight};
-    auto* barImage = bar->AddComponent<Image>();
-    barImage->sprite = engine.sprites().Get("topbar");
-    barImage->raycastTarget = true;
+    GameObject* bar = ui_kit::MakeTopBar(canvas, kTopBarHeight);
 
     Button* pause = MakeButton(bar, "bPause", "btn_round", {0, 0.5f}, {100, 0}, {130, 130}, "", "icon_pause");
     pause->onClick.Subscribe([top] { top->ShowPausePopup(); });
 
-    Image* coinPill = MakeImage(bar, "coinPill", "pill", {0.5f, 0.5f}, {-230, 0}, {270, 90});
-    MakeImage(coinPill->gameObject(), "coinIcon", "sprCoin", {0, 0.5f}, {20, 0}, {86, 86});
-    top->tCoin = MakeLabel(coinPill->gameObject(), "tCoin", "0", kCentre, {28, 2}, {190, 70}, 54);
+    top->tCoin = MakeCounter(bar, "coinPill", "sprCoin", kCentre, {-230, 0}, {270, 90}, "tCoin", "0");
+    // The counter bumps as each flying coin lands on it.
     auto* bump = top->tCoin->gameObject()->AddComponent<Animator>();
     AnimClip clip;
     clip.ease = Ease::OutQuad;
@@ -108,20 +64,18 @@ void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
     Image* moves = MakeImage(bar, "movesPlate", "btn_round", kCentre, {40, 0}, {170, 170});
     top->tMoveCount = MakeLabel(moves->gameObject(), "tMoveCount", "0", kCentre, {0, 6}, {150, 100}, 80);
 
-    Image* goalPill = MakeImage(bar, "goalPill", "pill", {0.5f, 0.5f}, {300, 0}, {300, 90});
-    top->iTargetIcon = MakeImage(goalPill->gameObject(), "iTargetIcon", "iconScore", {0, 0.5f}, {22, 0}, {92, 92});
-    top->iTargetIcon->preserveAspect = true;
-    top->tTargetCount = MakeLabel(goalPill->gameObject(), "tTargetCount", "0/0", kCentre, {30, 2}, {220, 70}, 50);
+    top->tTargetCount = MakeCounter(bar, "goalPill", "iconScore", kCentre, {300, 0}, {300, 90}, "tTargetCount", "0/0");
+    top->iTargetIcon = bar->Find("goalPill/goalPillIcon")->GetComponent<Image>();
     top->sprCup = engine.sprites().Get("iconScore");
     top->sprCupX2 = engine.sprites().Get("iconCombo");
 }
 
 void MakeTargetPopup(GameObject* canvas, GameplayControl* game) {
-    GameObject* root = MakePopupRoot(canvas, "targetPopup");
-    Text* title = nullptr;
-    GameObject* panel = MakePanel(root, {900, 620}, &title);
+    const Popup p = MakePopup(canvas, "targetPopup", {900, 620});
+    GameObject* root = p.root;
+    GameObject* panel = p.panel;
     // The header shows the goal's icon; the line below says what to do.
-    auto* headerIcon = MakeImage(title->gameObject(), "goalIcon", "", kCentre, {0, 0}, {120, 120});
+    auto* headerIcon = MakeImage(p.header, "goalIcon", "", kCentre, {0, 6}, {120, 120});
     headerIcon->preserveAspect = true;
     headerIcon->gameObject()->AddComponent<GoalIconMirror>()->image = headerIcon;
     auto* popup = root->AddComponent<TargetPopup>();
@@ -130,32 +84,28 @@ void MakeTargetPopup(GameObject* canvas, GameplayControl* game) {
     popup->text->fontSize = 64;
     popup->text->outline = kTextShadow;
     popup->text->outlineWidth = 4;
-    root->AddComponent<PopupOpen>()->panel = panel;
     game->targetPopup = root;
 }
 
 void MakeWinPopup(GameObject* canvas, GameplayControl* game) {
-    GameObject* root = MakePopupRoot(canvas, "winPopup");
+    const Popup p = MakePopup(canvas, "winPopup", {920, 1060});
+    GameObject* root = p.root;
+    GameObject* panel = p.panel;
     auto* win = root->AddComponent<WinPopupControl>();
-    GameObject* panel = MakePanel(root, {920, 1060}, &win->tWin);
+    win->tWin = MakeTitle(p, "tWin");
     for (int k = 0; k < 3; ++k) {
         const float x = (k - 1) * 230.0f, y = k == 1 ? 250.0f : 215.0f, side = k == 1 ? 220.0f : 180.0f;
         MakeImage(panel, "starEmpty" + std::to_string(k), "sprStarEmpty", kCentre, {x, y}, {side, side});
         Image* star = MakeImage(panel, "star" + std::to_string(k), "sprStar", kCentre, {x, y}, {side, side});
         auto* pop = star->gameObject()->AddComponent<Animator>();
         pop->useRealTime = true;
-        AnimClip clip;
-        clip.ease = Ease::OutBack;
-        clip.keys = {{0, std::nullopt, Vec3{0.2f, 0.2f, 1}, std::nullopt}, {0.3f, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
-        pop->clips["pop"] = clip;
-        star->gameObject()->AddComponent<PopupOpen>()->clip = "pop";
+        pop->clips["open"] = PopInClip(0.2f, 0.3f);
+        star->gameObject()->AddComponent<PlayOnShow>();
         win->listStars[k] = star->gameObject();
     }
     MakeImage(panel, "scorePlate", "pill", kCentre, {0, 30}, {560, 130});
     win->tScore = MakeLabel(panel, "tScore", "0", kCentre, {0, 34}, {520, 110}, 92);
-    Image* coinPlate = MakeImage(panel, "coinPlate", "pill", kCentre, {0, -120}, {360, 100});
-    MakeImage(coinPlate->gameObject(), "coinIcon", "sprCoin", {0, 0.5f}, {30, 0}, {90, 90});
-    win->tCoin = MakeLabel(coinPlate->gameObject(), "tCoin", "+0", kCentre, {30, 2}, {240, 80}, 58);
+    win->tCoin = MakeCounter(panel, "coinPlate", "sprCoin", kCentre, {0, -120}, {360, 100}, "tCoin", "+0");
     win->tCoin->gameObject()->AddComponent<EarnedCoins>()->label = win->tCoin;
     win->bMenu = MakeButton(panel, "bMenu", "btn_round", kBottom, {-260, 150}, {170, 170}, "", "icon_home");
     win->bReplay = MakeButton(panel, "bReplay", "btn_round", kBottom, {-60, 150}, {170, 170}, "", "icon_replay");
@@ -163,29 +113,29 @@ void MakeWinPopup(GameObject* canvas, GameplayControl* game) {
     win->bMenu->onClick.Subscribe([win] { win->GoToMenu(); });
     win->bReplay->onClick.Subscribe([win] { win->Replay(); });
     win->bNext->onClick.Subscribe([win] { win->Next(); });
-    root->AddComponent<PopupOpen>()->panel = panel;
     game->winPopup = root;
 }
 
 void MakeLosePopup(GameObject* canvas, GameplayControl* game) {
-    GameObject* root = MakePopupRoot(canvas, "losePopup");
+    const Popup p = MakePopup(canvas, "losePopup", {900, 760});
+    GameObject* root = p.root;
+    GameObject* panel = p.panel;
     auto* lose = root->AddComponent<LosePopup>();
-    GameObject* panel = MakePanel(root, {900, 760}, &lose->tLevelFailed);
+    lose->tLevelFailed = MakeTitle(p, "tLevelFailed");
     MakeImage(panel, "sadFace", "sprHeartEmpty", kCentre, {0, 80}, {230, 230})->preserveAspect = true;
     lose->bMenu = MakeButton(panel, "bMenu", "btn_blue", kBottom, {-190, 150}, {300, 150}, "", "icon_home");
     lose->bReplay = MakeButton(panel, "bReplay", "btn_green", kBottom, {190, 150}, {300, 150}, "", "icon_replay");
     lose->bMenu->onClick.Subscribe([lose] { lose->GoToMenu(); });
     lose->bReplay->onClick.Subscribe([lose] { lose->Replay(); });
-    root->AddComponent<PopupOpen>()->panel = panel;
     game->losePopup = root;
 }
 
 GameObject* MakePausePopup(GameObject* canvas) {
-    GameObject* root = MakePopupRoot(canvas, "pausePopup");
+    const Popup p = MakePopup(canvas, "pausePopup", {860, 900});
+    GameObject* root = p.root;
+    GameObject* panel = p.panel;
     auto* pause = root->AddComponent<PauseControl>();
-    Text* title = nullptr;
-    GameObject* panel = MakePanel(root, {860, 900}, &title);
-    MakeImage(title->gameObject(), "pauseIcon", "icon_pause", kCentre, {0, 0}, {110, 110});
+    MakeImage(p.header, "pauseIcon", "icon_pause", kCentre, {0, 6}, {110, 110});
     pause->bPlay = MakeButton(panel, "bPlay", "btn_green", kCentre, {0, 150}, {460, 170}, "", "icon_play");
     pause->bReplay = MakeButton(panel, "bReplay", "btn_round", kCentre, {-210, -120}, {170, 170}, "", "icon_replay");
     pause->bMenu = MakeButton(panel, "bMenu", "btn_round", kCentre, {0, -120}, {170, 170}, "", "icon_home");
@@ -194,7 +144,6 @@ GameObject* MakePausePopup(GameObject* canvas) {
     pause->bReplay->onClick.Subscribe([pause] { pause->Replay(); });
     pause->bMenu->onClick.Subscribe([pause] { pause->GotoMenu(); });
     pause->bSound->onClick.Subscribe([pause] { pause->ChangeSoundStatus(); });
-    root->AddComponent<PopupOpen>()->panel = panel;
     return root;
 }
 

@@ -64,4 +64,57 @@ Button* MakeButton(GameObject* parent, const std::string& name, const std::strin
     return button;
 }
 
+Popup MakePopup(GameObject* canvas, const std::string& name, Vec2 panelSize) {
+    GameObject* root = MakeStretched(canvas, name);
+    auto* dim = root->AddComponent<Image>();
+    dim->color = Color::Hex(0x0B0820, 0.72f);
+    dim->raycastTarget = true;
+    Image* panel = MakeImage(root, "panel", "panel", kCentre, {0, 0}, panelSize);
+    Image* header = MakeImage(panel->gameObject(), "header", "panel_header", kTop, {0, 10}, {panelSize.x * 0.84f, 170});
+    auto* pop = panel->gameObject()->AddComponent<Animator>();
+    pop->useRealTime = true;  // popups open while the game clock is stopped too
+    pop->clips["open"] = PopInClip(0.6f, 0.25f);
+    root->AddComponent<PlayOnShow>()->target = panel->gameObject();
+    root->SetActive(false);
+    return {root, panel->gameObject(), header->gameObject()};
+}
+
+Text* MakeTitle(const Popup& popup, const std::string& name, float fontSize) {
+    const float width = popup.header->GetComponent<RectTransform>()->sizeDelta.x * 0.9f;
+    return MakeLabel(popup.header, name, "", kCentre, {0, 6}, {width, 120}, fontSize);
+}
+
+Text* MakeCounter(GameObject* parent, const std::string& name, const std::string& icon, Vec2 anchor,
+                  Vec2 position, Vec2 size, const std::string& labelName, const std::string& text) {
+    Image* pill = MakeImage(parent, name, "pill", anchor, position, size);
+    const float side = size.y * 0.96f;
+    MakeImage(pill->gameObject(), name + "Icon", icon, {0, 0.5f}, {size.y * 0.22f, 0}, {side, side})->preserveAspect =
+        true;
+    return MakeLabel(pill->gameObject(), labelName, text, kCentre, {size.y * 0.32f, 2},
+                     {size.x - size.y * 1.0f, size.y * 0.78f}, size.y * 0.6f);
+}
+
+GameObject* MakeTopBar(GameObject* canvas, float height) {
+    GameObject* bar = MakeRect(canvas, "topBar", kTop, {0, -height / 2}, {0, height});
+    auto* rt = bar->GetComponent<RectTransform>();
+    rt->anchorMin = {0, 1};
+    rt->anchorMax = {1, 1};
+    auto* image = bar->AddComponent<Image>();
+    image->sprite = canvas->engine().sprites().Get("topbar");
+    image->raycastTarget = true;
+    return bar;
+}
+
+void PlayOnShow::OnEnable() {
+    GameObject* o = target ? target : gameObject();
+    if (auto* a = o->GetComponent<Animator>()) a->Play(clip);
+}
+
+AnimClip PopInClip(float from, float seconds) {
+    AnimClip clip;
+    clip.ease = Ease::OutBack;
+    clip.keys = {{0, std::nullopt, Vec3{from, from, 1}, std::nullopt}, {seconds, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
+    return clip;
+}
+
 }  // namespace tf::ui_kit

@@ -3,6 +3,7 @@
 // the 1080×1920 reference screen, in the game's one style.
 #include <string>
 
+#include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -29,5 +30,34 @@ Text* MakeLabel(GameObject* parent, const std::string& name, const std::string& 
 // and either a label, an icon or both.
 Button* MakeButton(GameObject* parent, const std::string& name, const std::string& face, Vec2 anchor,
                    Vec2 position, Vec2 size, const std::string& label = "", const std::string& icon = "");
+
+// A popup: a dimmed full-screen root that takes every press (nothing under it reacts), a
+// panel with a header plate that pops in each time the popup is shown. Hidden until shown.
+struct Popup {
+    GameObject* root;
+    GameObject* panel;
+    GameObject* header;
+};
+Popup MakePopup(GameObject* canvas, const std::string& name, Vec2 panelSize);
+// The title on a popup's header plate.
+Text* MakeTitle(const Popup& popup, const std::string& name, float fontSize = 80);
+
+// A rounded counter with an icon on its left and a number (coins, lives, goal progress).
+Text* MakeCounter(GameObject* parent, const std::string& name, const std::string& icon, Vec2 anchor,
+                  Vec2 position, Vec2 size, const std::string& labelName, const std::string& text);
+
+// A plate across the top of the screen that keeps presses from the scene under it.
+GameObject* MakeTopBar(GameObject* canvas, float height);
+
+// Plays an animator clip each time its object is shown (a popup opening, a star appearing).
+class PlayOnShow : public Behaviour {
+public:
+    GameObject* target = nullptr;  // none: this object
+    std::string clip = "open";
+    void OnEnable() override;
+};
+
+// A clip that scales from `from` to 1 with a small overshoot.
+AnimClip PopInClip(float from, float seconds);
 
 }  // namespace tf::ui_kit
