@@ -24,6 +24,12 @@ std::string FloatText(float v) {
 
 void WorldCameraBehaviour::Update() {
     Input& input = engine().input();
+    // Presses while a popup has stopped the clock belong to the popup, not to the map.
+    if (engine().time().timeScale <= 0) {
+        pendingDown_ = pendingUp_ = false;
+        isDragging = false;
+        return;
+    }
     if (input.GetMouseButtonDown()) pendingDown_ = true;
     if (input.GetMouseButtonUp()) pendingUp_ = true;
 }

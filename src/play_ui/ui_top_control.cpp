@@ -1,5 +1,6 @@
 #include "play_ui/ui_top_control.h"
 
+#include "ads/admob.h"
 #include "board/block_color_define.h"
 #include "data/game_manager.h"
 #include "platform/log.h"
@@ -35,6 +36,7 @@ SpriteRef UITopControl::TargetIcon() const {
 
 void UITopControl::ShowPausePopup() {
     if (pausePopup) pausePopup->SetActive(true);
+    if (Admob* ads = Admob::instance.get()) ads->ShowIads();
 }
 
 void UITopControl::ShowBoosterPopup() {
