@@ -2,9 +2,9 @@
 
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
-#include "play_ui/ui_top_control.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "play_ui/ui_top_control.h"
 
 namespace tf {
 
@@ -49,7 +49,8 @@ void Admob::InitHandler() {
     RewardBasedVideoAd& v = *rewardBasedVideo;
     videoTokens_ = {
         v.OnAdLoaded.Subscribe([] {}),
-        v.OnAdFailedToLoad.Subscribe([this](const std::string&) { StartCoroutine(RetryVideoLater()); }),
+        v.OnAdFailedToLoad.Subscribe(
+            [this](const std::string&) { StartCoroutine(RetryVideoLater()); }),
         v.OnAdOpening.Subscribe([] {}),
         v.OnAdStarted.Subscribe([] {}),
         v.OnAdRewarded.Subscribe([this](const std::string&, double) { rewardedVideo = true; }),
@@ -73,13 +74,16 @@ void Admob::ReloadVideoAds() {
     if (rewardBasedVideo) rewardBasedVideo->LoadAd(AdRequest{}, admob_VideoUnit);
 }
 
-void Admob::RequestRewardBasedVideo() { ReloadVideoAds(); }
+void Admob::RequestRewardBasedVideo() {
+    ReloadVideoAds();
+}
 
 void Admob::SubscribeInterstitial() {
     if (!GA_Iad) return;
     auto reload = [this] { iad_need_reload = true; };
     iadTokens_.loaded = GA_Iad->OnAdLoaded.Subscribe([] {});
-    iadTokens_.failed = GA_Iad->OnAdFailedToLoad.Subscribe([reload](const std::string&) { reload(); });
+    iadTokens_.failed =
+        GA_Iad->OnAdFailedToLoad.Subscribe([reload](const std::string&) { reload(); });
     iadTokens_.closed = GA_Iad->OnAdClosed.Subscribe(reload);
     iadTokens_.opening = GA_Iad->OnAdOpening.Subscribe(reload);
 }
@@ -107,8 +111,12 @@ void Admob::RequestBanner() {
     GA_Banner->LoadAd(AdRequest{});
 }
 
-bool Admob::isFullScreenLoaded() const { return GA_Iad && GA_Iad->IsLoaded(); }
-bool Admob::isVideoAdmobLoad() const { return rewardBasedVideo && rewardBasedVideo->IsLoaded(); }
+bool Admob::isFullScreenLoaded() const {
+    return GA_Iad && GA_Iad->IsLoaded();
+}
+bool Admob::isVideoAdmobLoad() const {
+    return rewardBasedVideo && rewardBasedVideo->IsLoaded();
+}
 
 void Admob::onVideoAdsFinish() {
     if (videoRewardType != AD_REWARD_MORE_COIN) return;
@@ -117,7 +125,8 @@ void Admob::onVideoAdsFinish() {
     if (engine().activeSceneName() == "scn_play") {
         // The board copies its own count into the saved coins as each coin lands; it takes
         // the reward too, or the next coin would write the 15 away.
-        if (GameplayControl* game = GameplayControl::instance.get()) game->setCoinCount(game->coinCount() + 15);
+        if (GameplayControl* game = GameplayControl::instance.get())
+            game->setCoinCount(game->coinCount() + 15);
         if (UITopControl* top = UITopControl::instance.get(); top && top->tCoin)
             top->tCoin->text = std::to_string(GameManager::dataSave.coin);
     }

@@ -13,7 +13,7 @@ namespace tf {
 enum VideoAdsRewardType : int { AD_REWARD_MORE_COIN = 0 };
 
 class Admob : public Behaviour {
-public:
+  public:
     static inline Ref<Admob> instance;
 
     std::string AndroidBannerId;
@@ -52,7 +52,7 @@ public:
     void onVideoAdsFinish();
     RoutineHandle StartWaitToLoadVideo() { return StartCoroutine(WaitToLoadVideo()); }
 
-private:
+  private:
     Routine WaitToLoadVideo();
     void SubscribeInterstitial();
     void UnsubscribeInterstitial();

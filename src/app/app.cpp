@@ -41,8 +41,8 @@ fs::path ExecutableDir() {
 fs::path FindAssets(const Options& o) {
     if (!o.assetsDir.empty()) return o.assetsDir;
     const fs::path exe = ExecutableDir();
-    for (const fs::path& candidate : {exe / "assets", exe.parent_path() / "assets",
-                                      fs::path(TENFOLD_SOURCE_DIR) / "assets"}) {
+    for (const fs::path& candidate :
+         {exe / "assets", exe.parent_path() / "assets", fs::path(TENFOLD_SOURCE_DIR) / "assets"}) {
         std::error_code ec;
         if (fs::is_regular_file(candidate / "texts.json", ec)) return candidate;
     }
@@ -52,8 +52,10 @@ fs::path FindAssets(const Options& o) {
 // Where the progress lives: the option, else the user's data folder.
 fs::path FindDataDir(const Options& o) {
     if (!o.dataDir.empty()) return o.dataDir;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "tenfold";
-    if (const char* home = std::getenv("HOME"); home && *home) return fs::path(home) / ".local/share/tenfold";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "tenfold";
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local/share/tenfold";
     return fs::current_path() / "tenfold-data";
 }
 
@@ -98,10 +100,12 @@ Setup MakeServices(const Options& o, bool windowed) {
     const fs::path dataDir = FindDataDir(o);
     setup.services.store = OpenSqliteStore(dataDir / "prefs.db");
     if (!setup.services.store) {
-        Log::Error("<color=red>Progress will not be kept: no store in " + dataDir.string() + "</color>");
+        Log::Error("<color=red>Progress will not be kept: no store in " + dataDir.string() +
+                   "</color>");
         setup.services.store = std::make_unique<MemoryKeyValueStore>();
     }
-    setup.services.resources = std::make_unique<TextResources>(std::vector<fs::path>{FindAssets(o)});
+    setup.services.resources =
+        std::make_unique<TextResources>(std::vector<fs::path>{FindAssets(o)});
     setup.services.sprites = std::make_unique<Sprites>(setup.services.resources.get());
     setup.services.app = std::make_unique<DesktopAppServices>(!windowed);
     setup.settingsFile = o.configFile;
@@ -135,7 +139,8 @@ int RunHeadless(const Options& o) {
 
     ScriptedClock* clock = setup.scriptedClock;
     const std::string settingsFile = setup.settingsFile;
-    Engine engine(std::move(setup.services), {static_cast<float>(o.width), static_cast<float>(o.height)});
+    Engine engine(std::move(setup.services),
+                  {static_cast<float>(o.width), static_cast<float>(o.height)});
     if (o.seed) engine.random().InitState(*o.seed);
     if (!settingsFile.empty()) engine.settings().Load(settingsFile);
     GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());

@@ -35,8 +35,9 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             o.headless = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
-        } else if (arg == "--script" || arg == "--data-dir" || arg == "--assets" || arg == "--config" ||
-                   arg == "--log" || arg == "--size" || arg == "--seed" || arg == "--now") {
+        } else if (arg == "--script" || arg == "--data-dir" || arg == "--assets" ||
+                   arg == "--config" || arg == "--log" || arg == "--size" || arg == "--seed" ||
+                   arg == "--now") {
             auto v = value();
             if (!v) return std::nullopt;
             if (arg == "--script") o.script = *v;
@@ -47,9 +48,11 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (arg == "--size") {
                 const size_t x = v->find('x');
                 int w = 0, h = 0;
-                if (x == std::string::npos || std::from_chars(v->data(), v->data() + x, w).ec != std::errc{} ||
-                    std::from_chars(v->data() + x + 1, v->data() + v->size(), h).ec != std::errc{} || w < 64 ||
-                    h < 64 || w > 8192 || h > 8192) {
+                if (x == std::string::npos ||
+                    std::from_chars(v->data(), v->data() + x, w).ec != std::errc{} ||
+                    std::from_chars(v->data() + x + 1, v->data() + v->size(), h).ec !=
+                        std::errc{} ||
+                    w < 64 || h < 64 || w > 8192 || h > 8192) {
                     error = "--size wants WxH, e.g. 540x960";
                     return std::nullopt;
                 }

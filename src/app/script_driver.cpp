@@ -41,7 +41,8 @@ ScriptResult ScriptDriver::Run(std::istream& script) {
         if (first == std::string::npos || line[first] == '#') continue;
         std::string error;
         if (!Execute(line.substr(first), error))
-            return {false, "script line " + std::to_string(number) + " \"" + line.substr(first) + "\": " + error};
+            return {false, "script line " + std::to_string(number) + " \"" + line.substr(first) +
+                               "\": " + error};
     }
     return {};
 }
@@ -87,7 +88,9 @@ bool ScriptDriver::DragShape(int k, int x, int y, std::string& error) {
     }
     engine_.input().PushPointerDown(cam->WorldToScreenPoint(shape->transform().position()));
     Step(1);
-    for (int i = 0; i < 30 && game->moveBlock && game->moveBlock->gameObject()->activeSelf() && !game->canMoveBlock; ++i)
+    for (int i = 0; i < 30 && game->moveBlock && game->moveBlock->gameObject()->activeSelf() &&
+                    !game->canMoveBlock;
+         ++i)
         Step(1);
     // The copy floats three units above the finger, so the finger goes below the cell.
     const Vec2 target = cam->WorldToScreenPoint(cell->transform().position() - Vec3{0, 3, 0});
@@ -111,7 +114,8 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
             error = command + " wants a number from 0 to 1000000";
             return false;
         }
-        Step(command == "frames" ? static_cast<int>(n) : static_cast<int>(std::ceil(n * 60 - 1e-9)));
+        Step(command == "frames" ? static_cast<int>(n)
+                                 : static_cast<int>(std::ceil(n * 60 - 1e-9)));
         return true;
     }
     if (command == "tap" || command == "press") {

@@ -16,7 +16,7 @@ struct ScriptResult {
 };
 
 class ScriptDriver {
-public:
+  public:
     static constexpr double kFrame = 1.0 / 60.0;
     ScriptDriver(Engine& engine, ScriptedClock* clock) : engine_(engine), clock_(clock) {}
     // Runs every line of the script; stops at quit or at the first failing line.
@@ -25,7 +25,7 @@ public:
     bool Execute(const std::string& line, std::string& error);
     void Step(int frames);
 
-private:
+  private:
     bool DragShape(int k, int x, int y, std::string& error);
     bool CentreOf(const std::string& name, Vec2& screen, std::string& error);
     Engine& engine_;

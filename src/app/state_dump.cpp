@@ -2,17 +2,19 @@
 
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
+#include "meta/audio_manager.h"
 #include "meta/more_heart_popup.h"
 #include "meta/select_level_controler.h"
 #include "play_ui/tutorial_control.h"
 #include "play_ui/ui_top_control.h"
-#include "meta/audio_manager.h"
 
 namespace tf {
 
 namespace {
 
-bool Shown(const GameObject* o) { return o && o->activeInHierarchy(); }
+bool Shown(const GameObject* o) {
+    return o && o->activeInHierarchy();
+}
 
 nlohmann::ordered_json PlaySection() {
     nlohmann::ordered_json play;
@@ -65,7 +67,8 @@ nlohmann::ordered_json PlaySection() {
         nlohmann::ordered_json fruits = nlohmann::ordered_json::array();
         for (int i = 0; b && i < 5; ++i)
             for (int j = 0; j < 5; ++j)
-                if (BlockCell* cell = b->CellAt(i, j); cell && cell->gameObject()->activeSelf() && cell->haveFruit())
+                if (BlockCell* cell = b->CellAt(i, j);
+                    cell && cell->gameObject()->activeSelf() && cell->haveFruit())
                     fruits.push_back({i, j});
         t["fruits"] = std::move(fruits);
         tray.push_back(std::move(t));

@@ -3,8 +3,8 @@
 #include "board/block_color_define.h"
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
-#include "play_ui/ui_top_control.h"
 #include "platform/engine.h"
+#include "play_ui/ui_top_control.h"
 
 namespace tf {
 
@@ -28,7 +28,8 @@ void Block::Awake() {
             GameObject* cell = blockCellPrefap ? blockCellPrefap(engine(), gameObject()) : nullptr;
             if (!cell) continue;
             cell->setName("Cell_" + std::to_string(i) + "_" + std::to_string(j));
-            cell->transform().localPosition = {static_cast<float>(i - 2), static_cast<float>(2 - j), 0};
+            cell->transform().localPosition = {static_cast<float>(i - 2), static_cast<float>(2 - j),
+                                               0};
             listBlockCell[i][j] = cell->GetComponent<BlockCell>();
         }
     listGridsCanMatch.clear();
@@ -43,7 +44,8 @@ BlockCell* Block::CellAt(int i, int j) const {
 void Block::InitBlock(int _id) {
     id = _id;
     const auto& pool = GameManager::listBlockData;
-    const BlockModule* shape = _id >= 0 && static_cast<size_t>(_id) < pool.size() ? &pool[_id] : nullptr;
+    const BlockModule* shape =
+        _id >= 0 && static_cast<size_t>(_id) < pool.size() ? &pool[_id] : nullptr;
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j) {
             BlockCell* cell = listBlockCell[i][j];
@@ -79,11 +81,14 @@ std::vector<BlockCell*> Block::ShownCells() const {
     std::vector<BlockCell*> out;
     for (int i = 0; i < 5; ++i)
         for (int j = 0; j < 5; ++j)
-            if (BlockCell* cell = listBlockCell[i][j]; cell && cell->gameObject()->activeSelf()) out.push_back(cell);
+            if (BlockCell* cell = listBlockCell[i][j]; cell && cell->gameObject()->activeSelf())
+                out.push_back(cell);
     return out;
 }
 
-void Block::NewBlockEffect() { StartCoroutine(PopIn()); }
+void Block::NewBlockEffect() {
+    StartCoroutine(PopIn());
+}
 
 Routine Block::PopIn() {
     float t = 0;

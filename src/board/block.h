@@ -14,7 +14,7 @@ class Grid;
 
 // One square of a shape, with the fruit it may carry.
 class BlockCell : public Behaviour {
-public:
+  public:
     SpriteRenderer* cellRender = nullptr;
     SpriteRenderer* fruitRender = nullptr;
     int fruitColor = 0;
@@ -23,12 +23,12 @@ public:
     // true: a fruit of the goal's colour; false: none.
     void setHaveFruit(bool value);
 
-private:
+  private:
     bool _isFruit = false;
 };
 
 class Block : public Behaviour {
-public:
+  public:
     // Makes one square; set by the scene.
     std::function<GameObject*(Engine&, GameObject* parent)> blockCellPrefap;
     std::array<std::array<BlockCell*, 5>, 5> listBlockCell{};
@@ -51,7 +51,7 @@ public:
     std::vector<BlockCell*> ShownCells() const;
     BlockCell* CellAt(int i, int j) const;
 
-private:
+  private:
     Routine PopIn();
     int _blockColor = 0;
     bool _haveMatchPos = true;

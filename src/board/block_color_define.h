@@ -16,7 +16,7 @@ struct BlockColorStruct {
 };
 
 class BlockColorDefine : public Behaviour {
-public:
+  public:
     static inline Ref<BlockColorDefine> instance;
 
     std::vector<BlockColorStruct> listBlockColorStruct;

@@ -3,10 +3,10 @@
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
-#include "play_ui/ui_top_control.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "play_ui/ui_top_control.h"
 
 namespace tf {
 
@@ -23,13 +23,17 @@ void ClearEffect::Update() {
     if (age_ >= lifetime) engine().Destroy(gameObject());
 }
 
-void LineBombEffect::Start() { engine().Destroy(gameObject(), 1.0); }
+void LineBombEffect::Start() {
+    engine().Destroy(gameObject(), 1.0);
+}
 
 void LineBombEffect::Update() {
     transform().localRotation = type == Horizontal ? 0.0f : 90.0f;
     // The halves move in the effect's own frame, which the rotation turns onto the line.
-    if (line1) line1->transform().localPosition = line1->transform().localPosition + Vec3{-0.2f, 0, 0};
-    if (line2) line2->transform().localPosition = line2->transform().localPosition + Vec3{0.2f, 0, 0};
+    if (line1)
+        line1->transform().localPosition = line1->transform().localPosition + Vec3{-0.2f, 0, 0};
+    if (line2)
+        line2->transform().localPosition = line2->transform().localPosition + Vec3{0.2f, 0, 0};
 }
 
 Routine Coin::Fly() {

@@ -8,13 +8,13 @@ namespace tf {
 
 // Shows the picture of the block being cleared, bursting outwards and fading; it ends itself.
 class ClearEffect : public Behaviour {
-public:
+  public:
     SpriteRenderer* render = nullptr;
     SpriteRenderer* sparkle = nullptr;
     float lifetime = 0.35f;
     void Update() override;
 
-private:
+  private:
     float age_ = 0;
 };
 
@@ -22,7 +22,7 @@ enum LineBombType : int { Horizontal = 0, Vertical = 1 };
 
 // The two halves of a line bomb's sweep, flying apart along the line.
 class LineBombEffect : public Behaviour {
-public:
+  public:
     GameObject* line1 = nullptr;
     GameObject* line2 = nullptr;
     LineBombType type = Horizontal;
@@ -32,48 +32,48 @@ public:
 
 // A coin flying from a cleared cell to the top bar's coin counter.
 class Coin : public Behaviour {
-public:
+  public:
     void Start() override { StartCoroutine(Fly()); }
 
-private:
+  private:
     Routine Fly();
 };
 
 // Fades and shrinks an effect over its life (explosions, ice shards).
 class FadeOut : public Behaviour {
-public:
+  public:
     float lifetime = 0.6f;
     float growTo = 1.4f;
     void Update() override;
 
-private:
+  private:
     float age_ = 0;
     Vec3 base_{0, 0, 0};
 };
 
 // A brief glow on a cell where a square lands; it switches itself off.
 class PutDownFlash : public Behaviour {
-public:
+  public:
     SpriteRenderer* render = nullptr;
     float lifetime = 0.3f;
     void OnEnable() override { age_ = 0; }
     void Update() override;
 
-private:
+  private:
     float age_ = 0;
 };
 
 // Sits on the floating "+score" label: it rises a little, fades and hides itself; shown
 // again, it starts over from its resting place.
 class ScorePopup : public Behaviour {
-public:
+  public:
     TextMesh* label = nullptr;
     float showFor = 0.9f;
     void Awake() override { start_ = transform().localPosition; }
     void OnEnable() override;
     void Update() override;
 
-private:
+  private:
     float age_ = 0;
     Vec3 start_;
 };

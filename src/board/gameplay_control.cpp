@@ -10,18 +10,24 @@
 #include "meta/audio_manager.h"
 #include "meta/load_scene_fading.h"
 #include "meta/timer_control.h"
-#include "play_ui/tutorial_control.h"
-#include "play_ui/ui_top_control.h"
 #include "platform/app_services.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "play_ui/tutorial_control.h"
+#include "play_ui/ui_top_control.h"
 
 namespace tf {
 namespace {
 
-UITopControl* Top() { return UITopControl::instance.get(); }
-const TargetModule* Target() { return Top() ? &Top()->target : nullptr; }
-bool TargetIs(int type) { return Target() && Target()->type == type; }
+UITopControl* Top() {
+    return UITopControl::instance.get();
+}
+const TargetModule* Target() {
+    return Top() ? &Top()->target : nullptr;
+}
+bool TargetIs(int type) {
+    return Target() && Target()->type == type;
+}
 
 void SetLabel(Text* label, const std::string& text) {
     if (label) label->text = text;
@@ -71,7 +77,8 @@ void GameplayControl::setMoveCount(int v) {
 void GameplayControl::setTargetCount(int v) {
     _targetCount = v;
     const int amount = Target() ? Target()->amount : 0;
-    if (UITopControl* top = Top()) SetLabel(top->tTargetCount, std::to_string(v) + "/" + std::to_string(amount));
+    if (UITopControl* top = Top())
+        SetLabel(top->tTargetCount, std::to_string(v) + "/" + std::to_string(amount));
     if (v >= amount && amount > 0 && !isWin) {
         isWin = true;
         StartCoroutine(WinCoroutine());
@@ -97,7 +104,8 @@ void GameplayControl::setStartBlock(Block* block) {
     // drop landed there.
     lastNearlestGrid = nullptr;
     setMoveBlockId(block->id);
-    if (!IsRunning(blockMoveOutCoroutine)) blockMoveOutCoroutine = StartCoroutine(MoveBlockMoveOut());
+    if (!IsRunning(blockMoveOutCoroutine))
+        blockMoveOutCoroutine = StartCoroutine(MoveBlockMoveOut());
 }
 
 // ---- the board ----
@@ -122,7 +130,8 @@ void GameplayControl::CreateBoard() {
     // A level that cannot be read is not played: the player goes back to the map with the
     // life kept.
     if (!GameManager::LoadLevel(level)) {
-        Log::Error("<color=red>Level " + std::to_string(level) + " cannot be played; back to the map</color>");
+        Log::Error("<color=red>Level " + std::to_string(level) +
+                   " cannot be played; back to the map</color>");
         isFailed = true;
         StartCoroutine(BackToMap());
         return;
@@ -136,7 +145,8 @@ void GameplayControl::CreateBoard() {
     }
 
     const int xCount = GameManager::xCount, yCount = GameManager::yCount;
-    grids.assign(static_cast<size_t>(xCount), std::vector<Grid*>(static_cast<size_t>(yCount), nullptr));
+    grids.assign(static_cast<size_t>(xCount),
+                 std::vector<Grid*>(static_cast<size_t>(yCount), nullptr));
     listAllGrids.clear();
 
     _score = save.currentScore;
@@ -170,15 +180,18 @@ void GameplayControl::CreateBoard() {
     const int colors = BlockColorDefine::instance ? BlockColorDefine::instance->ColorCount() : 0;
     for (size_t k = 0; k < data.elements.size(); ++k) {
         const LeveDataElementModule& e = data.elements[k];
-        const std::string where = "Level " + std::to_string(level) + " element " + std::to_string(k);
+        const std::string where =
+            "Level " + std::to_string(level) + " element " + std::to_string(k);
         Grid* grid = GridAt(e.x, e.y);
         if (!grid) {
-            Log::Error("<color=red>" + where + " is outside the board (" + std::to_string(e.x) + ", " +
-                       std::to_string(e.y) + "); left out</color>");
+            Log::Error("<color=red>" + where + " is outside the board (" + std::to_string(e.x) +
+                       ", " + std::to_string(e.y) + "); left out</color>");
             continue;
         }
-        if (e.type == ET_FILL && (e.color < 1 || e.color > colors || (e.fruit && (e.fruitColor < 1 || e.fruitColor > colors)))) {
-            Log::Error("<color=red>" + where + " has a colour outside the colour table; left out</color>");
+        if (e.type == ET_FILL && (e.color < 1 || e.color > colors ||
+                                  (e.fruit && (e.fruitColor < 1 || e.fruitColor > colors)))) {
+            Log::Error("<color=red>" + where +
+                       " has a colour outside the colour table; left out</color>");
             continue;
         }
         grid->SetGrid(e.type, e.color, e.fruitColor, e.fruit, e.ice, e.iceType, e.amount);
@@ -220,7 +233,9 @@ void GameplayControl::InitNewGame() {
     FillTray();
 }
 
-void GameplayControl::CreateBoardEffect() { StartCoroutine(BoardEffect()); }
+void GameplayControl::CreateBoardEffect() {
+    StartCoroutine(BoardEffect());
+}
 
 Routine GameplayControl::BoardEffect() {
     const int xCount = GameManager::xCount, yCount = GameManager::yCount;
@@ -262,7 +277,8 @@ void GameplayControl::CreateNewStartBlock() {
     if (TargetIs(TGT_FRUIT) && fruitChance > 0 && !squares.empty()) {
         --fruitChance;
         for (size_t k = squares.size(); k >= 2; --k)
-            std::swap(squares[static_cast<size_t>(engine().random().Range(0, static_cast<int>(k)))], squares[k - 1]);
+            std::swap(squares[static_cast<size_t>(engine().random().Range(0, static_cast<int>(k)))],
+                      squares[k - 1]);
         squares.front()->setHaveFruit(true);
     }
 }
@@ -276,7 +292,8 @@ void GameplayControl::CheckHaveStartBlockMatch() {
         for (int x = 0; x < xCount && shape->listGridsCanMatch.size() < 3; ++x)
             for (int y = 0; y < yCount && shape->listGridsCanMatch.size() < 3; ++y) {
                 Grid* cell = GridAt(x, y);
-                if (cell && cell->Init(shape->id, false, true, false)[0]) shape->listGridsCanMatch.push_back(cell);
+                if (cell && cell->Init(shape->id, false, true, false)[0])
+                    shape->listGridsCanMatch.push_back(cell);
             }
         shape->setHaveMatchPos(!shape->listGridsCanMatch.empty());
     }
@@ -287,7 +304,8 @@ void GameplayControl::CheckHaveStartBlockMatch() {
         ++fitting;
         last = shape;
     }
-    if (fitting == 1 && last->listGridsCanMatch.size() == 1) last->listGridsCanMatch.front()->Init(last->id, false, false, true);
+    if (fitting == 1 && last->listGridsCanMatch.size() == 1)
+        last->listGridsCanMatch.front()->Init(last->id, false, false, true);
     if (fitting == 0 && TrayShowsAShape() && !isFailed) {
         Log::Info("Thua cuoc");
         StartCoroutine(LoseCoroutine());
@@ -303,7 +321,8 @@ Vec3 GameplayControl::PointerWorld() const {
 }
 
 void GameplayControl::OnTrayBlockPressed(Block* block) {
-    if (!block || !block->haveMatchPos() || IsRunning(blockMoveOutCoroutine) || isWin || isFailed) return;
+    if (!block || !block->haveMatchPos() || IsRunning(blockMoveOutCoroutine) || isWin || isFailed)
+        return;
     UITopControl* top = Top();
     if (top && top->boosterPopup && top->boosterPopup->activeInHierarchy()) return;
     if (targetPopup && targetPopup->activeInHierarchy()) return;
@@ -455,18 +474,21 @@ const std::vector<Grid*>& GameplayControl::CheckMatch(Grid* g) {
         for (Grid* c : listMatchH)
             if (c != g) listMatchV.push_back(c);
         const int gs = g->X + g->Y;
-        std::stable_sort(listMatchV.begin(), listMatchV.end(),
-                         [gs](Grid* a, Grid* b) { return std::abs(a->X + a->Y - gs) < std::abs(b->X + b->Y - gs); });
+        std::stable_sort(listMatchV.begin(), listMatchV.end(), [gs](Grid* a, Grid* b) {
+            return std::abs(a->X + a->Y - gs) < std::abs(b->X + b->Y - gs);
+        });
         return listMatchV;
     }
     if (row) {
-        std::stable_sort(listMatchH.begin(), listMatchH.end(),
-                         [g](Grid* a, Grid* b) { return std::abs(a->X - g->X) < std::abs(b->X - g->X); });
+        std::stable_sort(listMatchH.begin(), listMatchH.end(), [g](Grid* a, Grid* b) {
+            return std::abs(a->X - g->X) < std::abs(b->X - g->X);
+        });
         return listMatchH;
     }
     if (column) {
-        std::stable_sort(listMatchV.begin(), listMatchV.end(),
-                         [g](Grid* a, Grid* b) { return std::abs(a->Y - g->Y) < std::abs(b->Y - g->Y); });
+        std::stable_sort(listMatchV.begin(), listMatchV.end(), [g](Grid* a, Grid* b) {
+            return std::abs(a->Y - g->Y) < std::abs(b->Y - g->Y);
+        });
         return listMatchV;
     }
     listMatchH.clear();
@@ -518,7 +540,9 @@ Routine GameplayControl::LoseCoroutine() {
     if (losePopup) losePopup->SetActive(true);
 }
 
-void GameplayControl::StartNewGame() { StartCoroutine(NewGameAnimation()); }
+void GameplayControl::StartNewGame() {
+    StartCoroutine(NewGameAnimation());
+}
 
 Routine GameplayControl::NewGameAnimation() {
     const Vec3 start = blockBg ? blockBg->transform().position() : Vec3{};

@@ -13,7 +13,7 @@
 namespace tf {
 
 class GameplayControl : public Behaviour {
-public:
+  public:
     static inline Ref<GameplayControl> instance;
 
     // Set in the scene.
@@ -97,7 +97,7 @@ public:
     Vec3 PointerWorld() const;
     bool TrayShowsAShape() const;
 
-private:
+  private:
     Routine SettleCamera();
     Routine BackToMap();
     Routine MoveBlockMoveOut();

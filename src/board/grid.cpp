@@ -9,15 +9,19 @@
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
-#include "play_ui/ui_top_control.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "play_ui/ui_top_control.h"
 
 namespace tf {
 namespace {
 
-BlockColorDefine* Colors() { return BlockColorDefine::instance.get(); }
-GameplayControl* Game() { return GameplayControl::instance.get(); }
+BlockColorDefine* Colors() {
+    return BlockColorDefine::instance.get();
+}
+GameplayControl* Game() {
+    return GameplayControl::instance.get();
+}
 
 const TargetModule* Target() {
     UITopControl* top = UITopControl::instance.get();
@@ -43,7 +47,9 @@ void Grid::Awake() {
     SubRenderSoftLayer = subRender ? subRender->sortingOrder : 0;
 }
 
-void Grid::Start() { gameObject()->setName("Gird_X" + std::to_string(X) + "_Y" + std::to_string(Y)); }
+void Grid::Start() {
+    gameObject()->setName("Gird_X" + std::to_string(X) + "_Y" + std::to_string(Y));
+}
 
 SpriteRef Grid::sprCell() const {
     BlockColorDefine* colors = Colors();
@@ -146,11 +152,15 @@ void Grid::setBombType(int v) {
 
 // ---- level set-up ----
 
-void Grid::SetGrid(int _type, int _color, int _fruitColor, bool _haveFruitArg, bool _haveIce, int _iceType,
-                   int _dirtAmount) {
+void Grid::SetGrid(int _type, int _color, int _fruitColor, bool _haveFruitArg, bool _haveIce,
+                   int _iceType, int _dirtAmount) {
     switch (_type) {
-        case ET_DIRT: setDirAmount(_dirtAmount); break;
-        case ET_BLANK: setIsBlank(true); break;
+        case ET_DIRT:
+            setDirAmount(_dirtAmount);
+            break;
+        case ET_BLANK:
+            setIsBlank(true);
+            break;
         case ET_FILL: {
             if (_haveIce) {
                 Log::Info("iceType" + std::to_string(_iceType));
@@ -173,7 +183,8 @@ void Grid::SetGrid(int _type, int _color, int _fruitColor, bool _haveFruitArg, b
             haveBlockCell = true;
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -223,14 +234,19 @@ std::array<bool, 2> Grid::Init(int _id, bool _createCell, bool isCheck, bool isC
                     target->fruitColor = square->fruitColor;
                     target->SetFruitPicture(true, square->fruitColor);
                 }
-                for (Grid* g : game->CheckMatch(target)) g->beforeBlockSprite = g->subRender ? g->subRender->sprite : nullptr;
+                for (Grid* g : game->CheckMatch(target))
+                    g->beforeBlockSprite = g->subRender ? g->subRender->sprite : nullptr;
                 continue;
             }
 
             game->setScore(game->score() + 1);
             if (target->subRender) target->subRender->sortingOrder = 5;
             Ref<Grid> later(target);
-            target->Invoke([later] { if (later) later->ChangeSortLayer(); }, 1.0);
+            target->Invoke(
+                [later] {
+                    if (later) later->ChangeSortLayer();
+                },
+                1.0);
             target->ShowBlockLayer(true);
             if (target->putDownEffect) {
                 target->putDownEffect->SetActive(false);
@@ -261,22 +277,26 @@ std::array<bool, 2> Grid::Init(int _id, bool _createCell, bool isCheck, bool isC
                 if (k >= 1 && k <= 8 && k + 1 < list.size() && entry->bombType() != NOONE) {
                     Grid* next = list[k + 1];
                     Grid* prev = list[k - 1];
-                    if ((next->X == entry->X || prev->X == entry->X) && entry->bombType() == VERTICAL)
+                    if ((next->X == entry->X || prev->X == entry->X) &&
+                        entry->bombType() == VERTICAL)
                         entry->setBombType(HORIZONTAL);
-                    else if ((next->Y == entry->Y || prev->Y == entry->Y) && entry->bombType() == HORIZONTAL)
+                    else if ((next->Y == entry->Y || prev->Y == entry->Y) &&
+                             entry->bombType() == HORIZONTAL)
                         entry->setBombType(VERTICAL);
                 }
             }
             game->Shuffle(list);
-            for (size_t c = 0; c < 2 && c < list.size(); ++c) game->SpawnCoin(list[c]->transform().position());
+            for (size_t c = 0; c < 2 && c < list.size(); ++c)
+                game->SpawnCoin(list[c]->transform().position());
             lines += static_cast<int>(list.size()) > xCount ? 2 : 1;
         }
 
     if (lines >= 1) {
-        static constexpr AudioClipType kMatchSound[] = {AC_MATCH_1, AC_MATCH_2, AC_MATCH_3, AC_MATCH_4, AC_MATCH_5,
-                                                        AC_MATCH_5};
+        static constexpr AudioClipType kMatchSound[] = {AC_MATCH_1, AC_MATCH_2, AC_MATCH_3,
+                                                        AC_MATCH_4, AC_MATCH_5, AC_MATCH_5};
         if (lines <= 6)
-            if (AudioManager* audio = AudioManager::instance.get()) audio->PlaySound(kMatchSound[lines - 1]);
+            if (AudioManager* audio = AudioManager::instance.get())
+                audio->PlaySound(kMatchSound[lines - 1]);
     }
     if (lines >= 2) AddTarget(TGT_DOUBLE);
     const int add = placed + LineBonus(lines);
@@ -319,7 +339,9 @@ void Grid::ChangeSortLayer() {
     if (subRender) subRender->sortingOrder = SubRenderSoftLayer;
 }
 
-void Grid::AppearEffect() { StartCoroutine(AppearRoutine()); }
+void Grid::AppearEffect() {
+    StartCoroutine(AppearRoutine());
+}
 
 Routine Grid::AppearRoutine() {
     float t = 0;
@@ -390,7 +412,9 @@ Routine Grid::ClearRoutine(float time) {
                 if (auto* sweep = fx->GetComponent<LineBombEffect>())
                     sweep->type = _bombType == HORIZONTAL ? Horizontal : Vertical;
             if (game)
-                for (int k = 0; k < (_bombType == HORIZONTAL ? GameManager::xCount : GameManager::yCount); ++k) {
+                for (int k = 0;
+                     k < (_bombType == HORIZONTAL ? GameManager::xCount : GameManager::yCount);
+                     ++k) {
                     Grid* g = _bombType == HORIZONTAL ? game->GridAt(k, Y) : game->GridAt(X, k);
                     if (g && g->haveBlockCell) g->Clear(0.2f);
                 }
@@ -403,10 +427,12 @@ Routine Grid::ClearRoutine(float time) {
                     for (int r = Y - 2; r <= Y + 2; ++r)
                         if (Grid* g = game->GridAt(c, r)) g->Clear(0.2f);
             break;
-        default: break;
+        default:
+            break;
     }
     if (_bombType != NOONE) setBombType(NOONE);
-    if (const TargetModule* t = Target(); t && t->type == TGT_COLOR && gridCol == t->color) AddTarget(TGT_COLOR);
+    if (const TargetModule* t = Target(); t && t->type == TGT_COLOR && gridCol == t->color)
+        AddTarget(TGT_COLOR);
     if (_dirtAmount > 0) setDirAmount(_dirtAmount - 1);
     ShowBlockLayer(false);
     if (_haveFruit) {
@@ -440,7 +466,8 @@ void Grid::CreateScoreEffect(int scoreAdd) {
         // Kept inside the board so the number is never cut by the screen's edge.
         Vec3 at = transform().position() + Vec3{0, 0, -1};
         if (game->board) {
-            const float cx = game->board->transform().position().x, half = GameManager::xCount * 0.5f - 1.0f;
+            const float cx = game->board->transform().position().x,
+                        half = GameManager::xCount * 0.5f - 1.0f;
             at.x = std::clamp(at.x, cx - half, cx + half);
         }
         game->getScoreEffect->transform().setPosition(at);

@@ -15,7 +15,7 @@ enum BombType : int { NOONE = 0, HORIZONTAL = 1, VERTICAL = 2, SQUAREBOMB = 3 };
 using Prefab = std::function<GameObject*(Engine&, GameObject* parent)>;
 
 class Grid : public Behaviour {
-public:
+  public:
     int X = 0;
     int Y = 0;
     SpriteRenderer* render = nullptr;
@@ -53,8 +53,8 @@ public:
     int bombType() const { return _bombType; }
     void setBombType(int v);
 
-    void SetGrid(int _type, int _color, int _fruitColor, bool _haveFruit, bool _haveIce, int _iceType,
-                 int _dirtAmount);
+    void SetGrid(int _type, int _color, int _fruitColor, bool _haveFruit, bool _haveIce,
+                 int _iceType, int _dirtAmount);
     // Puts shape _id here as anchor: check mode (isCheck), hint mode (isCreateHint), preview
     // mode (neither) or create mode (_createCell). Returns [placed, lines completed].
     std::array<bool, 2> Init(int _id, bool _createCell, bool isCheck, bool isCreateHint);
@@ -72,7 +72,7 @@ public:
     bool blockLayerShown() const { return subGrid && subGrid->activeSelf(); }
     bool hintShown() const { return hintGrid && hintGrid->activeSelf(); }
 
-private:
+  private:
     Routine ClearRoutine(float time);
     Routine AppearRoutine();
     Routine LoseRoutine();

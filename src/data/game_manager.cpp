@@ -16,8 +16,10 @@ namespace {
 void RequireWholeNumbers(const nlohmann::json& j) {
     if (j.is_number_float()) {
         const double v = j.get<double>();
-        if (!(v >= -2147483648.0 && v <= 2147483647.0) || v != static_cast<double>(static_cast<int64_t>(v)))
-            throw nlohmann::json::type_error::create(302, "a number that is not a whole number in range", &j);
+        if (!(v >= -2147483648.0 && v <= 2147483647.0) ||
+            v != static_cast<double>(static_cast<int64_t>(v)))
+            throw nlohmann::json::type_error::create(
+                302, "a number that is not a whole number in range", &j);
     }
     if (j.is_structured())
         for (const auto& item : j) RequireWholeNumbers(item);
@@ -60,7 +62,8 @@ void GameManager::LoadDataSaved() {
         } catch (const nlohmann::json::exception& e) {
             // Nothing of the player's is thrown away: the text is kept for recovery.
             Log::Error(std::string("<color=red>The saved progress is unreadable (") + e.what() +
-                       "); kept under \"" + kUnreadableKey + "\", starting from a new record</color>");
+                       "); kept under \"" + kUnreadableKey +
+                       "\", starting from a new record</color>");
             store_->SetString(kUnreadableKey, *stored);
         }
     }
@@ -122,14 +125,16 @@ bool GameManager::LoadLevel(int level) {
         levelsDic.emplace(level, j.get<LevelDataModule>());
         return true;
     } catch (const nlohmann::json::exception& e) {
-        Log::Error("<color=red>Level resource \"" + path + "\" is malformed: " + e.what() + "</color>");
+        Log::Error("<color=red>Level resource \"" + path + "\" is malformed: " + e.what() +
+                   "</color>");
         return false;
     }
 }
 
 bool GameManager::LevelExists(int level) {
     if (levelsDic.count(level)) return true;
-    return level >= 1 && resources_ && resources_->Find("LevelMap/Level_" + std::to_string(level) + ".json");
+    return level >= 1 && resources_ &&
+           resources_->Find("LevelMap/Level_" + std::to_string(level) + ".json");
 }
 
 const LevelDataModule* GameManager::Level(int level) {
@@ -148,15 +153,17 @@ void GameManager::LoadData() {
     try {
         data = nlohmann::json::parse(*text).get<BlockData>();
     } catch (const nlohmann::json::exception& e) {
-        Log::Error(std::string("<color=red>Shape pool resource \"BlockData\" is malformed: ") + e.what() + "</color>");
+        Log::Error(std::string("<color=red>Shape pool resource \"BlockData\" is malformed: ") +
+                   e.what() + "</color>");
         return;
     }
     for (size_t i = 0; i < data.blockData.size(); ++i) {
         std::string problem;
         auto block = ParseBlockString(data.blockData[i], &problem);
         if (!problem.empty())
-            Log::Error("<color=red>Shape pool resource \"BlockData\", shape " + std::to_string(i) + " \"" +
-                       data.blockData[i] + "\": " + problem + (block ? "" : " (left out)") + "</color>");
+            Log::Error("<color=red>Shape pool resource \"BlockData\", shape " + std::to_string(i) +
+                       " \"" + data.blockData[i] + "\": " + problem + (block ? "" : " (left out)") +
+                       "</color>");
         if (block) listBlockData.push_back(*block);
     }
 }
@@ -170,7 +177,8 @@ void GameManager::LoadTexts() {
         try {
             texts = nlohmann::json::parse(*text).get<GameText>();
         } catch (const nlohmann::json::exception& e) {
-            Log::Error(std::string("<color=red>Texts resource \"texts\" is malformed: ") + e.what() + "</color>");
+            Log::Error(std::string("<color=red>Texts resource \"texts\" is malformed: ") +
+                       e.what() + "</color>");
         }
     }
     gameTextsDic.clear();
@@ -194,19 +202,22 @@ int GameManager::GetRandomBlockId(Random& random) {
     }
     const int a = random.Range(0, count);
     const LevelDataModule* level = Level(currentLevel);
-    const int maxShape = level ? level->maxShapeSize : 0, maxSquare = level ? level->maxSquareSize : 0;
+    const int maxShape = level ? level->maxShapeSize : 0,
+              maxSquare = level ? level->maxSquareSize : 0;
     if (maxShape <= 0 && maxSquare <= 0) return a;
     auto passes = [&](int id) {
         const BlockModule& b = listBlockData[static_cast<size_t>(id)];
-        return (maxShape < 1 || b.shapeSize <= maxShape) && (maxSquare < 1 || b.squareSize <= maxSquare);
+        return (maxShape < 1 || b.shapeSize <= maxShape) &&
+               (maxSquare < 1 || b.squareSize <= maxSquare);
     };
     if (passes(a)) return a;
     bool any = false;
     for (int id = 0; id < count && !any; ++id) any = passes(id);
     if (!any) {
         // Drawing on would never end; the level's caps are a data fault.
-        Log::Error("<color=red>Level " + std::to_string(currentLevel) + ": no shape meets maxShapeSize " +
-                   std::to_string(maxShape) + " and maxSquareSize " + std::to_string(maxSquare) +
+        Log::Error("<color=red>Level " + std::to_string(currentLevel) +
+                   ": no shape meets maxShapeSize " + std::to_string(maxShape) +
+                   " and maxSquareSize " + std::to_string(maxSquare) +
                    "; drawing from the whole pool</color>");
         return a;
     }

@@ -19,7 +19,7 @@ class KeyValueStore;
 class TextResources;
 
 class GameManager {
-public:
+  public:
     static inline std::vector<BlockModule> listBlockData;
     static inline DataSaveModule dataSave;
     static inline std::map<std::string, std::optional<GameTextElement>> gameTextsDic;
@@ -63,7 +63,7 @@ public:
     static constexpr const char* kSaveKey = "fuckyou";
     static constexpr const char* kUnreadableKey = "fuckyou.unreadable";
 
-private:
+  private:
     static void BuildFirstRunRecord();
     static void PadRecord(DataSaveModule& record);
     static inline KeyValueStore* store_ = nullptr;

@@ -3,7 +3,8 @@
 namespace tf {
 
 void from_json(const nlohmann::json& j, GameTextElement& e) {
-    if (!j.is_object()) throw nlohmann::json::type_error::create(302, "a language's texts must be an object", &j);
+    if (!j.is_object())
+        throw nlohmann::json::type_error::create(302, "a language's texts must be an object", &j);
 #define X(key) \
     if (auto it = j.find(#key); it != j.end() && it->is_string()) e.key = it->get<std::string>();
     TF_GAME_TEXT_KEYS(X)
@@ -18,16 +19,20 @@ void to_json(nlohmann::json& j, const GameTextElement& e) {
 }
 
 void from_json(const nlohmann::json& j, GameText& t) {
-    if (!j.is_object()) throw nlohmann::json::type_error::create(302, "texts must be an object", &j);
-#define X(code) \
-    if (auto it = j.find(#code); it != j.end() && it->is_object()) t.code = it->get<GameTextElement>();
+    if (!j.is_object())
+        throw nlohmann::json::type_error::create(302, "texts must be an object", &j);
+#define X(code)                                                    \
+    if (auto it = j.find(#code); it != j.end() && it->is_object()) \
+        t.code = it->get<GameTextElement>();
     TF_GAME_TEXT_LANGUAGES(X)
 #undef X
 }
 
-std::string ReplacePlaceholder(std::string text, const std::string& placeholder, const std::string& value) {
+std::string ReplacePlaceholder(std::string text, const std::string& placeholder,
+                               const std::string& value) {
     if (placeholder.empty()) return text;
-    for (size_t at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + value.size()))
+    for (size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + value.size()))
         text.replace(at, placeholder.size(), value);
     return text;
 }

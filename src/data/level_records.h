@@ -80,8 +80,8 @@ NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LeveDataElementModule, type, x, 
                                                 fruitColor, ice, iceType, amount)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(TargetModule, type, amount, color)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelDataModule, elements, targets, moves,
-                                                maxShapeSize, maxSquareSize, iceChance,
-                                                fruitChance, fruitMode, level)
+                                                maxShapeSize, maxSquareSize, iceChance, fruitChance,
+                                                fruitMode, level)
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(BlockData, blockData)
 
 ElementType ConvertElementTypeStringToElementType(std::string_view text);

@@ -7,7 +7,7 @@
 namespace tf {
 
 class LoadingControl : public Behaviour {
-public:
+  public:
     Image* loadingBar = nullptr;
     // The shape shown on the loading screen; the loader leaves it alone.
     GameObject* moveBlock = nullptr;

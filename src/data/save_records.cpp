@@ -5,7 +5,10 @@ namespace tf {
 nlohmann::ordered_json ToOrderedJson(const DataSaveModule& r) {
     nlohmann::ordered_json stages = nlohmann::ordered_json::array();
     for (const StageModule& s : r.stagesList)
-        stages.push_back({{"level", s.level}, {"score", s.score}, {"bestScore", s.bestScore}, {"stars", s.stars}});
+        stages.push_back({{"level", s.level},
+                          {"score", s.score},
+                          {"bestScore", s.bestScore},
+                          {"stars", s.stars}});
     nlohmann::ordered_json j;
     j["language"] = r.language;
     j["currentScore"] = r.currentScore;

@@ -8,7 +8,8 @@ namespace tf {
 void AudioManager::Awake() {
     instance = this;
     audioDic.clear();
-    for (const AudioStruct& entry : listAudioStruct) audioDic.emplace(entry.type, entry.clip);  // first wins
+    for (const AudioStruct& entry : listAudioStruct)
+        audioDic.emplace(entry.type, entry.clip);  // first wins
 }
 
 SpriteRef AudioManager::GetSoundStatus() const {
@@ -54,7 +55,9 @@ void AudioManager::PlaySound(AudioClipType type) {
     if (AS_SOUND) AS_SOUND->PlayOneShot(it->second);
 }
 
-void AudioManager::PlaySoundTime(AudioClipType type, float time) { StartCoroutine(PlayLater(type, time)); }
+void AudioManager::PlaySoundTime(AudioClipType type, float time) {
+    StartCoroutine(PlayLater(type, time));
+}
 
 Routine AudioManager::PlayLater(AudioClipType type, float time) {
     co_await WaitSeconds(time);

@@ -17,7 +17,7 @@ struct AudioStruct {
 };
 
 class AudioManager : public Behaviour {
-public:
+  public:
     static inline Ref<AudioManager> instance;
 
     SpriteRef sprSoundOn = nullptr, sprSoundOff = nullptr;
@@ -38,7 +38,7 @@ public:
     void PlaySoundTime(AudioClipType type, float time);
     void PlayMusic(AudioClipType type);
 
-private:
+  private:
     void FlipSound();
     void FlipMusic();
     Routine PlayLater(AudioClipType type, float time);

@@ -20,7 +20,8 @@ void Fading::OnGUI() {
     alpha = Clamp01(alpha + fadeDir * fadeSpeed * engine().time().fixedDeltaTime);
     if (alpha <= 0) return;
     const Vec2 screen = engine().screenSize();
-    engine().AddGuiDraw({fadeOutTexture, {0, 0, screen.x, screen.y}, fadeColor.WithAlpha(alpha), drawDepth});
+    engine().AddGuiDraw(
+        {fadeOutTexture, {0, 0, screen.x, screen.y}, fadeColor.WithAlpha(alpha), drawDepth});
 }
 
 }  // namespace tf

@@ -6,7 +6,7 @@
 namespace tf {
 
 class Fading : public Behaviour {
-public:
+  public:
     static inline Ref<Fading> instance;
 
     SpriteRef fadeOutTexture = nullptr;  // none: a plain colour

@@ -6,7 +6,7 @@
 namespace tf {
 
 class HomeControl : public Behaviour {
-public:
+  public:
     static inline Ref<HomeControl> instance;
     Button* bPlay = nullptr;
     Button* bSound = nullptr;

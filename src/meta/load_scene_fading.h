@@ -8,7 +8,7 @@
 namespace tf {
 
 class LoadSceneFading : public Behaviour {
-public:
+  public:
     static inline Ref<LoadSceneFading> instance;
     Fading* fading = nullptr;
     RoutineHandle loadSceneCoroutine;
@@ -17,7 +17,7 @@ public:
     // Starts the change and returns at once; ignored while another change is under way.
     static void LoadScene(const std::string& sceneName);
 
-private:
+  private:
     Routine LoadSequence(std::string sceneName);
 };
 

@@ -20,7 +20,8 @@ void MoreHeartPopup::Awake() {
 void MoreHeartPopup::OnEnable() {
     engine().setTimeScale(0);
     if (bBuy && bBuy->targetGraphic)
-        bBuy->targetGraphic->color = GameManager::dataSave.coin >= GameConfig::heartPrice ? col : colAlpha;
+        bBuy->targetGraphic->color =
+            GameManager::dataSave.coin >= GameConfig::heartPrice ? col : colAlpha;
 }
 
 void MoreHeartPopup::Buy() {

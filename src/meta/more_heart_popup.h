@@ -6,7 +6,7 @@
 namespace tf {
 
 class MoreHeartPopup : public Behaviour {
-public:
+  public:
     static inline Ref<MoreHeartPopup> instance;
     Button* bBuy = nullptr;
     Color col{1, 1, 1, 1};

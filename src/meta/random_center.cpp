@@ -19,10 +19,18 @@ RandomCenter::RandomCenter() {
     InitState(static_cast<int>(((ms % 1000) + 1000) % 1000));
 }
 
-void RandomCenter::InitState(int seed) { Shared().InitState(static_cast<uint32_t>(seed)); }
-float RandomCenter::GetRandom() { return Shared().Value(); }
-float RandomCenter::GetFloatRange(float min, float max) { return Shared().Range(min, max); }
-int RandomCenter::GetIntRange(int min, int max) { return Shared().Range(min, max); }
+void RandomCenter::InitState(int seed) {
+    Shared().InitState(static_cast<uint32_t>(seed));
+}
+float RandomCenter::GetRandom() {
+    return Shared().Value();
+}
+float RandomCenter::GetFloatRange(float min, float max) {
+    return Shared().Range(min, max);
+}
+int RandomCenter::GetIntRange(int min, int max) {
+    return Shared().Range(min, max);
+}
 
 std::vector<int> RandomCenter::GetRandomList(int min, int max, int count) {
     std::vector<int> list;

@@ -7,7 +7,7 @@
 namespace tf {
 
 class RandomCenter : public CSingleton<RandomCenter> {
-public:
+  public:
     // Seeds the shared generator with the millisecond part of the local wall-clock time.
     RandomCenter();
     void InitState(int seed);

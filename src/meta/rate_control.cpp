@@ -60,7 +60,8 @@ std::string RateControl::FeedbackLink() const {
     AppServices& app = engine().app();
     const std::string subject = MyEscapeURL("FEEDBACK");
     const std::string body = MyEscapeURL(
-        "Please leave your feedback here: \n\n\n\n\n_____________________\n\nPlease Do Not Modify This:\n\nModel: " +
+        "Please leave your feedback here: \n\n\n\n\n_____________________\n\nPlease Do Not Modify "
+        "This:\n\nModel: " +
         app.DeviceModel() + "\nOS: " + app.OperatingSystem() + "\n_____________________");
     return "mailto:" + supportAddress + "?subject=" + subject + "&body=" + body;
 }

@@ -9,7 +9,7 @@
 namespace tf {
 
 class RateControl : public Behaviour {
-public:
+  public:
     Toggle* tgNeverShowAgain = nullptr;
     GameObject* ratePopup2 = nullptr;
     std::string supportAddress;
@@ -28,7 +28,7 @@ public:
 
 // Keeps an image turning: speed × 0.01 degrees each frame.
 class ImageSpiner : public Behaviour {
-public:
+  public:
     float speed = -200;
     RectTransform* rtf = nullptr;
     void Start() override { rtf = gameObject()->GetComponent<RectTransform>(); }

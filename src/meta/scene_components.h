@@ -8,12 +8,12 @@ namespace tf {
 
 // Keeps its object across scene changes once it starts.
 class DontDestroyOnLoad : public Behaviour {
-public:
+  public:
     void Start() override;
 };
 
 class OnEndAnimation : public Behaviour {
-public:
+  public:
     Animator* ani = nullptr;
     void Awake() override;
     void StopAni();

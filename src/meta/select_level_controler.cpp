@@ -84,7 +84,8 @@ void SelectLevelControler::setCoin(int v) {
 
 void SelectLevelControler::Start() {
     setCoin(GameManager::dataSave.coin);
-    if (AudioManager* audio = AudioManager::instance.get(); audio && bSound) bSound->SetIcon(audio->GetSoundStatus());
+    if (AudioManager* audio = AudioManager::instance.get(); audio && bSound)
+        bSound->SetIcon(audio->GetSoundStatus());
     InitHeart();
     // The countdown is up from the first frame, not only from the life timer's next tick: a
     // player who opens the out-of-lives popup at once (which stops that tick) still sees it.
@@ -93,7 +94,8 @@ void SelectLevelControler::Start() {
 
 void SelectLevelControler::InitHeart() {
     for (size_t i = 0; i < heartList.size(); ++i)
-        if (heartList[i]) heartList[i]->SetActive(static_cast<int>(i) < GameManager::dataSave.heart);
+        if (heartList[i])
+            heartList[i]->SetActive(static_cast<int>(i) < GameManager::dataSave.heart);
 }
 
 void SelectLevelControler::bSoundClick() {
@@ -127,7 +129,8 @@ void LevelBtn::Start() {
         Log::Info("leve max is " + std::to_string(level));
         if (map->highLight) {
             const Vec3 at = transform().position();
-            map->highLight->transform().setPosition({at.x, at.y, map->highLight->transform().position().z});
+            map->highLight->transform().setPosition(
+                {at.x, at.y, map->highLight->transform().position().z});
         }
         map->highlightLevel = level;
     }
@@ -156,7 +159,8 @@ void LevelBtn::StarInit() {
 void LevelBtn::SpriteInit() {
     SelectLevelControler* map = SelectLevelControler::instance.get();
     if (!spr || !map) return;
-    spr->sprite = level > GameManager::dataSave.levelMax ? map->sprLevelButtonNoPassed : map->sprLevelButtonPassed;
+    spr->sprite = level > GameManager::dataSave.levelMax ? map->sprLevelButtonNoPassed
+                                                         : map->sprLevelButtonPassed;
 }
 
 void LevelBtn::OnPointerDown() {

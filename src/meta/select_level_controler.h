@@ -27,7 +27,7 @@ class LevelBtn;
 
 // The map camera: a drag moves where it heads, and it glides there at every fixed step.
 class WorldCameraBehaviour : public Behaviour {
-public:
+  public:
     bool isDragging = false;
     Vec3 tempPosition;
     float lerpValue = 0.2f;
@@ -40,7 +40,7 @@ public:
     void Update() override;
     void FixedUpdate() override;
 
-private:
+  private:
     // Presses and releases are caught every frame and handled at the next fixed step.
     bool pendingDown_ = false;
     bool pendingUp_ = false;
@@ -48,13 +48,13 @@ private:
 
 // Measures the map from its topmost background piece.
 class MapGenerator : public Behaviour {
-public:
+  public:
     WorldCameraBehaviour* cam = nullptr;
     void Awake() override;
 };
 
 class SelectLevelControler : public Behaviour {
-public:
+  public:
     static inline Ref<SelectLevelControler> instance;
 
     Button* bSound = nullptr;
@@ -80,12 +80,12 @@ public:
     // The level the marker stands on (0: none).
     int highlightLevel = 0;
 
-private:
+  private:
     int _coin = 0;
 };
 
 class LevelBtn : public Behaviour {
-public:
+  public:
     int level = 1;
     TextMesh* number = nullptr;
     GameObject* starGroup = nullptr;

@@ -10,7 +10,7 @@ namespace tf {
 
 template <class T>
 class InstanceMonoBase : public Behaviour {
-public:
+  public:
     static inline Ref<T> Instance;
 
     void Awake() final {
@@ -26,13 +26,13 @@ public:
         _Awake();
     }
 
-protected:
+  protected:
     virtual void _Awake() {}
 };
 
 template <class T>
 class CSingleton {
-public:
+  public:
     static T& Instance() {
         if (!_instance) _instance = std::make_unique<T>();
         return *_instance;
@@ -40,7 +40,7 @@ public:
     // Tests start each game from a fresh process state.
     static void ResetInstance() { _instance.reset(); }
 
-private:
+  private:
     static inline std::unique_ptr<T> _instance;
 };
 

@@ -8,7 +8,7 @@
 namespace tf {
 
 class TimerControl : public Behaviour {
-public:
+  public:
     static inline Ref<TimerControl> instance;
     int heartRebornSecs = 10;
     int rebornHeartTime = 0;  // whole seconds to the next life; 0: not counting
@@ -27,9 +27,10 @@ public:
 
 // Game-clock interval timers ("now" is game time in seconds).
 class IntervalTime {
-public:
+  public:
     IntervalTime(double now, float interval) : interval(interval), nextTime(now + interval) {}
-    IntervalTime(double now, float startInterval, float interval) : interval(interval), nextTime(now + startInterval) {}
+    IntervalTime(double now, float startInterval, float interval)
+        : interval(interval), nextTime(now + startInterval) {}
     bool IsNextTime(double now);
     void ForceNextTime() { nextTime = 0; }
     float interval;
@@ -37,7 +38,7 @@ public:
 };
 
 class HighIntervalTime {
-public:
+  public:
     explicit HighIntervalTime(float interval) : interval(interval) {}
     bool IsNextTime(double now);
     float interval;
@@ -46,13 +47,15 @@ public:
 
 // A game-clock timer that comes due at a random moment between x and y seconds.
 class IntervalRandomTime {
-public:
+  public:
     IntervalRandomTime(float x, float y) : time{x, y} {}
     Vec2 time;
     double nextTime = 0;
     float x() const { return time.x; }
     float y() const { return time.y; }
-    void RandomNextTime(double now, Random& random) { nextTime = now + random.Range(time.x, time.y); }
+    void RandomNextTime(double now, Random& random) {
+        nextTime = now + random.Range(time.x, time.y);
+    }
     bool IsAutoNextTime(double now, Random& random) {
         if (nextTime >= now) return false;
         RandomNextTime(now, random);

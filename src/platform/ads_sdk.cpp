@@ -11,7 +11,7 @@ constexpr const char* kNoFill = "no fill";
 class OfflineSdk;
 
 class OfflineBanner : public BannerView {
-public:
+  public:
     void LoadAd(const AdRequest&) override {}
     void Hide() override {}
     void Show() override {}
@@ -19,7 +19,7 @@ public:
 };
 
 class OfflineInterstitial : public InterstitialAd {
-public:
+  public:
     explicit OfflineInterstitial(OfflineSdk* sdk) : sdk_(sdk) {}
     ~OfflineInterstitial() override { *alive_ = false; }
     void LoadAd(const AdRequest&) override;
@@ -28,24 +28,24 @@ public:
     void Destroy() override { destroyed_ = true; }
     bool destroyed_ = false;
 
-private:
+  private:
     OfflineSdk* sdk_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 class OfflineVideo : public RewardBasedVideoAd {
-public:
+  public:
     explicit OfflineVideo(OfflineSdk* sdk) : sdk_(sdk) {}
     void LoadAd(const AdRequest&, const std::string&) override;
     bool IsLoaded() const override { return false; }
     void Show() override {}
 
-private:
+  private:
     OfflineSdk* sdk_;
 };
 
 class OfflineSdk : public AdsSdk {
-public:
+  public:
     std::unique_ptr<BannerView> CreateBanner(const std::string&, AdPosition) override {
         return std::make_unique<OfflineBanner>();
     }
@@ -60,7 +60,7 @@ public:
     }
     void Queue(std::function<void()> f) { queue_.push_back(std::move(f)); }
 
-private:
+  private:
     OfflineVideo video_{this};
     std::vector<std::function<void()>> queue_;
 };
@@ -78,6 +78,8 @@ void OfflineVideo::LoadAd(const AdRequest&, const std::string&) {
 
 }  // namespace
 
-std::unique_ptr<AdsSdk> MakeOfflineAdsSdk() { return std::make_unique<OfflineSdk>(); }
+std::unique_ptr<AdsSdk> MakeOfflineAdsSdk() {
+    return std::make_unique<OfflineSdk>();
+}
 
 }  // namespace tf

@@ -16,7 +16,7 @@ struct AdRequest {};
 enum class AdPosition { Bottom, Top };
 
 class BannerView {
-public:
+  public:
     virtual ~BannerView() = default;
     virtual void LoadAd(const AdRequest& request) = 0;
     virtual void Hide() = 0;
@@ -25,7 +25,7 @@ public:
 };
 
 class InterstitialAd {
-public:
+  public:
     virtual ~InterstitialAd() = default;
     virtual void LoadAd(const AdRequest& request) = 0;
     virtual bool IsLoaded() const = 0;
@@ -38,7 +38,7 @@ public:
 };
 
 class RewardBasedVideoAd {
-public:
+  public:
     virtual ~RewardBasedVideoAd() = default;
     virtual void LoadAd(const AdRequest& request, const std::string& adUnitId) = 0;
     virtual bool IsLoaded() const = 0;
@@ -53,9 +53,10 @@ public:
 };
 
 class AdsSdk {
-public:
+  public:
     virtual ~AdsSdk() = default;
-    virtual std::unique_ptr<BannerView> CreateBanner(const std::string& adUnitId, AdPosition position) = 0;
+    virtual std::unique_ptr<BannerView> CreateBanner(const std::string& adUnitId,
+                                                     AdPosition position) = 0;
     virtual std::unique_ptr<InterstitialAd> CreateInterstitial(const std::string& adUnitId) = 0;
     // The SDK's one shared rewarded-video object.
     virtual RewardBasedVideoAd& RewardBasedVideo() = 0;

@@ -12,10 +12,14 @@ namespace tf {
 float Evaluate(Ease ease, float t) {
     t = Clamp01(t);
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1 - (1 - t) * (1 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1 - (1 - t) * (1 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : 1 - std::pow(-2 * t + 2, 2.0f) / 2;
         case Ease::OutBack: {
             const float c1 = 1.70158f, c3 = c1 + 1;
             return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
@@ -50,7 +54,9 @@ void Animator::Play(const std::string& clip) {
     if (auto it = clips.find(clip); it != clips.end()) Apply(it->second, 0);
 }
 
-void Animator::SetFloat(const std::string& name, float value) { floats_[name] = value; }
+void Animator::SetFloat(const std::string& name, float value) {
+    floats_[name] = value;
+}
 
 float Animator::GetFloat(const std::string& name) const {
     auto it = floats_.find(name);

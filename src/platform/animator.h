@@ -25,12 +25,12 @@ struct AnimKey {
 struct AnimClip {
     std::vector<AnimKey> keys;  // in time order
     bool loop = false;
-    Ease ease = Ease::Linear;   // between keys
+    Ease ease = Ease::Linear;  // between keys
     float length() const { return keys.empty() ? 0 : keys.back().time; }
 };
 
 class Animator : public Behaviour {
-public:
+  public:
     std::map<std::string, AnimClip> clips;
     bool useRealTime = false;
     // Runs when a clip that does not loop reaches its end.
@@ -44,7 +44,7 @@ public:
 
     void Update() override;
 
-private:
+  private:
     void Apply(const AnimClip& clip, float t);
     std::map<std::string, float> floats_{{"Speed", 1.0f}};
     std::string current_;
@@ -54,7 +54,7 @@ private:
 
 // Scales its object from one scale to another over a time, then calls back and removes itself.
 class ScaleTween : public Behaviour {
-public:
+  public:
     Vec3 from{1, 1, 1}, to{1, 1, 1};
     float duration = 0.3f;
     float delay = 0;
@@ -65,7 +65,7 @@ public:
     void Start() override;
     void Update() override;
 
-private:
+  private:
     float elapsed_ = 0;
 };
 

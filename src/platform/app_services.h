@@ -11,7 +11,7 @@
 namespace tf {
 
 class AppServices {
-public:
+  public:
     virtual ~AppServices() = default;
     virtual void OpenUrl(const std::string& address) = 0;
     virtual void SetClipboard(const std::string& text) = 0;
@@ -27,14 +27,14 @@ public:
 
     Event<> onForeground;
 
-protected:
+  protected:
     bool quitRequested_ = false;
 };
 
 // Desktop and headless services: addresses go to the system (or only to the log when
 // headless), permissions are granted by the desktop itself.
 class DesktopAppServices : public AppServices {
-public:
+  public:
     explicit DesktopAppServices(bool headless) : headless_(headless) {}
     void OpenUrl(const std::string& address) override;
     void SetClipboard(const std::string& text) override;
@@ -51,7 +51,7 @@ public:
     std::function<void(const std::string&)> systemOpenUrl;
     std::function<void(const std::string&)> systemSetClipboard;
 
-private:
+  private:
     bool headless_;
     std::string clipboard_;
     std::vector<std::string> opened_;

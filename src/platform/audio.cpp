@@ -12,7 +12,9 @@ std::string LoggingAudioDevice::ClipName(ClipId clip) const {
     return names_[clip];
 }
 
-void LoggingAudioDevice::PlayEffect(ClipId clip, float) { played_.push_back(ClipName(clip)); }
+void LoggingAudioDevice::PlayEffect(ClipId clip, float) {
+    played_.push_back(ClipName(clip));
+}
 
 void LoggingAudioDevice::PlayMusic(ClipId clip, bool, float volume) {
     musicClip_ = clip;

@@ -13,7 +13,7 @@ namespace tf {
 using ClipId = int;  // 0 is no clip
 
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     // Keeps the clip for the life of the device; the name is what logs and dumps show.
     virtual ClipId LoadClip(const std::string& name, const PcmClip& pcm) = 0;
@@ -29,7 +29,7 @@ public:
 // Plays nothing, remembers everything: the headless backend, and the fallback when the
 // machine has no sound device. What it played is read by tests and the state dump.
 class LoggingAudioDevice : public AudioDevice {
-public:
+  public:
     ClipId LoadClip(const std::string& name, const PcmClip& pcm) override;
     std::string ClipName(ClipId clip) const override;
     void PlayEffect(ClipId clip, float volume) override;
@@ -45,7 +45,7 @@ public:
     ClipId musicClip() const { return musicClip_; }
     int musicStarts() const { return musicStarts_; }
 
-private:
+  private:
     std::vector<std::string> names_{""};
     std::vector<std::string> played_;
     float effectsVolume_ = 1, musicVolume_ = 1;

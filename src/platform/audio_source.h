@@ -7,7 +7,7 @@
 namespace tf {
 
 class AudioSource : public Behaviour {
-public:
+  public:
     enum class Channel { Effects, Music };
     Channel channel = Channel::Effects;
     ClipId clip = 0;
@@ -20,7 +20,7 @@ public:
     void Play();
     void Stop();
 
-private:
+  private:
     float volume_ = 1;
 };
 

@@ -55,7 +55,8 @@ void CollectWorldDrawing(Engine& engine, DrawList& out) {
     const Vec2 screen = engine.screenSize();
     const Rect keep{-screen.x, -screen.y, 3 * screen.x, 3 * screen.y};
     auto visible = [&](const Rect& r) {
-        return r.x + r.w >= keep.x && r.x <= keep.x + keep.w && r.y + r.h >= keep.y && r.y <= keep.y + keep.h;
+        return r.x + r.w >= keep.x && r.x <= keep.x + keep.w && r.y + r.h >= keep.y &&
+               r.y <= keep.y + keep.h;
     };
     engine.ForEachObject([&](GameObject& o) {
         if (!o.activeInHierarchy()) return;
@@ -114,7 +115,8 @@ GameObject* RaycastWorld(const Engine& engine, Vec2 screen) {
         auto* col = o.GetComponent<BoxCollider2D>();
         if (!col || !col->enabled() || !col->Contains(world)) return;
         const float z = o.transform().position().z;
-        if (!best || col->sortingOrder > bestOrder || (col->sortingOrder == bestOrder && z < bestZ)) {
+        if (!best || col->sortingOrder > bestOrder ||
+            (col->sortingOrder == bestOrder && z < bestZ)) {
             best = &o;
             bestOrder = col->sortingOrder;
             bestZ = z;

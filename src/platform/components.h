@@ -11,7 +11,7 @@ class Engine;
 
 // The orthographic camera: orthographicSize is half the height of the view in world units.
 class Camera : public Behaviour {
-public:
+  public:
     float orthographicSize = 5;
     Color backgroundColor = Color::Hex(0x1B1446);
 
@@ -24,7 +24,7 @@ public:
 // Draws a sprite at its object's position, sized by the sprite's natural size (100 reference
 // pixels per world unit) times the object's scale.
 class SpriteRenderer : public Behaviour {
-public:
+  public:
     SpriteRef sprite = nullptr;
     Color color = kWhite;
     int sortingOrder = 0;
@@ -38,7 +38,7 @@ public:
 // Text drawn in the world, centred on its object; characterSize is the line height in world
 // units.
 class TextMesh : public Behaviour {
-public:
+  public:
     std::string text;
     float characterSize = 0.5f;
     Color color = kWhite;
@@ -49,7 +49,7 @@ public:
 // An axis-aligned box that takes pointer presses (its object's behaviours get OnPointerDown
 // and the rest). Presses reach the collider drawn on top: higher sorting order, then nearer.
 class BoxCollider2D : public Behaviour {
-public:
+  public:
     Vec2 size{1, 1};
     Vec2 offset{0, 0};
     int sortingOrder = 0;

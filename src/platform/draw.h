@@ -27,14 +27,14 @@ struct DrawCmd {
     enum class Kind { Sprite, Text, Rect };
     Kind kind = Kind::Sprite;
     SpriteRef sprite = nullptr;
-    Rect dst;                               // screen pixels, top-left origin
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;   // part of the sprite shown (fill amounts)
-    float angle = 0;                        // degrees, clockwise on screen, about dst's centre
+    Rect dst;                              // screen pixels, top-left origin
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;  // part of the sprite shown (fill amounts)
+    float angle = 0;                       // degrees, clockwise on screen, about dst's centre
     // How much an animation has enlarged this draw (a pop-in at 0.6 is 0.6): the picture is
     // made at the resting size and scaled, so an animation does not remake it every step.
     float animScale = 1;
     Color color;
-    std::string text;                       // Kind::Text: one line, drawn from dst's top left
+    std::string text;  // Kind::Text: one line, drawn from dst's top left
     float fontPx = 0;
     Color outline{0, 0, 0, 0};
     float outlinePx = 0;
@@ -52,7 +52,7 @@ struct Picture {
 };
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     // Width and height of a one-line text at this size, in pixels.
     virtual Vec2 MeasureText(const std::string& text, float fontPx) = 0;
@@ -65,7 +65,7 @@ public:
 
 // A renderer that draws nothing; text is measured with a fixed advance per character.
 class NullRenderer : public Renderer {
-public:
+  public:
     Vec2 MeasureText(const std::string& text, float fontPx) override;
     void Render(const DrawList&) override {}
     bool Capture(const DrawList&, Picture&) override { return false; }

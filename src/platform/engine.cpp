@@ -38,7 +38,8 @@ Engine::Engine(EngineServices services, Vec2 screenSize)
     : services_(std::move(services)), screen_(screenSize) {
     if (!services_.clock) services_.clock = std::make_unique<SystemClock>();
     if (!services_.store) services_.store = std::make_unique<MemoryKeyValueStore>();
-    if (!services_.resources) services_.resources = std::make_unique<TextResources>(std::vector<std::filesystem::path>{});
+    if (!services_.resources)
+        services_.resources = std::make_unique<TextResources>(std::vector<std::filesystem::path>{});
     if (!services_.audio) services_.audio = std::make_unique<LoggingAudioDevice>();
     if (!services_.renderer) services_.renderer = std::make_unique<NullRenderer>();
     if (!services_.app) services_.app = std::make_unique<DesktopAppServices>(true);
@@ -148,7 +149,8 @@ GameObject* Engine::FindObject(std::string_view namePath) const {
     GameObject* found = nullptr;
     ForEachObject([&](GameObject& o) {
         if (found || o.name() != head || !o.activeInHierarchy() || o.destroying()) return;
-        GameObject* candidate = slash == std::string_view::npos ? &o : FollowPath(&o, namePath.substr(slash + 1));
+        GameObject* candidate =
+            slash == std::string_view::npos ? &o : FollowPath(&o, namePath.substr(slash + 1));
         if (candidate && candidate->activeInHierarchy()) found = candidate;
     });
     return found;
@@ -266,10 +268,17 @@ void Engine::RunRoutines() {
         auto& wait = r.handle.promise().wait;
         bool due = true;
         switch (wait.kind) {
-            case WaitKind::GameSeconds: due = time_.time + kTimeEpsilon >= r.dueTime; break;
-            case WaitKind::RealSeconds: due = time_.unscaledTime + kTimeEpsilon >= r.dueTime; break;
-            case WaitKind::Until: due = !wait.predicate || wait.predicate(); break;
-            default: break;
+            case WaitKind::GameSeconds:
+                due = time_.time + kTimeEpsilon >= r.dueTime;
+                break;
+            case WaitKind::RealSeconds:
+                due = time_.unscaledTime + kTimeEpsilon >= r.dueTime;
+                break;
+            case WaitKind::Until:
+                due = !wait.predicate || wait.predicate();
+                break;
+            default:
+                break;
         }
         if (!due || routines_[i].dead) continue;
         Routine::Handle h = r.handle;
@@ -294,7 +303,8 @@ void Engine::RunRoutines() {
     std::erase_if(routines_, [](const RoutineEntry& r) { return r.dead; });
 }
 
-void Engine::InvokeLater(Behaviour* owner, std::function<void()> call, double delay, double repeat) {
+void Engine::InvokeLater(Behaviour* owner, std::function<void()> call, double delay,
+                         double repeat) {
     if (!owner) return;
     invokes_.push_back({owner, owner->LifeToken(), std::move(call), time_.time + delay, repeat});
 }
@@ -361,8 +371,8 @@ void Engine::DestroyDue() {
     for (auto& ref : due)
         if (GameObject* o = ref.get()) DestroyNow(o);
     // Keep the update order compact once many behaviours have gone.
-    if (behaviours_.size() > 64 &&
-        std::count(behaviours_.begin(), behaviours_.end(), nullptr) > static_cast<long>(behaviours_.size() / 2)) {
+    if (behaviours_.size() > 64 && std::count(behaviours_.begin(), behaviours_.end(), nullptr) >
+                                       static_cast<long>(behaviours_.size() / 2)) {
         std::erase(behaviours_, nullptr);
         for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->slot_ = i;
     }
@@ -413,7 +423,8 @@ void Engine::ForgetObject(GameObject* object) {
     for (auto& child : object->children_) ForgetObject(child.get());
     for (auto& c : object->components_) {
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
-            if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b) behaviours_[b->slot_] = nullptr;
+            if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b)
+                behaviours_[b->slot_] = nullptr;
             std::erase(pendingWake_, b);
             StopRoutinesOf(b);
             CancelInvokesOf(b);
@@ -428,7 +439,8 @@ void Engine::ForgetObject(GameObject* object) {
 GameObject* Engine::PointerTargetAt(Vec2 screen) const {
     for (auto it = uiTargets_.rbegin(); it != uiTargets_.rend(); ++it) {
         GameObject* o = it->object.get();
-        if (o && o->activeInHierarchy() && !o->destroying() && it->screen.Contains(screen)) return o;
+        if (o && o->activeInHierarchy() && !o->destroying() && it->screen.Contains(screen))
+            return o;
     }
     return RaycastWorld(*this, screen);
 }
@@ -438,7 +450,8 @@ void Engine::RouteInput() {
         if (!o) return;
         std::vector<Behaviour*> targets;
         for (auto& c : o->components())
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isActiveAndEnabled()) targets.push_back(b);
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->isActiveAndEnabled())
+                targets.push_back(b);
         Ref<GameObject> keep(o);
         for (Behaviour* b : targets)
             if (keep && b->alive()) (b->*hook)();
@@ -452,7 +465,8 @@ void Engine::RouteInput() {
         pressed_ = nullptr;
         if (GameObject* o = was.get()) {
             tell(o, &Behaviour::OnPointerUp);
-            if (was && PointerTargetAt(input_.releasePosition()) == was.get()) tell(was.get(), &Behaviour::OnPointerClick);
+            if (was && PointerTargetAt(input_.releasePosition()) == was.get())
+                tell(was.get(), &Behaviour::OnPointerClick);
         }
     }
 }
@@ -468,7 +482,8 @@ void Engine::BuildDrawList() {
     CollectUiDrawing(*this, drawList_);
     for (Behaviour* b : behaviours_)
         if (b && b->awoken_ && b->isActiveAndEnabled()) b->OnGUI();
-    std::stable_sort(gui_.begin(), gui_.end(), [](const GuiDraw& a, const GuiDraw& b) { return a.depth > b.depth; });
+    std::stable_sort(gui_.begin(), gui_.end(),
+                     [](const GuiDraw& a, const GuiDraw& b) { return a.depth > b.depth; });
     for (const GuiDraw& g : gui_) {
         DrawCmd cmd;
         cmd.kind = g.sprite ? DrawCmd::Kind::Sprite : DrawCmd::Kind::Rect;
@@ -496,11 +511,14 @@ void Engine::Tick(double realDt) {
 
     fixedAccumulator_ += time_.deltaTime;
     int steps = 0;
-    while (fixedAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime && steps < kMaxFixedStepsPerFrame) {
+    while (fixedAccumulator_ + kTimeEpsilon >= time_.fixedDeltaTime &&
+           steps < kMaxFixedStepsPerFrame) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         ++steps;
         for (size_t i = 0, n = behaviours_.size(); i < n; ++i)
-            if (Behaviour* b = behaviours_[i]; b && b->awoken_ && b->started_ && b->isActiveAndEnabled()) b->FixedUpdate();
+            if (Behaviour* b = behaviours_[i];
+                b && b->awoken_ && b->started_ && b->isActiveAndEnabled())
+                b->FixedUpdate();
     }
     if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;  // a long stall is not caught up
 
@@ -516,7 +534,8 @@ void Engine::Tick(double realDt) {
         b->Update();
     }
     for (size_t i = 0, n = behaviours_.size(); i < n; ++i)
-        if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled()) b->LateUpdate();
+        if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled())
+            b->LateUpdate();
 
     RunRoutines();
     RunInvokes();

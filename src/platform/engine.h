@@ -81,7 +81,7 @@ struct PointerTarget {
 };
 
 class Engine {
-public:
+  public:
     Engine(EngineServices services, Vec2 screenSize);
     ~Engine();
     // The running engine, for the few plain objects that have no scene object to ask (the
@@ -166,7 +166,7 @@ public:
     void BehaviourActivated(Behaviour* b);
     void BehaviourDeactivated(Behaviour* b);
 
-private:
+  private:
     struct RoutineEntry {
         uint64_t id;
         Behaviour* owner;

@@ -10,7 +10,7 @@ namespace tf {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
     using Token = uint64_t;
 
@@ -33,7 +33,7 @@ public:
     void Clear() { handlers_.clear(); }
     size_t size() const { return handlers_.size(); }
 
-private:
+  private:
     std::vector<std::pair<Token, Handler>> handlers_;
     Token next_ = 0;
 };

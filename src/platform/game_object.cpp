@@ -69,7 +69,9 @@ Transform* Transform::parent() const {
     return owner_->parent_ ? &owner_->parent_->transform_ : nullptr;
 }
 
-size_t Transform::childCount() const { return owner_->children_.size(); }
+size_t Transform::childCount() const {
+    return owner_->children_.size();
+}
 
 Transform* Transform::GetChild(size_t index) const {
     if (index >= owner_->children_.size()) return nullptr;
@@ -127,8 +129,12 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
 
 // ---- Component / Behaviour ----
 
-Transform& Component::transform() const { return owner_->transform(); }
-Engine& Component::engine() const { return owner_->engine(); }
+Transform& Component::transform() const {
+    return owner_->transform();
+}
+Engine& Component::engine() const {
+    return owner_->engine();
+}
 
 void Behaviour::setEnabled(bool value) {
     if (enabled_ == value) return;
@@ -140,21 +146,31 @@ void Behaviour::setEnabled(bool value) {
         engine().BehaviourDeactivated(this);
 }
 
-bool Behaviour::isActiveAndEnabled() const { return enabled_ && gameObject()->activeInHierarchy(); }
+bool Behaviour::isActiveAndEnabled() const {
+    return enabled_ && gameObject()->activeInHierarchy();
+}
 
 RoutineHandle Behaviour::StartCoroutine(Routine routine) {
     return engine().StartRoutine(this, std::move(routine));
 }
-void Behaviour::StopCoroutine(RoutineHandle handle) { engine().StopRoutine(handle); }
-void Behaviour::StopAllCoroutines() { engine().StopRoutinesOf(this); }
-bool Behaviour::IsRunning(RoutineHandle handle) const { return engine().IsRoutineRunning(handle); }
+void Behaviour::StopCoroutine(RoutineHandle handle) {
+    engine().StopRoutine(handle);
+}
+void Behaviour::StopAllCoroutines() {
+    engine().StopRoutinesOf(this);
+}
+bool Behaviour::IsRunning(RoutineHandle handle) const {
+    return engine().IsRoutineRunning(handle);
+}
 void Behaviour::Invoke(std::function<void()> call, double delay) {
     engine().InvokeLater(this, std::move(call), delay, 0);
 }
 void Behaviour::InvokeRepeating(std::function<void()> call, double delay, double rate) {
     engine().InvokeLater(this, std::move(call), delay, rate > 0 ? rate : 0.0001);
 }
-void Behaviour::CancelInvoke() { engine().CancelInvokesOf(this); }
+void Behaviour::CancelInvoke() {
+    engine().CancelInvokesOf(this);
+}
 
 // ---- GameObject ----
 
@@ -195,7 +211,8 @@ void GameObject::PropagateActive(bool wasActive) {
         if (o != this && !o->active_) continue;  // its own flag keeps it off either way
         for (auto& c : o->components_)
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) affected.push_back(b);
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it) stack.push_back(it->get());
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            stack.push_back(it->get());
     }
     for (Behaviour* b : affected) {
         if (now)

@@ -20,7 +20,7 @@ struct SceneSlot;
 // Position, scale and rotation of an object relative to its parent. World values follow
 // the parent chain (scale and rotation about the view axis compose; no shear).
 class Transform {
-public:
+  public:
     explicit Transform(GameObject* owner) : owner_(owner) {}
 
     Vec3 localPosition;
@@ -43,18 +43,18 @@ public:
     size_t childCount() const;
     Transform* GetChild(size_t index) const;
 
-private:
+  private:
     GameObject* owner_;
 };
 
 class Component : public Object {
-public:
+  public:
     ~Component() override = default;
     GameObject* gameObject() const { return owner_; }
     Transform& transform() const;
     Engine& engine() const;
 
-private:
+  private:
     friend class GameObject;
     GameObject* owner_ = nullptr;
 };
@@ -62,7 +62,7 @@ private:
 // A component with a life of hooks. Routines and delayed calls started on a behaviour end
 // with it; routines also end when its object is deactivated.
 class Behaviour : public Component {
-public:
+  public:
     bool enabled() const { return enabled_; }
     void setEnabled(bool value);
     bool isActiveAndEnabled() const;
@@ -90,7 +90,7 @@ public:
     void InvokeRepeating(std::function<void()> call, double delay, double rate);
     void CancelInvoke();
 
-private:
+  private:
     friend class GameObject;
     friend class Engine;
     bool enabled_ = true;
@@ -101,7 +101,7 @@ private:
 };
 
 class GameObject : public Object {
-public:
+  public:
     GameObject(Engine* engine, std::string name);
     ~GameObject() override;
 
@@ -133,7 +133,7 @@ public:
     // A descendant by name or by path "a/b/c" (names of children, level by level).
     GameObject* Find(std::string_view path) const;
 
-private:
+  private:
     friend class Transform;
     friend class Engine;
     void AttachComponent(std::unique_ptr<Component> c);

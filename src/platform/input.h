@@ -11,7 +11,7 @@
 namespace tf {
 
 class Input {
-public:
+  public:
     // Fed by the backends and the automation driver.
     void PushPointerDown(Vec2 screen);
     void PushPointerMove(Vec2 screen);
@@ -38,7 +38,7 @@ public:
     Vec2 pressPosition() const { return pressPos_; }
     Vec2 releasePosition() const { return releasePos_; }
 
-private:
+  private:
     enum class Kind { Down, Move, Up, Back };
     struct Queued {
         Kind kind;

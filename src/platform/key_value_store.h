@@ -2,17 +2,17 @@
 // The persistent key-value store of strings and integers. Writes are kept until Flush, which
 // stores them all in one transaction: a process killed during a save leaves the old values or
 // the new ones, never a mix.
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <filesystem>
 
 namespace tf {
 
 class KeyValueStore {
-public:
+  public:
     virtual ~KeyValueStore() = default;
     virtual std::optional<std::string> GetString(std::string_view key) const = 0;
     virtual void SetString(std::string_view key, std::string_view value) = 0;
@@ -26,7 +26,7 @@ public:
 
 // Keeps everything in memory; for tests and as the fallback when no file can be opened.
 class MemoryKeyValueStore : public KeyValueStore {
-public:
+  public:
     std::optional<std::string> GetString(std::string_view key) const override;
     void SetString(std::string_view key, std::string_view value) override;
     std::optional<int> GetInt(std::string_view key) const override;
@@ -35,7 +35,7 @@ public:
     void DeleteKey(std::string_view key) override;
     bool Flush() override { return true; }
 
-private:
+  private:
     std::map<std::string, std::string, std::less<>> strings_;
     std::map<std::string, int, std::less<>> ints_;
 };

@@ -16,9 +16,12 @@ std::vector<std::shared_ptr<LogSink>>& Sinks() {
 
 const char* LevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -62,7 +65,7 @@ void ScanTags(std::string_view text, OnText onText, OnTag onTag) {
 }
 
 class TerminalSink : public LogSink {
-public:
+  public:
     explicit TerminalSink(LogLevel minimum) : minimum_(minimum), tty_(isatty(2) != 0) {}
     void Write(LogLevel level, std::string_view text) override {
         if (static_cast<int>(level) < static_cast<int>(minimum_)) return;
@@ -70,20 +73,20 @@ public:
         std::fprintf(stderr, "[%s] %s\n", LevelName(level), line.c_str());
     }
 
-private:
+  private:
     LogLevel minimum_;
     bool tty_;
 };
 
 class FileSink : public LogSink {
-public:
+  public:
     explicit FileSink(std::ofstream out) : out_(std::move(out)) {}
     void Write(LogLevel level, std::string_view text) override {
         out_ << '[' << LevelName(level) << "] " << StripColorTags(text) << '\n';
         out_.flush();
     }
 
-private:
+  private:
     std::ofstream out_;
 };
 
@@ -91,7 +94,8 @@ private:
 
 std::string StripColorTags(std::string_view text) {
     std::string out;
-    ScanTags(text, [&](std::string_view t) { out += t; }, [](std::string_view) {});
+    ScanTags(
+        text, [&](std::string_view t) { out += t; }, [](std::string_view) {});
     return out;
 }
 
@@ -109,14 +113,18 @@ void Log::Write(LogLevel level, std::string_view text) {
     for (auto& sink : sinks) sink->Write(level, text);
 }
 
-void Log::AddSink(std::shared_ptr<LogSink> sink) { Sinks().push_back(std::move(sink)); }
+void Log::AddSink(std::shared_ptr<LogSink> sink) {
+    Sinks().push_back(std::move(sink));
+}
 
 void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
     auto& sinks = Sinks();
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
 }
 
-void Log::ClearSinks() { Sinks().clear(); }
+void Log::ClearSinks() {
+    Sinks().clear();
+}
 
 std::shared_ptr<LogSink> MakeTerminalSink(LogLevel minimum) {
     return std::make_shared<TerminalSink>(minimum);

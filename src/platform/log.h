@@ -14,7 +14,7 @@ enum class LogLevel { Info, Warning, Error };
 
 // Where log lines go. A sink receives the raw text with its colour tags.
 class LogSink {
-public:
+  public:
     virtual ~LogSink() = default;
     virtual void Write(LogLevel level, std::string_view text) = 0;
 };
@@ -25,7 +25,7 @@ std::string StripColorTags(std::string_view text);
 std::string ColorTagsToAnsi(std::string_view text);
 
 class Log {
-public:
+  public:
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
@@ -44,7 +44,7 @@ std::shared_ptr<LogSink> MakeFileSink(const std::string& path);
 
 // Keeps lines in memory (tags stripped), for tests and the automation driver.
 class CaptureSink : public LogSink {
-public:
+  public:
     struct Line {
         LogLevel level;
         std::string text;
@@ -55,7 +55,7 @@ public:
     bool Contains(std::string_view part) const;
     void Clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<Line> lines_;
 };
 

@@ -8,7 +8,7 @@ namespace tf {
 
 // Base of everything a Ref can point to: scene objects and their components.
 class Object {
-public:
+  public:
     Object() : life_(std::make_shared<char>(0)) {}
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
@@ -17,18 +17,18 @@ public:
     std::weak_ptr<char> LifeToken() const { return life_; }
     bool alive() const { return life_ != nullptr; }
 
-protected:
+  protected:
     friend class Engine;
     // Refs to this object read as null from now on.
     void EndLife() { life_.reset(); }
 
-private:
+  private:
     std::shared_ptr<char> life_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object) : ptr_(object) {
@@ -46,7 +46,7 @@ public:
     bool operator==(const Ref& other) const { return get() == other.get(); }
     bool operator==(const T* other) const { return get() == other; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<char> life_;
 };

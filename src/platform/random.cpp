@@ -14,8 +14,12 @@ int Random::Range(int min, int max) {
     return static_cast<int>(min + static_cast<int64_t>(v % span));
 }
 
-float Random::Value() { return static_cast<float>(gen_()) / 4294967295.0f; }
+float Random::Value() {
+    return static_cast<float>(gen_()) / 4294967295.0f;
+}
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 }  // namespace tf

@@ -8,7 +8,7 @@
 namespace tf {
 
 class Random {
-public:
+  public:
     explicit Random(uint32_t seed = 1) : gen_(seed) {}
     void InitState(uint32_t seed) { gen_.seed(seed); }
     // Uniform in [min, max); min when the range is empty.
@@ -18,7 +18,7 @@ public:
     // Uniform in [0, 1].
     float Value();
 
-private:
+  private:
     std::mt19937 gen_;
 };
 

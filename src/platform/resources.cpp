@@ -8,7 +8,8 @@ namespace {
 
 // Resource paths come from game data ("LevelMap/Level_12"); they stay inside the assets.
 bool SafeRelative(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) return false;
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos)
+        return false;
     for (const auto& part : std::filesystem::path(path))
         if (part == "..") return false;
     return true;

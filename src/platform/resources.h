@@ -11,17 +11,20 @@
 namespace tf {
 
 class TextResources {
-public:
-    explicit TextResources(std::vector<std::filesystem::path> folders) : folders_(std::move(folders)) {}
+  public:
+    explicit TextResources(std::vector<std::filesystem::path> folders)
+        : folders_(std::move(folders)) {}
     // The text of resource PATH from the first folder that has it; nullopt when none has, or
     // when the path tries to leave the assets folders.
     std::optional<std::string> Load(std::string_view path) const;
     // The first folder holding the file RELATIVE (for sprites and fonts).
     std::optional<std::filesystem::path> Find(std::string_view relative) const;
-    void AddOverlay(std::filesystem::path folder) { folders_.insert(folders_.begin(), std::move(folder)); }
+    void AddOverlay(std::filesystem::path folder) {
+        folders_.insert(folders_.begin(), std::move(folder));
+    }
     const std::vector<std::filesystem::path>& folders() const { return folders_; }
 
-private:
+  private:
     std::vector<std::filesystem::path> folders_;
 };
 

@@ -20,7 +20,7 @@ struct WaitRequest {
 };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitRequest wait;
         Routine get_return_object() {
@@ -52,7 +52,7 @@ public:
     // Hands the coroutine over to the scheduler.
     Handle Release() { return std::exchange(handle_, {}); }
 
-private:
+  private:
     Handle handle_;
 };
 
@@ -65,9 +65,13 @@ struct WaitAwaiter {
 };
 
 // Resume on the next frame.
-inline WaitAwaiter NextFrame() { return {{WaitKind::NextFrame, 0, {}}}; }
+inline WaitAwaiter NextFrame() {
+    return {{WaitKind::NextFrame, 0, {}}};
+}
 // Resume once this many seconds of game time have passed (stands still while time is stopped).
-inline WaitAwaiter WaitSeconds(double seconds) { return {{WaitKind::GameSeconds, seconds, {}}}; }
+inline WaitAwaiter WaitSeconds(double seconds) {
+    return {{WaitKind::GameSeconds, seconds, {}}};
+}
 // Resume once this many seconds of real time have passed (runs while game time is stopped).
 inline WaitAwaiter WaitRealSeconds(double seconds) {
     return {{WaitKind::RealSeconds, seconds, {}}};

@@ -16,12 +16,14 @@ bool Settings::Load(const std::string& file) {
     }
     try {
         const nlohmann::json j = nlohmann::json::parse(in);
-        if (!j.is_object()) throw nlohmann::json::type_error::create(302, "settings must be an object", &j);
+        if (!j.is_object())
+            throw nlohmann::json::type_error::create(302, "settings must be an object", &j);
         for (auto& [key, value] : j.items())
             if (value.is_string()) values_[key] = value.get<std::string>();
         return true;
     } catch (const nlohmann::json::exception& e) {
-        Log::Error("<color=red>The settings file " + file + " is malformed: " + e.what() + "</color>");
+        Log::Error("<color=red>The settings file " + file + " is malformed: " + e.what() +
+                   "</color>");
         return false;
     }
 }

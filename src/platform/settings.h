@@ -7,13 +7,13 @@
 namespace tf {
 
 class Settings {
-public:
+  public:
     // Reads FILE; false (and a logged error) when it cannot be read or is not a flat object.
     bool Load(const std::string& file);
     std::string Get(const std::string& key, const std::string& fallback = "") const;
     void Set(const std::string& key, const std::string& value) { values_[key] = value; }
 
-private:
+  private:
     std::map<std::string, std::string> values_;
 };
 

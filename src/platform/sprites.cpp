@@ -16,7 +16,8 @@ float SvgAttribute(std::string_view svg, std::string_view name) {
     const size_t root = svg.find("<svg");
     if (root == std::string_view::npos) return 0;
     const size_t end = svg.find('>', root);
-    std::string_view tag = svg.substr(root, end == std::string_view::npos ? svg.size() : end - root);
+    std::string_view tag =
+        svg.substr(root, end == std::string_view::npos ? svg.size() : end - root);
     std::string key = " " + std::string(name) + "=\"";
     size_t at = tag.find(key);
     if (at == std::string_view::npos) return 0;
@@ -33,7 +34,8 @@ SpriteRef Sprites::Get(std::string_view name) {
     const std::string relative = "sprites/" + std::string(name) + ".svg";
     auto file = resources_ ? resources_->Find(relative) : std::nullopt;
     if (!file) {
-        Log::Error("<color=red>Missing sprite \"" + std::string(name) + "\" (" + relative + ")</color>");
+        Log::Error("<color=red>Missing sprite \"" + std::string(name) + "\" (" + relative +
+                   ")</color>");
         sprites_.emplace(std::string(name), nullptr);
         return nullptr;
     }

@@ -13,7 +13,7 @@ namespace tf {
 class TextResources;
 
 class Sprites {
-public:
+  public:
     explicit Sprites(const TextResources* resources) : resources_(resources) {}
     // The sprite NAME (assets/sprites/NAME.svg); null with a logged error when it is missing.
     SpriteRef Get(std::string_view name);
@@ -22,7 +22,7 @@ public:
     // The file behind a sprite, for the backend.
     std::string PathOf(const Sprite& sprite) const;
 
-private:
+  private:
     const TextResources* resources_;
     std::map<std::string, std::unique_ptr<Sprite>, std::less<>> sprites_;
     std::map<std::string, std::string, std::less<>> paths_;

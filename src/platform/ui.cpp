@@ -31,7 +31,8 @@ Rect RectTransform::Resolve(const Rect& parent) const {
 
 namespace {
 
-void LayOut(Engine& engine, GameObject& o, const Rect& parentRect, UiSpace space, float canvasScale, DrawList& out) {
+void LayOut(Engine& engine, GameObject& o, const Rect& parentRect, UiSpace space, float canvasScale,
+            DrawList& out) {
     if (!o.activeInHierarchy()) return;
     Rect rect = parentRect;
     if (auto* rt = o.GetComponent<RectTransform>()) {
@@ -58,7 +59,8 @@ void LayOut(Engine& engine, GameObject& o, const Rect& parentRect, UiSpace space
             if (g->raycastTarget) engine.AddPointerTarget({rt->screenRect, Ref<GameObject>(&o)});
         }
     }
-    for (size_t i = 0; i < o.children().size(); ++i) LayOut(engine, *o.children()[i], rect, space, canvasScale, out);
+    for (size_t i = 0; i < o.children().size(); ++i)
+        LayOut(engine, *o.children()[i], rect, space, canvasScale, out);
 }
 
 }  // namespace
@@ -67,7 +69,8 @@ void CollectUiDrawing(Engine& engine, DrawList& out) {
     std::vector<std::pair<int, GameObject*>> canvases;
     for (const SceneSlot* slot : engine.loadedScenes())
         for (auto& root : slot->roots)
-            if (auto* c = root->GetComponent<Canvas>(); c && c->enabled() && root->activeInHierarchy())
+            if (auto* c = root->GetComponent<Canvas>();
+                c && c->enabled() && root->activeInHierarchy())
                 canvases.emplace_back(c->sortingOrder, root.get());
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });
@@ -75,7 +78,8 @@ void CollectUiDrawing(Engine& engine, DrawList& out) {
     const float scale = Canvas::ScaleFor(screen);
     const Vec2 size = Canvas::SizeFor(screen);
     const UiSpace space{0, screen.y, scale, -scale};
-    for (auto& [order, root] : canvases) LayOut(engine, *root, {0, 0, size.x, size.y}, space, scale, out);
+    for (auto& [order, root] : canvases)
+        LayOut(engine, *root, {0, 0, size.x, size.y}, space, scale, out);
 }
 
 // ---- images ----
@@ -173,7 +177,7 @@ bool ParseColor(std::string_view v, Color& out) {
         return true;
     }
     static const std::pair<std::string_view, uint32_t> kNamed[] = {
-        {"white", 0xFFFFFF}, {"black", 0x000000}, {"red", 0xFF4D4D}, {"green", 0x5BE37A},
+        {"white", 0xFFFFFF},  {"black", 0x000000},  {"red", 0xFF4D4D},  {"green", 0x5BE37A},
         {"yellow", 0xFFE14D}, {"orange", 0xFFA53D}, {"blue", 0x4DA6FF}, {"purple", 0xC27BFF}};
     for (auto& [name, rgb] : kNamed)
         if (v == name) {
@@ -224,7 +228,8 @@ std::vector<Run> ParseRich(Engine& engine, const std::string& text, Color base) 
         } else {
             known = false;
         }
-        if (!known) SplitWords(text.substr(open, close - open + 1), colors.back(), sizes.back(), runs);
+        if (!known)
+            SplitWords(text.substr(open, close - open + 1), colors.back(), sizes.back(), runs);
         i = close + 1;
     }
     return runs;
@@ -235,7 +240,9 @@ void EmitRuns(Engine& engine, std::vector<Run> runs, const Text& t, const Rect& 
               DrawList& out) {
     Renderer& r = engine.renderer();
     float base = t.fontSize * scale;
-    auto px = [&](const Run& run) { return run.sizeFactor < 0 ? -run.sizeFactor * scale : base * run.sizeFactor; };
+    auto px = [&](const Run& run) {
+        return run.sizeFactor < 0 ? -run.sizeFactor * scale : base * run.sizeFactor;
+    };
 
     struct Line {
         std::vector<Run> runs;
@@ -247,8 +254,11 @@ void EmitRuns(Engine& engine, std::vector<Run> runs, const Text& t, const Rect& 
         bool overflow = false;
         for (Run& run : runs) {
             const float size = px(run);
-            run.width = run.sprite ? size * (run.sprite->size.y > 0 ? run.sprite->size.x / run.sprite->size.y : 1)
-                        : run.newline ? 0 : r.MeasureText(run.text, size).x;
+            run.width =
+                run.sprite
+                    ? size * (run.sprite->size.y > 0 ? run.sprite->size.x / run.sprite->size.y : 1)
+                : run.newline ? 0
+                              : r.MeasureText(run.text, size).x;
             if (run.newline) {
                 lines.push_back({});
                 continue;
@@ -340,7 +350,8 @@ void Button::Awake() {
 void Button::ShowPressed(bool pressed) {
     if (pressed == pressed_) return;
     pressed_ = pressed;
-    if (targetGraphic && pressedSprite) targetGraphic->sprite = pressed ? pressedSprite : normalSprite;
+    if (targetGraphic && pressedSprite)
+        targetGraphic->sprite = pressed ? pressedSprite : normalSprite;
     if (targetGraphic && !pressedSprite) {
         const float k = pressed ? 0.85f : 1 / 0.85f;
         targetGraphic->color = {targetGraphic->color.r * k, targetGraphic->color.g * k,
@@ -354,7 +365,9 @@ void Button::OnPointerDown() {
     if (interactable) ShowPressed(true);
 }
 
-void Button::OnPointerUp() { ShowPressed(false); }
+void Button::OnPointerUp() {
+    ShowPressed(false);
+}
 
 void Button::OnPointerClick() {
     if (interactable) onClick.Raise();
@@ -364,7 +377,9 @@ void Button::Click() {
     if (interactable && isActiveAndEnabled()) onClick.Raise();
 }
 
-void Button::OnDisable() { ShowPressed(false); }
+void Button::OnDisable() {
+    ShowPressed(false);
+}
 
 void Button::SetIcon(SpriteRef icon) {
     if (GameObject* child = gameObject()->Find("icon"))
@@ -393,7 +408,8 @@ void Toggle::OnPointerClick() {
 
 void InputField::setText(const std::string& value) {
     text_ = value;
-    if (characterLimit > 0 && static_cast<int>(text_.size()) > characterLimit) text_.resize(characterLimit);
+    if (characterLimit > 0 && static_cast<int>(text_.size()) > characterLimit)
+        text_.resize(characterLimit);
     caret_ = static_cast<int>(text_.size());
     Refresh();
     onValueChanged.Raise(text_);

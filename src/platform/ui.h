@@ -18,7 +18,7 @@ constexpr Vec2 kReferenceScreen{1080, 1920};
 
 // The root of a UI tree. Canvases draw in sorting order, above the world.
 class Canvas : public Behaviour {
-public:
+  public:
     int sortingOrder = 0;
     // Reference pixels to screen pixels for a screen of this size: the whole reference
     // screen fits, and the canvas grows along the longer side.
@@ -29,7 +29,7 @@ public:
 // Where a UI object sits in its parent: anchors (0…1 of the parent, y up), a pivot, an offset
 // of the pivot from the anchor point and a size added to the anchors' span (reference px).
 class RectTransform : public Component {
-public:
+  public:
     Vec2 anchorMin{0.5f, 0.5f};
     Vec2 anchorMax{0.5f, 0.5f};
     Vec2 pivot{0.5f, 0.5f};
@@ -64,7 +64,7 @@ struct UiSpace {
 
 // Something a UI object draws in its rectangle.
 class Graphic : public Behaviour {
-public:
+  public:
     Color color = kWhite;
     bool raycastTarget = false;
     // Adds this graphic's drawing for the screen rectangle; scale is screen px per reference px.
@@ -74,7 +74,7 @@ public:
 enum class FillMethod { None, Horizontal, Vertical };
 
 class Image : public Graphic {
-public:
+  public:
     SpriteRef sprite = nullptr;  // none: a plain rectangle of the colour
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1;  // 0 … 1 of the picture shown, from the left (or the bottom)
@@ -85,7 +85,7 @@ public:
 enum class VerticalAlign { Top, Middle, Bottom };
 
 class Text : public Graphic {
-public:
+  public:
     std::string text;
     float fontSize = 48;  // line height in reference pixels
     TextAlign alignment = TextAlign::Center;
@@ -101,14 +101,14 @@ public:
 // <color=#RRGGBB> or <color=name> … </color> and <size=N> … </size> (N in reference px or
 // N%) style the runs between them.
 class RichText : public Text {
-public:
+  public:
     void Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) override;
 };
 
 // A button: presses show the pressed face (or a darker tint and a small squash), a release
 // over it raises onClick.
 class Button : public Behaviour {
-public:
+  public:
     Image* targetGraphic = nullptr;
     SpriteRef normalSprite = nullptr;
     SpriteRef pressedSprite = nullptr;
@@ -125,14 +125,14 @@ public:
     void OnPointerClick() override;
     void OnDisable() override;
 
-private:
+  private:
     void ShowPressed(bool pressed);
     bool pressed_ = false;
     Vec3 restScale_{1, 1, 1};
 };
 
 class Toggle : public Behaviour {
-public:
+  public:
     bool isOn() const { return isOn_; }
     void setIsOn(bool on);
     GameObject* graphic = nullptr;  // shown while on
@@ -140,14 +140,14 @@ public:
     Event<bool> onValueChanged;
     void OnPointerClick() override;
 
-private:
+  private:
     bool isOn_ = false;
 };
 
 // A one-line text field. Typed characters pass through onValidateInput (return 0 to refuse a
 // character) and the character limit; the caret sits after the last character typed.
 class InputField : public Behaviour {
-public:
+  public:
     Text* textComponent = nullptr;
     Text* placeholder = nullptr;
     int characterLimit = 0;  // 0: no limit
@@ -170,7 +170,7 @@ public:
     void OnPointerClick() override { ActivateInputField(); }
     void OnDisable() override { DeactivateInputField(); }
 
-private:
+  private:
     void Refresh();
     std::string text_;
     int caret_ = 0;

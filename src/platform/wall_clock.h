@@ -8,7 +8,7 @@
 namespace tf {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Local time as milliseconds since 1970-01-01 00:00 of the same local calendar.
     virtual int64_t LocalUnixMillis() const = 0;
@@ -18,19 +18,20 @@ public:
 
 // The device's clock, in its own time zone.
 class SystemClock : public Clock {
-public:
+  public:
     int64_t LocalUnixMillis() const override;
 };
 
 // A clock that starts at a set time and moves only with the frames and when told to.
 class ScriptedClock : public Clock {
-public:
-    explicit ScriptedClock(int64_t localUnixMillis) : millis_(static_cast<double>(localUnixMillis)) {}
+  public:
+    explicit ScriptedClock(int64_t localUnixMillis)
+        : millis_(static_cast<double>(localUnixMillis)) {}
     int64_t LocalUnixMillis() const override { return static_cast<int64_t>(millis_); }
     void AdvanceFrame(double realSeconds) override { millis_ += realSeconds * 1000.0; }
     void AdvanceSeconds(double seconds) { millis_ += seconds * 1000.0; }
 
-private:
+  private:
     double millis_;
 };
 
@@ -38,8 +39,12 @@ private:
 // the form in which the saved progress keeps times.
 constexpr int64_t kTicksPerSecond = 10'000'000;
 constexpr int64_t kUnixEpochTicks = 621'355'968'000'000'000;
-constexpr int64_t LocalMillisToTicks(int64_t millis) { return kUnixEpochTicks + millis * 10'000; }
-constexpr int64_t TicksToLocalMillis(int64_t ticks) { return (ticks - kUnixEpochTicks) / 10'000; }
+constexpr int64_t LocalMillisToTicks(int64_t millis) {
+    return kUnixEpochTicks + millis * 10'000;
+}
+constexpr int64_t TicksToLocalMillis(int64_t ticks) {
+    return (ticks - kUnixEpochTicks) / 10'000;
+}
 
 // Parses "YYYY-MM-DDTHH:MM:SS" as local time; nullopt when malformed or out of range.
 std::optional<int64_t> ParseLocalDateTime(std::string_view text);

@@ -95,8 +95,12 @@ Routine WinPopupControl::CountUpRoutine() {
     Show(bNext, true);
 }
 
-void WinPopupControl::GoToMenu() { LoadSceneFading::LoadScene("scn_selectLevel"); }
-void WinPopupControl::Replay() { LoadSceneFading::LoadScene("scn_play"); }
+void WinPopupControl::GoToMenu() {
+    LoadSceneFading::LoadScene("scn_selectLevel");
+}
+void WinPopupControl::Replay() {
+    LoadSceneFading::LoadScene("scn_play");
+}
 
 void WinPopupControl::Next() {
     const int next = GameManager::currentLevel + 1;
@@ -128,7 +132,9 @@ Routine LosePopup::ButtonRoutine() {
     Show(bReplay, true);
 }
 
-void LosePopup::GoToMenu() { LoadSceneFading::LoadScene("scn_selectLevel"); }
+void LosePopup::GoToMenu() {
+    LoadSceneFading::LoadScene("scn_selectLevel");
+}
 
 void LosePopup::Replay() {
     LoadSceneFading::LoadScene(GameManager::dataSave.heart <= 0 ? "scn_selectLevel" : "scn_play");
@@ -138,7 +144,8 @@ void LosePopup::Replay() {
 
 void PauseControl::OnEnable() {
     engine().setTimeScale(0);
-    if (AudioManager* audio = AudioManager::instance.get(); audio && bSound) bSound->SetIcon(audio->GetSoundStatus());
+    if (AudioManager* audio = AudioManager::instance.get(); audio && bSound)
+        bSound->SetIcon(audio->GetSoundStatus());
 }
 
 void PauseControl::Close() {
@@ -161,6 +168,8 @@ void PauseControl::ChangeSoundStatus() {
     if (audio && bSound) bSound->SetIcon(audio->ChangeSoundStatus());
 }
 
-void PauseControl::MoreGame() { Log::Info("MoreGame clicked"); }
+void PauseControl::MoreGame() {
+    Log::Info("MoreGame clicked");
+}
 
 }  // namespace tf

@@ -8,7 +8,7 @@
 namespace tf {
 
 class WinPopupControl : public Behaviour {
-public:
+  public:
     std::array<GameObject*, 3> listStars{};
     Button* bMenu = nullptr;
     Button* bReplay = nullptr;
@@ -26,13 +26,13 @@ public:
     // Stars for the moves left when the win began, out of the level's moves.
     static int StarsFor(int levelMoves, int movesLeft);
 
-private:
+  private:
     Routine StarRoutine();
     Routine CountUpRoutine();
 };
 
 class LosePopup : public Behaviour {
-public:
+  public:
     Button* bMenu = nullptr;
     Button* bReplay = nullptr;
     Text* tLevelFailed = nullptr;
@@ -41,12 +41,12 @@ public:
     void GoToMenu();
     void Replay();
 
-private:
+  private:
     Routine ButtonRoutine();
 };
 
 class PauseControl : public Behaviour {
-public:
+  public:
     Button* bPlay = nullptr;
     Button* bMenu = nullptr;
     Button* bMoreGame = nullptr;

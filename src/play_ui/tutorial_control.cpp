@@ -2,8 +2,8 @@
 
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
-#include "play_ui/ui_top_control.h"
 #include "platform/engine.h"
+#include "play_ui/ui_top_control.h"
 
 namespace tf {
 
@@ -30,15 +30,24 @@ Routine TutorialHand::HandRoutine(Vec3 start, Vec3 end) {
 const std::string* TutorialControl::TutorialText(int level) {
     const GameTextElement& t = GameManager::Texts();
     switch (level) {
-        case 1: return &t.tutorial_score;
-        case 2: return &t.tutorial_boosters;
-        case 9: return &t.tutorial_color;
-        case 17: return &t.tutorial_dirt;
-        case 25: return &t.tutorial_double;
-        case 32: return &t.tutorial_fruit;
-        case 41: return &t.tutorial_ice;
-        case 54: return &t.tutorial_combo;
-        default: return nullptr;
+        case 1:
+            return &t.tutorial_score;
+        case 2:
+            return &t.tutorial_boosters;
+        case 9:
+            return &t.tutorial_color;
+        case 17:
+            return &t.tutorial_dirt;
+        case 25:
+            return &t.tutorial_double;
+        case 32:
+            return &t.tutorial_fruit;
+        case 41:
+            return &t.tutorial_ice;
+        case 54:
+            return &t.tutorial_combo;
+        default:
+            return nullptr;
     }
 }
 
@@ -53,7 +62,8 @@ void TutorialControl::Init() {
     const std::string* text = TutorialText(GameManager::currentLevel);
     if (!text || text->empty()) return;
     UITopControl* top = UITopControl::instance.get();
-    const std::string icon = top && top->iTargetIcon && top->iTargetIcon->sprite ? top->iTargetIcon->sprite->name : "";
+    const std::string icon =
+        top && top->iTargetIcon && top->iTargetIcon->sprite ? top->iTargetIcon->sprite->name : "";
     ShowTutorial(ReplacePlaceholder(*text, "{ICON}", "<sprite name=" + icon + ">"));
     // On the very first level the hand shows the move: from the middle shape to the board.
     GameplayControl* game = GameplayControl::instance.get();

@@ -7,18 +7,18 @@
 namespace tf {
 
 class TutorialHand : public Behaviour {
-public:
+  public:
     SpriteRef sprClick = nullptr;
     SpriteRef sprRelease = nullptr;
     SpriteRenderer* render = nullptr;
     void Move(Vec3 start, Vec3 end) { StartCoroutine(HandRoutine(start, end)); }
 
-private:
+  private:
     Routine HandRoutine(Vec3 start, Vec3 end);
 };
 
 class TutorialControl : public Behaviour {
-public:
+  public:
     static inline Ref<TutorialControl> instance;
     GameObject* tutorialPopup = nullptr;
     RichText* tTutorial = nullptr;

@@ -23,14 +23,21 @@ void UITopControl::Init() {
 SpriteRef UITopControl::TargetIcon() const {
     BlockColorDefine* colors = BlockColorDefine::instance.get();
     switch (target.type) {
-        case TGT_COMBO: return sprCupX2;
-        case TGT_FRUIT: return colors ? colors->GetFruitSpriteByColor(target.color) : nullptr;
-        case TGT_DIRT: return colors ? colors->sprGridDirt : nullptr;
+        case TGT_COMBO:
+            return sprCupX2;
+        case TGT_FRUIT:
+            return colors ? colors->GetFruitSpriteByColor(target.color) : nullptr;
+        case TGT_DIRT:
+            return colors ? colors->sprGridDirt : nullptr;
         case TGT_DOUBLE:
-        case TGT_SCORE: return sprCup;
-        case TGT_ICE: return colors ? colors->sprIce3 : nullptr;
-        case TGT_COLOR: return colors ? colors->GetBlockSpriteByColor(target.color) : nullptr;
-        default: return iTargetIcon ? iTargetIcon->sprite : nullptr;
+        case TGT_SCORE:
+            return sprCup;
+        case TGT_ICE:
+            return colors ? colors->sprIce3 : nullptr;
+        case TGT_COLOR:
+            return colors ? colors->GetBlockSpriteByColor(target.color) : nullptr;
+        default:
+            return iTargetIcon ? iTargetIcon->sprite : nullptr;
     }
 }
 
@@ -47,14 +54,29 @@ std::string TargetPopup::GoalLine(const TargetModule& target, const std::string&
     const GameTextElement& texts = GameManager::Texts();
     std::string line;
     switch (target.type) {
-        case TGT_COMBO: line = texts.taskCombo; break;
-        case TGT_FRUIT: line = texts.taskCommon; break;
-        case TGT_DIRT: line = texts.taskDirt; break;
-        case TGT_DOUBLE: line = texts.taskDouble; break;
-        case TGT_SCORE: line = texts.taskScore; break;
-        case TGT_ICE: line = texts.taskIce; break;
-        case TGT_COLOR: line = texts.taskColor; break;
-        default: break;
+        case TGT_COMBO:
+            line = texts.taskCombo;
+            break;
+        case TGT_FRUIT:
+            line = texts.taskCommon;
+            break;
+        case TGT_DIRT:
+            line = texts.taskDirt;
+            break;
+        case TGT_DOUBLE:
+            line = texts.taskDouble;
+            break;
+        case TGT_SCORE:
+            line = texts.taskScore;
+            break;
+        case TGT_ICE:
+            line = texts.taskIce;
+            break;
+        case TGT_COLOR:
+            line = texts.taskColor;
+            break;
+        default:
+            break;
     }
     line = ReplacePlaceholder(line, "{AMOUNT}", std::to_string(target.amount));
     return ReplacePlaceholder(line, "{ICON}", "<sprite name=" + iconName + ">");

@@ -9,7 +9,7 @@
 namespace tf {
 
 class UITopControl : public Behaviour {
-public:
+  public:
     static inline Ref<UITopControl> instance;
 
     Text* tCoin = nullptr;
@@ -34,14 +34,14 @@ public:
 
 // The goal of the level in one line, the goal's icon inline; a tap anywhere closes it.
 class TargetPopup : public Behaviour {
-public:
+  public:
     RichText* text = nullptr;
     void OnEnable() override;
     void OnPointerClick() override { gameObject()->SetActive(false); }
     // The goal line for a target, placeholders filled.
     static std::string GoalLine(const TargetModule& target, const std::string& iconName);
 
-private:
+  private:
     Routine BuildText();
     bool built_ = false;
 };

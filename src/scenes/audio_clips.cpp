@@ -25,7 +25,8 @@ void PrepareAudioClips() {
         // Rendering is pure arithmetic on the recipes, so it runs beside the window's set-up.
         rendering = std::async(std::launch::async, [] {
                         ClipList out;
-                        for (auto& [type, recipe] : AllAudioRecipes()) out.emplace_back(type, Synthesize(recipe));
+                        for (auto& [type, recipe] : AllAudioRecipes())
+                            out.emplace_back(type, Synthesize(recipe));
                         return out;
                     }).share();
     });

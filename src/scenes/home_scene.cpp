@@ -1,6 +1,6 @@
 // The home scene: the title, the big play button and the audio switch.
-#include "meta/audio_manager.h"
 #include "data/game_manager.h"
+#include "meta/audio_manager.h"
 #include "meta/home_control.h"
 #include "meta/rate_control.h"
 #include "platform/animator.h"
@@ -28,13 +28,15 @@ void MakeDecoration(GameObject* parent) {
         int colour;
         float period;
     };
-    const Piece pieces[] = {{{-380, 760}, 110, 1, 3.1f}, {{390, 690}, 90, 2, 3.7f}, {{-300, 60}, 80, 3, 4.3f},
-                            {{360, 140}, 120, 4, 3.3f},  {{-420, -700}, 100, 5, 3.9f}, {{400, -760}, 86, 6, 4.7f},
+    const Piece pieces[] = {{{-380, 760}, 110, 1, 3.1f},  {{390, 690}, 90, 2, 3.7f},
+                            {{-300, 60}, 80, 3, 4.3f},    {{360, 140}, 120, 4, 3.3f},
+                            {{-420, -700}, 100, 5, 3.9f}, {{400, -760}, 86, 6, 4.7f},
                             {{0, 900}, 70, 7, 4.1f}};
     for (size_t i = 0; i < std::size(pieces); ++i) {
         const Piece& p = pieces[i];
-        Image* img = MakeImage(parent, "deco" + std::to_string(i), "block_" + std::to_string(p.colour), kCentre,
-                               p.at, {p.size, p.size});
+        Image* img =
+            MakeImage(parent, "deco" + std::to_string(i), "block_" + std::to_string(p.colour),
+                      kCentre, p.at, {p.size, p.size});
         img->color = kWhite.WithAlpha(0.55f);
         auto* anim = img->gameObject()->AddComponent<Animator>();
         AnimClip clip;
@@ -50,7 +52,7 @@ void MakeDecoration(GameObject* parent) {
 
 // The player's coins and lives at the top of the home screen.
 class HomeStatus : public Behaviour {
-public:
+  public:
     Text* coins = nullptr;
     Text* lives = nullptr;
     void Update() override {
@@ -62,8 +64,10 @@ public:
 
 void MakeStatus(GameObject* parent) {
     auto* status = parent->AddComponent<HomeStatus>();
-    status->coins = MakeCounter(parent, "coinPill", "sprCoin", kTop, {-250, -110}, {300, 90}, "tCoin", "0");
-    status->lives = MakeCounter(parent, "lifePill", "sprHeart", kTop, {250, -110}, {300, 90}, "tHeart", "5");
+    status->coins =
+        MakeCounter(parent, "coinPill", "sprCoin", kTop, {-250, -110}, {300, 90}, "tCoin", "0");
+    status->lives =
+        MakeCounter(parent, "lifePill", "sprHeart", kTop, {250, -110}, {300, 90}, "tHeart", "5");
 }
 
 // The rating popup, with the feedback popup behind it.
@@ -76,15 +80,23 @@ GameObject* MakeRatePopup(Engine& engine, GameObject* canvas) {
     auto* rate = root->AddComponent<RateControl>();
     rate->supportAddress = engine.settings().Get("supportEmail");
     for (int k = 0; k < 5; ++k)
-        MakeImage(panel, "star" + std::to_string(k), "sprStar", kCentre, {(k - 2) * 150.0f, 170}, {130, 130});
-    Button* bRate = MakeButton(panel, "bRate", "btn_green", kCentre, {0, -20}, {520, 150}, texts.ok);
-    Button* bNotNow = MakeButton(panel, "bNotNow", "btn_blue", kCentre, {-130, -210}, {300, 130}, texts.cancel);
-    Button* bFeedBack = MakeButton(panel, "bFeedBack", "btn_orange", kCentre, {200, -210}, {220, 130}, "", "icon_plus");
-    Button* bClose = MakeButton(panel, "bClose", "btn_round", kTopRight, {-40, -40}, {120, 120}, "", "icon_close");
-    GameObject* box = MakeImage(panel, "tgNeverShowAgain", "btn_round", kBottom, {0, 90}, {110, 110})->gameObject();
+        MakeImage(panel, "star" + std::to_string(k), "sprStar", kCentre, {(k - 2) * 150.0f, 170},
+                  {130, 130});
+    Button* bRate =
+        MakeButton(panel, "bRate", "btn_green", kCentre, {0, -20}, {520, 150}, texts.ok);
+    Button* bNotNow =
+        MakeButton(panel, "bNotNow", "btn_blue", kCentre, {-130, -210}, {300, 130}, texts.cancel);
+    Button* bFeedBack = MakeButton(panel, "bFeedBack", "btn_orange", kCentre, {200, -210},
+                                   {220, 130}, "", "icon_plus");
+    Button* bClose = MakeButton(panel, "bClose", "btn_round", kTopRight, {-40, -40}, {120, 120}, "",
+                                "icon_close");
+    GameObject* box =
+        MakeImage(panel, "tgNeverShowAgain", "btn_round", kBottom, {0, 90}, {110, 110})
+            ->gameObject();
     auto* toggle = box->AddComponent<Toggle>();
     box->GetComponent<Image>()->raycastTarget = true;
-    toggle->graphic = MakeImage(box, "check", "icon_close", kCentre, {0, 4}, {64, 64})->gameObject();
+    toggle->graphic =
+        MakeImage(box, "check", "icon_close", kCentre, {0, 4}, {64, 64})->gameObject();
     toggle->graphic->SetActive(false);
     rate->tgNeverShowAgain = toggle;
 
@@ -93,8 +105,10 @@ GameObject* MakeRatePopup(Engine& engine, GameObject* canvas) {
     GameObject* panel2 = feedbackPopup.panel;
     MakeImage(feedbackPopup.header, "heart", "sprHeart", kCentre, {0, 6}, {110, 110});
     MakeLabel(panel2, "tThanks", texts.thanks, kCentre, {0, 80}, {760, 140}, 64);
-    Button* bEmail = MakeButton(panel2, "bEmailUs", "btn_green", kCentre, {0, -120}, {520, 150}, texts.confirm);
-    Button* bBack = MakeButton(panel2, "bBack", "btn_round", kTopRight, {-40, -40}, {120, 120}, "", "icon_close");
+    Button* bEmail =
+        MakeButton(panel2, "bEmailUs", "btn_green", kCentre, {0, -120}, {520, 150}, texts.confirm);
+    Button* bBack = MakeButton(panel2, "bBack", "btn_round", kTopRight, {-40, -40}, {120, 120}, "",
+                               "icon_close");
     rate->ratePopup2 = feedback;
 
     bRate->onClick.Subscribe([rate] { rate->Rate(); });
@@ -112,7 +126,8 @@ void BuildHomeScene(Engine& engine) {
     engine.CreateObject("Main Camera")->AddComponent<Camera>();
 
     GameObject* canvas = MakeCanvas(engine, "HomeCanvas", 0);
-    MakeStretched(canvas, "background")->AddComponent<Image>()->sprite = engine.sprites().Get("bg_home");
+    MakeStretched(canvas, "background")->AddComponent<Image>()->sprite =
+        engine.sprites().Get("bg_home");
     GameObject* content = MakeStretched(canvas, "content");
     MakeDecoration(content);
 
@@ -120,7 +135,8 @@ void BuildHomeScene(Engine& engine) {
     MakeLabel(content, "title", "Tenfold", kCentre, {0, kLogoY - 10}, {800, 220}, 160);
 
     auto* home = engine.CreateObject("HomeControl")->AddComponent<HomeControl>();
-    home->bPlay = MakeButton(content, "bPlay", "btn_green", kCentre, {0, kPlayY}, kPlaySize, "", "icon_play");
+    home->bPlay =
+        MakeButton(content, "bPlay", "btn_green", kCentre, {0, kPlayY}, kPlaySize, "", "icon_play");
     home->bPlay->onClick.Subscribe([home] { home->Play(); });
     // The play button breathes so the eye finds it.
     auto* pulse = home->bPlay->gameObject()->AddComponent<Animator>();
@@ -135,14 +151,15 @@ void BuildHomeScene(Engine& engine) {
 
     GameObject* corner = MakeStretched(canvas, "corner");
     MakeStatus(corner);
-    home->bSound = MakeButton(corner, "bSound", "btn_round", kBottomLeft, {130, 130}, kRoundButton, "", "sprSoundOn");
+    home->bSound = MakeButton(corner, "bSound", "btn_round", kBottomLeft, {130, 130}, kRoundButton,
+                              "", "sprSoundOn");
     home->bSound->onClick.Subscribe([home] { home->bSoundClick(); });
 
     GameObject* popups = MakeCanvas(engine, "HomePopupCanvas", 10);
     home->ratePopup = MakeRatePopup(engine, popups);
 
-    MakeLabel(corner, "version", "v" + engine.app().Version(), kBottomRight, {-110, 60}, {200, 50}, 32,
-              kTextLight.WithAlpha(0.6f));
+    MakeLabel(corner, "version", "v" + engine.app().Version(), kBottomRight, {-110, 60}, {200, 50},
+              32, kTextLight.WithAlpha(0.6f));
 }
 
 }  // namespace tf

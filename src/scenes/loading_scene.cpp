@@ -2,11 +2,11 @@
 #include "ads/admob.h"
 #include "data/game_config.h"
 #include "data/loading_control.h"
-#include "meta/timer_control.h"
 #include "meta/audio_manager.h"
 #include "meta/fading.h"
 #include "meta/load_scene_fading.h"
 #include "meta/scene_components.h"
+#include "meta/timer_control.h"
 #include "platform/animator.h"
 #include "platform/components.h"
 #include "platform/resources.h"
@@ -58,7 +58,8 @@ void MakePersistentObjects(Engine& engine) {
     auto* ads = adsObject->AddComponent<Admob>();
     ads->AndroidBannerId = engine.settings().Get("adBannerId");
     ads->AndroidIadsId = engine.settings().Get("adInterstitialId");
-    ads->Admob_AdroidVideoRewardId = engine.settings().Get("adRewardedVideoId", std::string(GameConfig::admob_android_video_id));
+    ads->Admob_AdroidVideoRewardId =
+        engine.settings().Get("adRewardedVideoId", std::string(GameConfig::admob_android_video_id));
 }
 
 // A T of four squares bobbing above the bar while the game loads.
@@ -67,7 +68,8 @@ GameObject* MakeLoadingShape(GameObject* parent) {
     const Vec2 cells[] = {{-1, 0.5f}, {0, 0.5f}, {1, 0.5f}, {0, -0.5f}};
     const char* colours[] = {"block_1", "block_2", "block_3", "block_5"};
     for (int i = 0; i < 4; ++i)
-        MakeImage(shape, "square" + std::to_string(i), colours[i], kCentre, cells[i] * 100, {96, 96});
+        MakeImage(shape, "square" + std::to_string(i), colours[i], kCentre, cells[i] * 100,
+                  {96, 96});
     auto* bob = shape->AddComponent<Animator>();
     AnimClip clip;
     clip.loop = true;
@@ -83,15 +85,17 @@ GameObject* MakeLoadingShape(GameObject* parent) {
 }  // namespace
 
 void BuildLoadingScene(Engine& engine) {
-    for (const char* soft : {"bg_loading", "bg_home", "bg_play", "map_bg_1", "map_bg_2", "map_bg_3", "map_bg_4",
-                             "map_bg_5", "map_bg_6", "map_bg_7", "map_bg_8"})
-        if (engine.resources().Find(std::string("sprites/") + soft + ".svg")) engine.sprites().SetDetail(soft, 0.5f);
+    for (const char* soft : {"bg_loading", "bg_home", "bg_play", "map_bg_1", "map_bg_2", "map_bg_3",
+                             "map_bg_4", "map_bg_5", "map_bg_6", "map_bg_7", "map_bg_8"})
+        if (engine.resources().Find(std::string("sprites/") + soft + ".svg"))
+            engine.sprites().SetDetail(soft, 0.5f);
     GameObject* camera = engine.CreateObject("Main Camera");
     camera->AddComponent<Camera>();
     MakePersistentObjects(engine);
 
     GameObject* canvas = MakeCanvas(engine, "LoadingCanvas", 0);
-    MakeStretched(canvas, "background")->AddComponent<Image>()->sprite = engine.sprites().Get("bg_loading");
+    MakeStretched(canvas, "background")->AddComponent<Image>()->sprite =
+        engine.sprites().Get("bg_loading");
     GameObject* middle = MakeStretched(canvas, "content");
     MakeImage(middle, "logo", "logo", kCentre, {0, -kLogoY}, {800, 360})->preserveAspect = true;
     MakeLabel(middle, "title", "Tenfold", kCentre, {0, -kLogoY - 10}, {760, 200}, 150);

@@ -87,13 +87,16 @@ void MakeMoreHeartPopup(GameObject* canvas, SelectLevelControler* map) {
     auto* popup = root->AddComponent<MoreHeartPopup>();
     popup->tNoLife = MakeTitle(p, "tNoLife", 72);
     MakeImage(panel->gameObject(), "heartEmpty", "sprHeartEmpty", kCentre, {0, 190}, {230, 230});
-    popup->tFillLife = MakeLabel(panel->gameObject(), "tFillLife", "", kCentre, {0, -10}, {760, 150}, 48);
-    popup->bBuy = MakeButton(panel->gameObject(), "bBuy", "btn_green", kCentre, {0, -190}, {520, 160}, " ", "sprCoin");
+    popup->tFillLife =
+        MakeLabel(panel->gameObject(), "tFillLife", "", kCentre, {0, -10}, {760, 150}, 48);
+    popup->bBuy = MakeButton(panel->gameObject(), "bBuy", "btn_green", kCentre, {0, -190},
+                             {520, 160}, " ", "sprCoin");
     popup->bBuyText = popup->bBuy->gameObject()->Find("label")->GetComponent<Text>();
-    Button* watch = MakeButton(panel->gameObject(), "bWatch", "btn_blue", kCentre, {0, -370}, {520, 150}, " ");
+    Button* watch =
+        MakeButton(panel->gameObject(), "bWatch", "btn_blue", kCentre, {0, -370}, {520, 150}, " ");
     popup->bWatchText = watch->gameObject()->Find("label")->GetComponent<Text>();
-    Button* close = MakeButton(panel->gameObject(), "bClose", "btn_round", kTopRight, {-40, -40}, {120, 120}, "",
-                               "icon_close");
+    Button* close = MakeButton(panel->gameObject(), "bClose", "btn_round", kTopRight, {-40, -40},
+                               {120, 120}, "", "icon_close");
     popup->bBuy->onClick.Subscribe([popup] { popup->Buy(); });
     watch->onClick.Subscribe([popup] { popup->WatchAd(); });
     close->onClick.Subscribe([popup] { popup->Close(); });
@@ -135,7 +138,8 @@ void BuildMapScene(Engine& engine) {
     Vec3 previous;
     for (int level = 1; level <= kMapLevels; ++level) {
         if (!GameManager::Stage(level)) continue;  // a level without a record is never offered
-        const float y = kFirstButtonY + (lastY - kFirstButtonY) * (level - 1) / float(kMapLevels - 1);
+        const float y =
+            kFirstButtonY + (lastY - kFirstButtonY) * (level - 1) / float(kMapLevels - 1);
         const Vec3 at{TrailX(y), y, 0};
         if (level > 1)
             for (int d = 1; d <= 2; ++d) {
@@ -165,19 +169,24 @@ void BuildMapScene(Engine& engine) {
     GameObject* canvas = MakeCanvas(engine, "MapCanvas", 0);
     // Presses on the bar do not reach the level buttons under it.
     GameObject* bar = MakeTopBar(canvas, 220);
-    map->tCoin = MakeCounter(bar, "coinPill", "sprCoin", kCentre, {-300, 0}, {300, 90}, "tCoin", "0");
+    map->tCoin =
+        MakeCounter(bar, "coinPill", "sprCoin", kCentre, {-300, 0}, {300, 90}, "tCoin", "0");
     GameObject* hearts = MakeRect(bar, "hearts", kCentre, {200, 12}, {480, 110});
     for (int k = 0; k < 5; ++k) {
         const Vec2 at{(k - 2) * 88.0f, 0};
         MakeImage(hearts, "heartSlot" + std::to_string(k), "sprHeartEmpty", kCentre, at, {80, 80});
-        map->heartList.push_back(MakeImage(hearts, "heart" + std::to_string(k), "sprHeart", kCentre, at, {80, 80})->gameObject());
+        map->heartList.push_back(
+            MakeImage(hearts, "heart" + std::to_string(k), "sprHeart", kCentre, at, {80, 80})
+                ->gameObject());
     }
     map->tHeartTime = MakeLabel(bar, "tHeartTime", "", kCentre, {200, -62}, {300, 56}, 40);
     map->tHeartTime->gameObject()->SetActive(false);
 
     GameObject* corner = MakeStretched(canvas, "corner");
-    map->bHome = MakeButton(corner, "bHome", "btn_round", kBottomLeft, {120, 130}, {150, 150}, "", "icon_home");
-    map->bSound = MakeButton(corner, "bSound", "btn_round", kBottomRight, {-120, 130}, {150, 150}, "", "sprSoundOn");
+    map->bHome = MakeButton(corner, "bHome", "btn_round", kBottomLeft, {120, 130}, {150, 150}, "",
+                            "icon_home");
+    map->bSound = MakeButton(corner, "bSound", "btn_round", kBottomRight, {-120, 130}, {150, 150},
+                             "", "sprSoundOn");
     map->bHome->onClick.Subscribe([map] { map->GoToHome(); });
     map->bSound->onClick.Subscribe([map] { map->bSoundClick(); });
 

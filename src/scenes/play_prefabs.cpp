@@ -17,7 +17,9 @@ SpriteRenderer* AddSprite(GameObject* o, const std::string& sprite, int order, V
     return sr;
 }
 
-GameObject* Child(GameObject* parent, const std::string& name) { return parent->engine().CreateObject(name, parent); }
+GameObject* Child(GameObject* parent, const std::string& name) {
+    return parent->engine().CreateObject(name, parent);
+}
 
 Prefab SpritePrefab(std::string name, std::string sprite, int order, float scale) {
     return [=](Engine& engine, GameObject* parent) {

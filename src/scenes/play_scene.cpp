@@ -29,42 +29,49 @@ constexpr float kTopBarHeight = 230;
 
 // Shows the top bar's goal icon on the goal popup's header.
 class GoalIconMirror : public Behaviour {
-public:
+  public:
     Image* image = nullptr;
     void Update() override {
-        if (UITopControl* top = UITopControl::instance.get(); top && image) image->sprite = top->TargetIcon();
+        if (UITopControl* top = UITopControl::instance.get(); top && image)
+            image->sprite = top->TargetIcon();
     }
 };
 
 // The win popup's coin line shows what this game earned; the count-up writes over it when
 // coins were still to be saved.
 class EarnedCoins : public Behaviour {
-public:
+  public:
     Text* label = nullptr;
     void OnEnable() override {
         GameplayControl* game = GameplayControl::instance.get();
-        if (game && label) label->text = "+" + std::to_string(std::max(0, game->coinCount() - game->startCoin));
+        if (game && label)
+            label->text = "+" + std::to_string(std::max(0, game->coinCount() - game->startCoin));
     }
 };
 
 void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
     GameObject* bar = ui_kit::MakeTopBar(canvas, kTopBarHeight);
 
-    Button* pause = MakeButton(bar, "bPause", "btn_round", {0, 0.5f}, {100, 0}, {130, 130}, "", "icon_pause");
+    Button* pause =
+        MakeButton(bar, "bPause", "btn_round", {0, 0.5f}, {100, 0}, {130, 130}, "", "icon_pause");
     pause->onClick.Subscribe([top] { top->ShowPausePopup(); });
 
-    top->tCoin = MakeCounter(bar, "coinPill", "sprCoin", kCentre, {-230, 0}, {270, 90}, "tCoin", "0");
+    top->tCoin =
+        MakeCounter(bar, "coinPill", "sprCoin", kCentre, {-230, 0}, {270, 90}, "tCoin", "0");
     // The counter bumps as each flying coin lands on it.
     auto* bump = top->tCoin->gameObject()->AddComponent<Animator>();
     AnimClip clip;
     clip.ease = Ease::OutQuad;
-    clip.keys = {{0, std::nullopt, Vec3{1.3f, 1.3f, 1}, std::nullopt}, {0.15f, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
+    clip.keys = {{0, std::nullopt, Vec3{1.3f, 1.3f, 1}, std::nullopt},
+                 {0.15f, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
     bump->clips["bump"] = clip;
 
     Image* moves = MakeImage(bar, "movesPlate", "btn_round", kCentre, {40, 0}, {170, 170});
-    top->tMoveCount = MakeLabel(moves->gameObject(), "tMoveCount", "0", kCentre, {0, 6}, {150, 100}, 80);
+    top->tMoveCount =
+        MakeLabel(moves->gameObject(), "tMoveCount", "0", kCentre, {0, 6}, {150, 100}, 80);
 
-    top->tTargetCount = MakeCounter(bar, "goalPill", "iconScore", kCentre, {300, 0}, {300, 90}, "tTargetCount", "0/0");
+    top->tTargetCount = MakeCounter(bar, "goalPill", "iconScore", kCentre, {300, 0}, {300, 90},
+                                    "tTargetCount", "0/0");
     top->iTargetIcon = bar->Find("goalPill/goalPillIcon")->GetComponent<Image>();
     top->sprCup = engine.sprites().Get("iconScore");
     top->sprCupX2 = engine.sprites().Get("iconCombo");
@@ -94,9 +101,12 @@ void MakeWinPopup(GameObject* canvas, GameplayControl* game) {
     auto* win = root->AddComponent<WinPopupControl>();
     win->tWin = MakeTitle(p, "tWin");
     for (int k = 0; k < 3; ++k) {
-        const float x = (k - 1) * 230.0f, y = k == 1 ? 250.0f : 215.0f, side = k == 1 ? 220.0f : 180.0f;
-        MakeImage(panel, "starEmpty" + std::to_string(k), "sprStarEmpty", kCentre, {x, y}, {side, side});
-        Image* star = MakeImage(panel, "star" + std::to_string(k), "sprStar", kCentre, {x, y}, {side, side});
+        const float x = (k - 1) * 230.0f, y = k == 1 ? 250.0f : 215.0f,
+                    side = k == 1 ? 220.0f : 180.0f;
+        MakeImage(panel, "starEmpty" + std::to_string(k), "sprStarEmpty", kCentre, {x, y},
+                  {side, side});
+        Image* star =
+            MakeImage(panel, "star" + std::to_string(k), "sprStar", kCentre, {x, y}, {side, side});
         auto* pop = star->gameObject()->AddComponent<Animator>();
         pop->useRealTime = true;
         pop->clips["open"] = PopInClip(0.2f, 0.3f);
@@ -105,11 +115,15 @@ void MakeWinPopup(GameObject* canvas, GameplayControl* game) {
     }
     MakeImage(panel, "scorePlate", "pill", kCentre, {0, 30}, {560, 130});
     win->tScore = MakeLabel(panel, "tScore", "0", kCentre, {0, 34}, {520, 110}, 92);
-    win->tCoin = MakeCounter(panel, "coinPlate", "sprCoin", kCentre, {0, -120}, {360, 100}, "tCoin", "+0");
+    win->tCoin =
+        MakeCounter(panel, "coinPlate", "sprCoin", kCentre, {0, -120}, {360, 100}, "tCoin", "+0");
     win->tCoin->gameObject()->AddComponent<EarnedCoins>()->label = win->tCoin;
-    win->bMenu = MakeButton(panel, "bMenu", "btn_round", kBottom, {-260, 150}, {170, 170}, "", "icon_home");
-    win->bReplay = MakeButton(panel, "bReplay", "btn_round", kBottom, {-60, 150}, {170, 170}, "", "icon_replay");
-    win->bNext = MakeButton(panel, "bNext", "btn_green", kBottom, {210, 150}, {300, 150}, "", "icon_next");
+    win->bMenu =
+        MakeButton(panel, "bMenu", "btn_round", kBottom, {-260, 150}, {170, 170}, "", "icon_home");
+    win->bReplay = MakeButton(panel, "bReplay", "btn_round", kBottom, {-60, 150}, {170, 170}, "",
+                              "icon_replay");
+    win->bNext =
+        MakeButton(panel, "bNext", "btn_green", kBottom, {210, 150}, {300, 150}, "", "icon_next");
     win->bMenu->onClick.Subscribe([win] { win->GoToMenu(); });
     win->bReplay->onClick.Subscribe([win] { win->Replay(); });
     win->bNext->onClick.Subscribe([win] { win->Next(); });
@@ -122,9 +136,12 @@ void MakeLosePopup(GameObject* canvas, GameplayControl* game) {
     GameObject* panel = p.panel;
     auto* lose = root->AddComponent<LosePopup>();
     lose->tLevelFailed = MakeTitle(p, "tLevelFailed");
-    MakeImage(panel, "sadFace", "sprHeartEmpty", kCentre, {0, 80}, {230, 230})->preserveAspect = true;
-    lose->bMenu = MakeButton(panel, "bMenu", "btn_blue", kBottom, {-190, 150}, {300, 150}, "", "icon_home");
-    lose->bReplay = MakeButton(panel, "bReplay", "btn_green", kBottom, {190, 150}, {300, 150}, "", "icon_replay");
+    MakeImage(panel, "sadFace", "sprHeartEmpty", kCentre, {0, 80}, {230, 230})->preserveAspect =
+        true;
+    lose->bMenu =
+        MakeButton(panel, "bMenu", "btn_blue", kBottom, {-190, 150}, {300, 150}, "", "icon_home");
+    lose->bReplay = MakeButton(panel, "bReplay", "btn_green", kBottom, {190, 150}, {300, 150}, "",
+                               "icon_replay");
     lose->bMenu->onClick.Subscribe([lose] { lose->GoToMenu(); });
     lose->bReplay->onClick.Subscribe([lose] { lose->Replay(); });
     game->losePopup = root;
@@ -136,10 +153,14 @@ GameObject* MakePausePopup(GameObject* canvas) {
     GameObject* panel = p.panel;
     auto* pause = root->AddComponent<PauseControl>();
     MakeImage(p.header, "pauseIcon", "icon_pause", kCentre, {0, 6}, {110, 110});
-    pause->bPlay = MakeButton(panel, "bPlay", "btn_green", kCentre, {0, 150}, {460, 170}, "", "icon_play");
-    pause->bReplay = MakeButton(panel, "bReplay", "btn_round", kCentre, {-210, -120}, {170, 170}, "", "icon_replay");
-    pause->bMenu = MakeButton(panel, "bMenu", "btn_round", kCentre, {0, -120}, {170, 170}, "", "icon_home");
-    pause->bSound = MakeButton(panel, "bSound", "btn_round", kCentre, {210, -120}, {170, 170}, "", "sprSoundOn");
+    pause->bPlay =
+        MakeButton(panel, "bPlay", "btn_green", kCentre, {0, 150}, {460, 170}, "", "icon_play");
+    pause->bReplay = MakeButton(panel, "bReplay", "btn_round", kCentre, {-210, -120}, {170, 170},
+                                "", "icon_replay");
+    pause->bMenu =
+        MakeButton(panel, "bMenu", "btn_round", kCentre, {0, -120}, {170, 170}, "", "icon_home");
+    pause->bSound = MakeButton(panel, "bSound", "btn_round", kCentre, {210, -120}, {170, 170}, "",
+                               "sprSoundOn");
     pause->bPlay->onClick.Subscribe([pause] { pause->Close(); });
     pause->bReplay->onClick.Subscribe([pause] { pause->Replay(); });
     pause->bMenu->onClick.Subscribe([pause] { pause->GotoMenu(); });

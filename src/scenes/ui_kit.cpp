@@ -10,7 +10,8 @@ GameObject* MakeCanvas(Engine& engine, const std::string& name, int sortingOrder
     return o;
 }
 
-GameObject* MakeRect(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size) {
+GameObject* MakeRect(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 position,
+                     Vec2 size) {
     GameObject* o = parent->engine().CreateObject(name, parent);
     o->AddComponent<RectTransform>()->SetAnchor(anchor, position, size);
     return o;
@@ -22,8 +23,8 @@ GameObject* MakeStretched(GameObject* parent, const std::string& name, float ins
     return o;
 }
 
-Image* MakeImage(GameObject* parent, const std::string& name, const std::string& sprite, Vec2 anchor,
-                 Vec2 position, Vec2 size) {
+Image* MakeImage(GameObject* parent, const std::string& name, const std::string& sprite,
+                 Vec2 anchor, Vec2 position, Vec2 size) {
     GameObject* o = MakeRect(parent, name, anchor, position, size);
     auto* image = o->AddComponent<Image>();
     if (!sprite.empty()) image->sprite = parent->engine().sprites().Get(sprite);
@@ -42,8 +43,9 @@ Text* MakeLabel(GameObject* parent, const std::string& name, const std::string& 
     return label;
 }
 
-Button* MakeButton(GameObject* parent, const std::string& name, const std::string& face, Vec2 anchor,
-                   Vec2 position, Vec2 size, const std::string& label, const std::string& icon) {
+Button* MakeButton(GameObject* parent, const std::string& name, const std::string& face,
+                   Vec2 anchor, Vec2 position, Vec2 size, const std::string& label,
+                   const std::string& icon) {
     Engine& engine = parent->engine();
     Image* image = MakeImage(parent, name, face, anchor, position, size);
     auto* button = image->gameObject()->AddComponent<Button>();
@@ -53,8 +55,10 @@ Button* MakeButton(GameObject* parent, const std::string& name, const std::strin
     const bool both = !label.empty() && !icon.empty();
     if (!icon.empty()) {
         const float side = size.y * 0.5f;
-        const Vec2 at = both ? Vec2{-size.x / 2 + size.y * 0.55f, size.y * 0.04f} : Vec2{0, size.y * 0.04f};
-        MakeImage(image->gameObject(), "icon", icon, kCentre, at, {side, side})->preserveAspect = true;
+        const Vec2 at =
+            both ? Vec2{-size.x / 2 + size.y * 0.55f, size.y * 0.04f} : Vec2{0, size.y * 0.04f};
+        MakeImage(image->gameObject(), "icon", icon, kCentre, at, {side, side})->preserveAspect =
+            true;
     }
     if (!label.empty()) {
         const float shift = both ? size.y * 0.3f : 0;
@@ -70,7 +74,8 @@ Popup MakePopup(GameObject* canvas, const std::string& name, Vec2 panelSize) {
     dim->color = Color::Hex(0x0B0820, 0.72f);
     dim->raycastTarget = true;
     Image* panel = MakeImage(root, "panel", "panel", kCentre, {0, 0}, panelSize);
-    Image* header = MakeImage(panel->gameObject(), "header", "panel_header", kTop, {0, 10}, {panelSize.x * 0.84f, 170});
+    Image* header = MakeImage(panel->gameObject(), "header", "panel_header", kTop, {0, 10},
+                              {panelSize.x * 0.84f, 170});
     auto* pop = panel->gameObject()->AddComponent<Animator>();
     pop->useRealTime = true;  // popups open while the game clock is stopped too
     pop->clips["open"] = PopInClip(0.6f, 0.25f);
@@ -88,8 +93,8 @@ Text* MakeCounter(GameObject* parent, const std::string& name, const std::string
                   Vec2 position, Vec2 size, const std::string& labelName, const std::string& text) {
     Image* pill = MakeImage(parent, name, "pill", anchor, position, size);
     const float side = size.y * 0.96f;
-    MakeImage(pill->gameObject(), name + "Icon", icon, {0, 0.5f}, {size.y * 0.22f, 0}, {side, side})->preserveAspect =
-        true;
+    MakeImage(pill->gameObject(), name + "Icon", icon, {0, 0.5f}, {size.y * 0.22f, 0}, {side, side})
+        ->preserveAspect = true;
     return MakeLabel(pill->gameObject(), labelName, text, kCentre, {size.y * 0.32f, 2},
                      {size.x - size.y * 1.0f, size.y * 0.78f}, size.y * 0.6f);
 }
@@ -113,7 +118,8 @@ void PlayOnShow::OnEnable() {
 AnimClip PopInClip(float from, float seconds) {
     AnimClip clip;
     clip.ease = Ease::OutBack;
-    clip.keys = {{0, std::nullopt, Vec3{from, from, 1}, std::nullopt}, {seconds, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
+    clip.keys = {{0, std::nullopt, Vec3{from, from, 1}, std::nullopt},
+                 {seconds, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
     return clip;
 }
 

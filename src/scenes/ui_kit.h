@@ -19,17 +19,19 @@ constexpr Color kTextShadow = Color::Hex(0x2A1B5E, 0.85f);
 
 GameObject* MakeCanvas(Engine& engine, const std::string& name, int sortingOrder);
 // A UI object with a rect transform placed at an anchor with an offset and size.
-GameObject* MakeRect(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 position, Vec2 size);
+GameObject* MakeRect(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 position,
+                     Vec2 size);
 // A UI object stretched over its parent (less an inset).
 GameObject* MakeStretched(GameObject* parent, const std::string& name, float inset = 0);
-Image* MakeImage(GameObject* parent, const std::string& name, const std::string& sprite, Vec2 anchor,
-                 Vec2 position, Vec2 size);
+Image* MakeImage(GameObject* parent, const std::string& name, const std::string& sprite,
+                 Vec2 anchor, Vec2 position, Vec2 size);
 Text* MakeLabel(GameObject* parent, const std::string& name, const std::string& text, Vec2 anchor,
                 Vec2 position, Vec2 size, float fontSize, Color color = kTextLight);
 // A pill button with a pressed face ("btn_green" uses btn_green.svg and btn_green_pressed.svg)
 // and either a label, an icon or both.
-Button* MakeButton(GameObject* parent, const std::string& name, const std::string& face, Vec2 anchor,
-                   Vec2 position, Vec2 size, const std::string& label = "", const std::string& icon = "");
+Button* MakeButton(GameObject* parent, const std::string& name, const std::string& face,
+                   Vec2 anchor, Vec2 position, Vec2 size, const std::string& label = "",
+                   const std::string& icon = "");
 
 // A popup: a dimmed full-screen root that takes every press (nothing under it reacts), a
 // panel with a header plate that pops in each time the popup is shown. Hidden until shown.
@@ -51,7 +53,7 @@ GameObject* MakeTopBar(GameObject* canvas, float height);
 
 // Plays an animator clip each time its object is shown (a popup opening, a star appearing).
 class PlayOnShow : public Behaviour {
-public:
+  public:
     GameObject* target = nullptr;  // none: this object
     std::string clip = "open";
     void OnEnable() override;

@@ -147,7 +147,8 @@ TEST(Drag, ANewDragDrawsItsGhostOnTheCellTheLastDragLeftFrom) {
         return cam->WorldToScreenPoint(game->GridAt(x, y)->transform().position() - Vec3{0, 3, 0});
     };
     auto pickUp = [&](int k) {
-        input.PushPointerDown(cam->WorldToScreenPoint(game->listStartBlock[k]->transform().position()));
+        input.PushPointerDown(
+            cam->WorldToScreenPoint(game->listStartBlock[k]->transform().position()));
         w.Frames(6);
     };
     // The first drag shows its ghost on [3,3], leaves the board and is let go off it.

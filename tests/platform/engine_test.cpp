@@ -549,7 +549,6 @@ TEST_F(EngineTest, RichTextDrawsInlineSpritesByName) {
     }
 }
 
-
 TEST_F(EngineTest, FindObjectFollowsAPathThroughAnyDepthToActiveObjects) {
     GameObject* popup = engine.CreateObject("winPopup");
     GameObject* panel = engine.CreateObject("panel", popup);

@@ -36,7 +36,7 @@ struct WorldOptions {
 };
 
 class TestWorld {
-public:
+  public:
     explicit TestWorld(WorldOptions options = {});
     // A second run over the same data folder, as a restart of the game would be.
     TestWorld(const std::filesystem::path& dataFolder, WorldOptions options);
@@ -72,7 +72,7 @@ public:
 
     static constexpr double kFrame = 1.0 / 60.0;
 
-private:
+  private:
     void Init(WorldOptions options);
     std::filesystem::path data_, overlay_;
     bool ownsData_ = true;

@@ -55,8 +55,8 @@ ClipId SdlAudioDevice::LoadClip(const std::string& name, const PcmClip& pcm) {
     Clip clip{name, nullptr, {}};
     int rate = 0, channels = 0;
     Uint16 format = 0;
-    if (!pcm.samples.empty() && Mix_QuerySpec(&rate, &format, &channels) == 1 && rate == pcm.sampleRate &&
-        format == AUDIO_S16SYS && (channels == 1 || channels == 2)) {
+    if (!pcm.samples.empty() && Mix_QuerySpec(&rate, &format, &channels) == 1 &&
+        rate == pcm.sampleRate && format == AUDIO_S16SYS && (channels == 1 || channels == 2)) {
         // The device plays our rate and sample type: the samples go in as they are (made
         // stereo), with no conversion on the way to the first frame.
         clip.frames.reserve(pcm.samples.size() * static_cast<size_t>(channels));

@@ -40,7 +40,7 @@ class SdlAudioDevice : public AudioDevice {
 
     struct Clip {
         std::string name;
-        Mix_Chunk* chunk = nullptr;  // null when the mixer could not take the samples
+        Mix_Chunk* chunk = nullptr;   // null when the mixer could not take the samples
         std::vector<int16_t> frames;  // the samples in the device's own format, when it is ours
     };
     std::vector<Clip> clips_{Clip{}};  // ClipId 0 is no clip

@@ -618,7 +618,8 @@ void SdlRenderer::Draw(const DrawList& list) {
                 const float natH = natural.y > 0 ? natural.y : 100;
                 const bool byWidth = fullW / natW >= fullH / natH;
                 const float rest = cmd.animScale > 0.05f ? cmd.animScale : 1.0f;
-                const float need = (byWidth ? fullW : fullH) / rest * std::clamp(cmd.sprite->detail, 0.1f, 1.0f);
+                const float need =
+                    (byWidth ? fullW : fullH) / rest * std::clamp(cmd.sprite->detail, 0.1f, 1.0f);
                 SpriteTexture* tex =
                     s_->SpriteAt(*cmd.sprite, byWidth,
                                  s_->software ? ExactSpriteSize(need) : SpriteBucket(need));

@@ -15,7 +15,7 @@ namespace {
 using Value = std::variant<std::string, int>;
 
 class SqliteStore : public KeyValueStore {
-public:
+  public:
     explicit SqliteStore(sqlite3* db) : db_(db) {}
     ~SqliteStore() override {
         Flush();
@@ -24,7 +24,8 @@ public:
 
     bool Load() {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK) return false;
+        if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK)
+            return false;
         while (sqlite3_step(st) == SQLITE_ROW) {
             // The file may have been edited by hand; a row without a key is no preference.
             const unsigned char* keyText = sqlite3_column_text(st, 0);
@@ -42,7 +43,8 @@ public:
 
     std::optional<std::string> GetString(std::string_view key) const override {
         auto it = values_.find(key);
-        if (it == values_.end() || !std::holds_alternative<std::string>(it->second)) return std::nullopt;
+        if (it == values_.end() || !std::holds_alternative<std::string>(it->second))
+            return std::nullopt;
         return std::get<std::string>(it->second);
     }
     void SetString(std::string_view key, std::string_view value) override {
@@ -68,9 +70,10 @@ public:
         sqlite3_stmt* put = nullptr;
         sqlite3_stmt* del = nullptr;
         ok = ok &&
-             sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1, &put, nullptr) ==
-                 SQLITE_OK &&
-             sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) == SQLITE_OK;
+             sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?1, ?2)", -1,
+                                &put, nullptr) == SQLITE_OK &&
+             sqlite3_prepare_v2(db_, "DELETE FROM prefs WHERE key = ?1", -1, &del, nullptr) ==
+                 SQLITE_OK;
         for (auto& [key, value] : pending_) {
             if (!ok) break;
             sqlite3_stmt* st = value ? put : del;
@@ -78,7 +81,8 @@ public:
             sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
             if (value) {
                 if (auto* s = std::get_if<std::string>(&*value))
-                    sqlite3_bind_text(st, 2, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+                    sqlite3_bind_text(st, 2, s->data(), static_cast<int>(s->size()),
+                                      SQLITE_TRANSIENT);
                 else
                     sqlite3_bind_int64(st, 2, std::get<int>(*value));
             }
@@ -88,7 +92,8 @@ public:
         sqlite3_finalize(del);
         if (ok) ok = Exec("COMMIT");
         if (!ok) {
-            Log::Error(std::string("<color=red>Saving the preferences failed: ") + sqlite3_errmsg(db_) + "</color>");
+            Log::Error(std::string("<color=red>Saving the preferences failed: ") +
+                       sqlite3_errmsg(db_) + "</color>");
             Exec("ROLLBACK");
             return false;
         }
@@ -96,12 +101,14 @@ public:
         return true;
     }
 
-private:
+  private:
     void Set(std::string_view key, Value value) {
         values_[std::string(key)] = value;
         pending_[std::string(key)] = std::move(value);
     }
-    bool Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+    bool Exec(const char* sql) {
+        return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
 
     sqlite3* db_;
     std::map<std::string, Value, std::less<>> values_;
@@ -114,7 +121,8 @@ std::unique_ptr<KeyValueStore> OpenSqliteStore(const std::filesystem::path& file
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         Log::Error("<color=red>Cannot open the preferences file " + file.string() + ": " +
                    (db ? sqlite3_errmsg(db) : "out of memory") + "</color>");
         sqlite3_close(db);
@@ -128,7 +136,8 @@ std::unique_ptr<KeyValueStore> OpenSqliteStore(const std::filesystem::path& file
         "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY, value)";
     char* err = nullptr;
     if (sqlite3_exec(db, setup, nullptr, nullptr, &err) != SQLITE_OK) {
-        Log::Error(std::string("<color=red>The preferences file is not usable: ") + (err ? err : "?") + "</color>");
+        Log::Error(std::string("<color=red>The preferences file is not usable: ") +
+                   (err ? err : "?") + "</color>");
         sqlite3_free(err);
         sqlite3_close(db);
         return nullptr;
