@@ -121,12 +121,12 @@ bool Admob::isVideoAdmobLoad() const {
 void Admob::onVideoAdsFinish() {
     if (videoRewardType != AD_REWARD_MORE_COIN) return;
     Log::Info("Get 15 coin");
-    GameManager::dataSave.coin += 15;
+    GameManager::dataSave.coin = AddClamped(GameManager::dataSave.coin, 15);
     if (engine().activeSceneName() == "scn_play") {
         // The board copies its own count into the saved coins as each coin lands; it takes
         // the reward too, or the next coin would write the 15 away.
         if (GameplayControl* game = GameplayControl::instance.get())
-            game->setCoinCount(game->coinCount() + 15);
+            game->setCoinCount(AddClamped(game->coinCount(), 15));
         if (UITopControl* top = UITopControl::instance.get(); top && top->tCoin)
             top->tCoin->text = std::to_string(GameManager::dataSave.coin);
     }

@@ -55,15 +55,30 @@ Routine Coin::Fly() {
         transform().setPosition(Vec3::Lerp(start, end, Clamp01(t)));
         co_await NextFrame();
     }
+    top = UITopControl::instance.get();  // asked again: frames have passed since
     if (top && top->tCoin)
         if (auto* anim = top->tCoin->gameObject()->GetComponent<Animator>()) anim->Play("bump");
-    if (GameplayControl* game = GameplayControl::instance.get()) {
-        // The saved total is raised first, so the save the counter makes keeps this coin.
-        GameManager::dataSave.coin = game->coinCount() + 1;
-        game->setCoinCount(game->coinCount() + 1);
-    }
+    Credit();
     if (AudioManager* audio = AudioManager::instance.get()) audio->PlaySound(AC_COIN);
     engine().Destroy(gameObject());
+}
+
+void Coin::OnDestroy() {
+    Credit();
+}
+
+void Coin::Credit() {
+    if (credited_) return;
+    credited_ = true;
+    if (GameplayControl* game = GameplayControl::instance.get()) {
+        // The saved total is raised first, so the save the counter makes keeps this coin.
+        const int coins = AddClamped(game->coinCount(), 1);
+        GameManager::dataSave.coin = coins;
+        game->setCoinCount(coins);
+    } else {
+        GameManager::dataSave.coin = AddClamped(GameManager::dataSave.coin, 1);
+        GameManager::SaveData();
+    }
 }
 
 void FadeOut::Update() {

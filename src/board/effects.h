@@ -34,9 +34,14 @@ class LineBombEffect : public Behaviour {
 class Coin : public Behaviour {
   public:
     void Start() override { StartCoroutine(Fly()); }
+    // A coin still in the air when the board goes is the player's all the same.
+    void OnDestroy() override;
 
   private:
     Routine Fly();
+    // Adds the coin to the board's counter and the saved total, once.
+    void Credit();
+    bool credited_ = false;
 };
 
 // Fades and shrinks an effect over its life (explosions, ice shards).

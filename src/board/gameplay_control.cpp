@@ -436,7 +436,7 @@ Routine GameplayControl::OnMouseRelease() {
     if (d <= 1 && nearlestGrid) result = nearlestGrid->Init(_moveBlockId, true, false, false);
     if (result[0]) {
         setMoveCount(_moveCount - 1);
-        setComboMatchCount(result[1] ? _comboMatchCount + 1 : 0);
+        setComboMatchCount(result[1] ? AddClamped(_comboMatchCount, 1) : 0);
     } else if (_startBlock) {
         _startBlock->gameObject()->SetActive(true);
     }

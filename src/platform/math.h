@@ -66,6 +66,11 @@ struct Rect {
 inline float Clamp01(float v) {
     return std::clamp(v, 0.0f, 1.0f);
 }
+// a + b held to int's range: a count that comes from a saved record may already be at its top.
+constexpr int AddClamped(int a, int b) {
+    const int64_t sum = int64_t{a} + b;
+    return static_cast<int>(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+}
 inline float Lerp(float a, float b, float t) {
     return a + (b - a) * t;
 }

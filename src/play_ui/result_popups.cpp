@@ -38,6 +38,9 @@ int WinPopupControl::StarsFor(int levelMoves, int movesLeft) {
 
 void WinPopupControl::OnEnable() {
     if (tWin) tWin->text = GameManager::Texts().win;
+    GameplayControl* game = GameplayControl::instance.get();
+    finalScore_ = game ? game->score() : 0;
+    resultPending_ = true;
     StartCoroutine(StarRoutine());
     StartCoroutine(CountUpRoutine());
 }
@@ -84,15 +87,29 @@ Routine WinPopupControl::CountUpRoutine() {
         Log::Info("tang score");
         co_await NextFrame();
     }
+    StoreResult(RoundHalfEven(s));
+    co_await WaitRealSeconds(0.5);
+    Show(bNext, true);
+}
+
+void WinPopupControl::OnDestroy() {
+    // The map and replay buttons show before the count-up ends: a player who leaves at once
+    // keeps the win the count-up was heading for.
+    GameplayControl* game = GameplayControl::instance.get();
+    StoreResult(game ? game->score() : finalScore_);
+}
+
+void WinPopupControl::StoreResult(int score) {
+    if (!resultPending_) return;
+    resultPending_ = false;
+    auto& save = GameManager::dataSave;
     if (StageModule* stage = GameManager::Stage(GameManager::currentLevel)) {
         if (star > stage->stars) stage->stars = star;
-        if (RoundHalfEven(s) > stage->bestScore) stage->bestScore = RoundHalfEven(s);
+        if (score > stage->bestScore) stage->bestScore = score;
     }
     if (save.heart <= 4) save.heart += 1;
     if (GameManager::currentLevel == save.levelMax) save.levelMax += 1;
     GameManager::SaveData();
-    co_await WaitRealSeconds(0.5);
-    Show(bNext, true);
 }
 
 void WinPopupControl::GoToMenu() {

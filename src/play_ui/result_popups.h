@@ -19,6 +19,7 @@ class WinPopupControl : public Behaviour {
     int star = 3;
 
     void OnEnable() override;
+    void OnDestroy() override;
     void GoToMenu();
     void Replay();
     void Next();
@@ -29,6 +30,11 @@ class WinPopupControl : public Behaviour {
   private:
     Routine StarRoutine();
     Routine CountUpRoutine();
+    // Writes the win into the stage record, gives the life back, unlocks the next level and
+    // saves; once per showing of the popup.
+    void StoreResult(int score);
+    bool resultPending_ = false;
+    int finalScore_ = 0;
 };
 
 class LosePopup : public Behaviour {

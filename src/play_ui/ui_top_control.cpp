@@ -83,9 +83,7 @@ std::string TargetPopup::GoalLine(const TargetModule& target, const std::string&
 }
 
 void TargetPopup::OnEnable() {
-    if (built_) return;
-    built_ = true;
-    StartCoroutine(BuildText());
+    if (!built_) StartCoroutine(BuildText());
 }
 
 Routine TargetPopup::BuildText() {
@@ -94,6 +92,8 @@ Routine TargetPopup::BuildText() {
     if (!top || !text) co_return;
     SpriteRef icon = top->TargetIcon();
     text->text = GoalLine(top->target, icon ? icon->name : "");
+    // Built once; a popup closed before its text was written writes it when shown again.
+    built_ = true;
 }
 
 }  // namespace tf

@@ -74,6 +74,35 @@ TEST(WinPopup, StoresTheResultWithoutLoweringIt) {
     }
 }
 
+TEST(WinPopup, LeavingDuringTheCountUpStillStoresTheResult) {
+    // The map and replay buttons show before the score has counted up; a player who takes
+    // one at once must not lose the level's unlock, stars, best score or the life back.
+    for (const std::string button : {"bMenu", "bReplay"}) {
+        SCOPED_TRACE(button);
+        BoardWorld w;
+        w.Play(MakeLevel(20, TGT_SCORE, 1), {kSquare});
+        GameplayControl* game = w.Game();
+        game->setMoveCount(12);
+        w.Place(0, 5, 5);
+        ASSERT_TRUE(game->isWin);
+        game->setScore(500);
+        w.Step(3.05);
+        ASSERT_TRUE(w.Shown("winPopup"));
+        w.Step(0.55);
+        ASSERT_TRUE(w.Shown("winPopup/panel/" + button));
+        w.Tap("winPopup/panel/" + button);
+        w.Step(1.5);
+        ASSERT_NE(w.Game(), game);
+
+        const Json stored = w.Stored();
+        EXPECT_EQ(stored["stagesList"][1]["stars"], 3);
+        EXPECT_EQ(stored["stagesList"][1]["bestScore"], 500);
+        EXPECT_EQ(stored["levelMax"], 2);
+        // The life given back, then (on a replay) the next game's life spent.
+        EXPECT_EQ(stored["heart"], button == "bMenu" ? 5 : 4);
+    }
+}
+
 TEST(WinPopup, NextPlaysTheFollowingLevelButNotPastTheLast) {
     struct Case {
         int level;

@@ -1,5 +1,7 @@
 // What one placement earns: the completed lines, score and its popup, the match sound, the
 // pops of the cleared cells, coins, bonus bombs, the double goal and the combo counter.
+#include <limits>
+
 #include "board/block_color_define.h"
 #include "board_world.h"
 
@@ -187,6 +189,48 @@ TEST(Scoring, ComboCountsPlacementsThatCompleteLinesAndCarriesOver) {
         EXPECT_EQ(GameManager::dataSave.comboMatchCount, c.combo);
         EXPECT_EQ(w.GoalLabel(), std::to_string(c.combo) + "/10");
     }
+}
+
+TEST(Scoring, CoinsStillInTheAirWhenTheBoardIsLeftAreKept) {
+    // A coin flies for about a second; leaving through the pause popup before it lands must
+    // not take it from the player.
+    for (const std::string button : {"bMenu", "bReplay"}) {
+        SCOPED_TRACE(button);
+        BoardWorld w;
+        Json level = MakeLevel(20, TGT_SCORE, 1000);
+        FillRow(level, 9, {9});
+        w.Play(level, {kSquare});
+        w.Place(0, 9, 9);
+        w.Step(0.2);
+        ASSERT_EQ(w.CountObjects("coin"), 2);
+        w.Tap("bPause");
+        w.Tap("pausePopup/panel/" + button);
+        w.Step(1.5);
+        EXPECT_EQ(GameManager::dataSave.coin, 2);
+        EXPECT_EQ(w.Stored()["coin"], 2);
+        if (button == "bReplay") {
+            EXPECT_EQ(w.Game()->coinCount(), 2);
+        }
+    }
+}
+
+TEST(Scoring, CountersFromTheSavedRecordStopAtTheTopOfTheirRange) {
+    // A record edited by hand (or topped up far enough) may hold the largest count there is;
+    // the next coin or combo keeps it there rather than wrapping round to a debt.
+    constexpr int kTop = std::numeric_limits<int>::max();
+    BoardWorld w;
+    Json level = MakeLevel(20, TGT_SCORE, 1000);
+    FillRow(level, 9, {9});
+    w.PlayWithSave(level, {kSquare}, [](DataSaveModule& save) {
+        save.coin = kTop;
+        save.comboMatchCount = kTop;
+    });
+    w.DragShape(0, 9, 9);
+    w.Step(1.5);
+    EXPECT_EQ(w.Played("AC_COIN"), 2);
+    EXPECT_EQ(w.Game()->coinCount(), kTop);
+    EXPECT_EQ(w.Stored()["coin"], kTop);
+    EXPECT_EQ(w.Game()->comboMatchCount(), kTop);
 }
 
 }  // namespace

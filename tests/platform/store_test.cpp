@@ -171,6 +171,39 @@ TEST_F(StoreTest, RowsTheGameDidNotWriteAreReadSafely) {
     EXPECT_FALSE(store->HasKey(""));
 }
 
+TEST_F(StoreTest, AFileThatCannotBeReadToTheEndGivesNoStore) {
+    // Opened with only the rows before a damaged page, the game would miss its saved progress,
+    // start a new one and write it over the player's.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA page_size=1024;"
+                           "CREATE TABLE prefs(key TEXT PRIMARY KEY, value);"
+                           "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 399) INSERT INTO prefs SELECT printf('k%04d', i), "
+                           "printf('%0200d', i) FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const auto size = fs::file_size(file_);
+    ASSERT_GT(size, 64u * 1024);
+    {
+        // The last quarter of the pages, where the scan ends, becomes noise.
+        std::fstream f(file_, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(size / 4 * 3 / 1024 * 1024));
+        f << std::string(size / 4, '\x5a');
+    }
+
+    log_->Clear();
+    auto store = OpenSqliteStore(file_);
+    EXPECT_EQ(store, nullptr);
+    if (store) {
+        EXPECT_TRUE(store->HasKey("k0399")) << "opened with part of the rows";
+    }
+    ASSERT_FALSE(log_->lines().empty());
+    EXPECT_EQ(log_->lines().back().level, LogLevel::Error);
+}
+
 TEST_F(StoreTest, AnUnusableFileGivesNoStoreAndAnError) {
     std::ofstream(folder_ / "plain.txt") << "not a folder";
     std::ofstream(folder_ / "garbage.db") << std::string(4096, 'G');

@@ -24,9 +24,14 @@ class SqliteStore : public KeyValueStore {
 
     bool Load() {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &st, nullptr) != SQLITE_OK)
+        if (sqlite3_prepare_v2(db_, "SELECT key, value FROM prefs", -1, &st, nullptr) !=
+            SQLITE_OK) {
+            Log::Error(std::string("<color=red>The preferences cannot be read: ") +
+                       sqlite3_errmsg(db_) + "</color>");
             return false;
-        while (sqlite3_step(st) == SQLITE_ROW) {
+        }
+        int step = SQLITE_ROW;
+        while ((step = sqlite3_step(st)) == SQLITE_ROW) {
             // The file may have been edited by hand; a row without a key is no preference.
             const unsigned char* keyText = sqlite3_column_text(st, 0);
             if (!keyText) continue;
@@ -38,6 +43,13 @@ class SqliteStore : public KeyValueStore {
                                            static_cast<size_t>(sqlite3_column_bytes(st, 1)));
         }
         sqlite3_finalize(st);
+        // Part of the rows is no store: the game would miss its saved progress, start afresh
+        // and write the new record over the player's.
+        if (step != SQLITE_DONE) {
+            Log::Error(std::string("<color=red>The preferences cannot be read to the end: ") +
+                       sqlite3_errstr(step) + "</color>");
+            return false;
+        }
         return true;
     }
 
