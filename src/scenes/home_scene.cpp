@@ -104,7 +104,8 @@ GameObject* MakeRatePopup(Engine& engine, GameObject* canvas) {
     GameObject* feedback = feedbackPopup.root;
     GameObject* panel2 = feedbackPopup.panel;
     MakeImage(feedbackPopup.header, "heart", "sprHeart", kCentre, {0, 6}, {110, 110});
-    MakeLabel(panel2, "tThanks", texts.thanks, kCentre, {0, 80}, {760, 140}, 64);
+    MakeLabel(panel2, "tThanks", texts.thanks, kCentre, {0, 80}, {760, 140}, 64, kTextOnPanel)
+        ->outline = kClear;
     Button* bEmail =
         MakeButton(panel2, "bEmailUs", "btn_green", kCentre, {0, -120}, {520, 150}, texts.confirm);
     Button* bBack = MakeButton(panel2, "bBack", "btn_round", kTopRight, {-40, -40}, {120, 120}, "",

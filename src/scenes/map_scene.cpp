@@ -87,8 +87,9 @@ void MakeMoreHeartPopup(GameObject* canvas, SelectLevelControler* map) {
     auto* popup = root->AddComponent<MoreHeartPopup>();
     popup->tNoLife = MakeTitle(p, "tNoLife", 72);
     MakeImage(panel->gameObject(), "heartEmpty", "sprHeartEmpty", kCentre, {0, 190}, {230, 230});
-    popup->tFillLife =
-        MakeLabel(panel->gameObject(), "tFillLife", "", kCentre, {0, -10}, {760, 150}, 48);
+    popup->tFillLife = MakeLabel(panel->gameObject(), "tFillLife", "", kCentre, {0, -10},
+                                 {760, 150}, 48, kTextOnPanel);
+    popup->tFillLife->outline = kClear;
     popup->bBuy = MakeButton(panel->gameObject(), "bBuy", "btn_green", kCentre, {0, -190},
                              {520, 160}, " ", "sprCoin");
     popup->bBuyText = popup->bBuy->gameObject()->Find("label")->GetComponent<Text>();

@@ -16,6 +16,8 @@ constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottomLeft{0, 0}, kBottomRight{
 // The game's text colours.
 constexpr Color kTextLight = Color::Hex(0xFFFFFF);
 constexpr Color kTextShadow = Color::Hex(0x2A1B5E, 0.85f);
+// Body text on the light popup panels.
+constexpr Color kTextOnPanel = Color::Hex(0x3B2A7A);
 
 GameObject* MakeCanvas(Engine& engine, const std::string& name, int sortingOrder);
 // A UI object with a rect transform placed at an anchor with an offset and size.
