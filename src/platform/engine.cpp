@@ -197,7 +197,8 @@ void Engine::BehaviourActivated(Behaviour* b) {
         if (buildDepth_ == 0) WakePending();
         return;
     }
-    if (b->enabled_ && !b->enabledHookDone_) {
+    // An earlier OnEnable of the same switch-on may have switched this object off again.
+    if (b->enabled_ && !b->enabledHookDone_ && b->gameObject()->activeInHierarchy()) {
         b->enabledHookDone_ = true;
         b->OnEnable();
     }
@@ -516,8 +517,9 @@ void Engine::Tick(double realDt) {
         fixedAccumulator_ -= time_.fixedDeltaTime;
         ++steps;
         for (size_t i = 0, n = behaviours_.size(); i < n; ++i)
-            if (Behaviour* b = behaviours_[i];
-                b && b->awoken_ && b->started_ && b->isActiveAndEnabled())
+            if (Behaviour* b = behaviours_[i]; b && b->awoken_ && b->started_ &&
+                                               b->isActiveAndEnabled() &&
+                                               !b->gameObject()->destroying_)
                 b->FixedUpdate();
     }
     if (steps == kMaxFixedStepsPerFrame) fixedAccumulator_ = 0;  // a long stall is not caught up
@@ -534,7 +536,8 @@ void Engine::Tick(double realDt) {
         b->Update();
     }
     for (size_t i = 0, n = behaviours_.size(); i < n; ++i)
-        if (Behaviour* b = behaviours_[i]; b && b->started_ && b->isActiveAndEnabled())
+        if (Behaviour* b = behaviours_[i];
+            b && b->started_ && b->isActiveAndEnabled() && !b->gameObject()->destroying_)
             b->LateUpdate();
 
     RunRoutines();
