@@ -3,39 +3,18 @@
 // Prints "first-frame-ms N" (from the process start to just after the first present), keeps
 // presenting for the given number of frames (default 120) and exits.
 #include <SDL.h>
-#include <time.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-#include <string>
+
+#include "platform/process_time.h"
 
 namespace {
 
 constexpr int kWidth = 540;
 constexpr int kHeight = 960;
 constexpr int kFramesPerSecond = 60;
-
-// Milliseconds from the moment the system started this process (the kernel keeps it in whole
-// clock ticks; the middle of the tick is taken) to now, the same way the game measures it.
-double MillisSinceProcessStart() {
-    std::ifstream stat("/proc/self/stat");
-    std::string fields;
-    std::getline(stat, fields);
-    // The program name may hold spaces; the start time is the 20th field after it.
-    std::istringstream rest(fields.substr(fields.rfind(')') + 1));
-    std::string skipped;
-    for (int i = 0; i < 19; ++i) rest >> skipped;
-    double startTicks = 0;
-    rest >> startTicks;
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const double start = (startTicks + 0.5) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    return (static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9 - start) * 1000.0;
-}
 
 }  // namespace
 
@@ -79,7 +58,7 @@ int main(int argc, char** argv) {
         SDL_RenderClear(renderer);
         SDL_RenderPresent(renderer);
         if (frame == 0) {
-            std::printf("first-frame-ms %ld\n", std::lround(MillisSinceProcessStart()));
+            std::printf("first-frame-ms %ld\n", std::lround(tf::MillisSinceProcessStart()));
             std::fflush(stdout);
         }
         // Pace like the game does when vsync does not (a virtual display has none).

@@ -1,7 +1,6 @@
 #include "app/app.h"
 
 #include <SDL.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -9,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 #include "app/options.h"
 #include "app/script_driver.h"
@@ -17,6 +15,7 @@
 #include "platform/app_services.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
+#include "platform/process_time.h"
 #include "platform/resources.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -57,24 +56,6 @@ fs::path FindDataDir(const Options& o) {
     if (const char* home = std::getenv("HOME"); home && *home)
         return fs::path(home) / ".local/share/tenfold";
     return fs::current_path() / "tenfold-data";
-}
-
-// Milliseconds from the moment the system started this process (the kernel keeps it in whole
-// clock ticks; the middle of the tick is taken) to now: the wait a player sees after a tap.
-double MillisSinceProcessStart() {
-    std::ifstream stat("/proc/self/stat");
-    std::string fields;
-    std::getline(stat, fields);
-    // The program name may hold spaces; the start time is the 20th field after it.
-    std::istringstream rest(fields.substr(fields.rfind(')') + 1));
-    std::string skipped;
-    for (int i = 0; i < 19; ++i) rest >> skipped;
-    double startTicks = 0;
-    rest >> startTicks;
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const double start = (startTicks + 0.5) / static_cast<double>(sysconf(_SC_CLK_TCK));
-    return (static_cast<double>(now.tv_sec) + now.tv_nsec * 1e-9 - start) * 1000.0;
 }
 
 struct Setup {
