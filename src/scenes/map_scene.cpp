@@ -41,14 +41,6 @@ int PieceCount(Engine& engine) {
     return std::max(n, 1);
 }
 
-SpriteRenderer* AddSprite(GameObject* o, const std::string& sprite, int order, Vec2 size) {
-    auto* sr = o->AddComponent<SpriteRenderer>();
-    sr->sprite = o->engine().sprites().Get(sprite);
-    sr->sortingOrder = order;
-    sr->size = size;
-    return sr;
-}
-
 AnimClip Loop(std::vector<AnimKey> keys) {
     AnimClip clip;
     clip.loop = true;

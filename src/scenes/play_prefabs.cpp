@@ -3,19 +3,13 @@
 #include "board/block_color_define.h"
 #include "board/effects.h"
 #include "platform/sprites.h"
+#include "scenes/ui_kit.h"
 
 namespace tf {
 namespace {
 
 using namespace play_layers;
-
-SpriteRenderer* AddSprite(GameObject* o, const std::string& sprite, int order, Vec2 size = {0, 0}) {
-    auto* sr = o->AddComponent<SpriteRenderer>();
-    if (!sprite.empty()) sr->sprite = o->engine().sprites().Get(sprite);
-    sr->sortingOrder = order;
-    sr->size = size;
-    return sr;
-}
+using ui_kit::AddSprite;
 
 GameObject* Child(GameObject* parent, const std::string& name) {
     return parent->engine().CreateObject(name, parent);

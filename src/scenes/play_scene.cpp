@@ -183,9 +183,7 @@ void MakeTutorial(Engine& engine, GameObject* canvas) {
 
     GameObject* handObject = engine.CreateObject("tutorialHand");
     auto* hand = handObject->AddComponent<TutorialHand>();
-    hand->render = handObject->AddComponent<SpriteRenderer>();
-    hand->render->sortingOrder = 40;
-    hand->render->size = {1.6f, 1.9f};
+    hand->render = AddSprite(handObject, "", 40, {1.6f, 1.9f});
     hand->sprClick = engine.sprites().Get("tutorial_hand_pressed");
     hand->sprRelease = engine.sprites().Get("tutorial_hand");
     hand->render->sprite = hand->sprRelease;
@@ -202,10 +200,7 @@ void BuildPlayScene(Engine& engine) {
 
     GameObject* background = engine.CreateObject("background");
     background->transform().localPosition = {0, 0, 5};
-    auto* bgRender = background->AddComponent<SpriteRenderer>();
-    bgRender->sprite = engine.sprites().Get("bg_play");
-    bgRender->size = {12.6f, 22.4f};
-    bgRender->sortingOrder = -10;
+    AddSprite(background, "bg_play", -10, {12.6f, 22.4f});
 
     MakeColorTable(engine);
 
@@ -215,21 +210,14 @@ void BuildPlayScene(Engine& engine) {
     GameObject* board = engine.CreateObject("board");
     board->transform().localPosition = {0, kBoardY, 0};
     GameObject* frame = engine.CreateObject("boardFrame", board);
-    auto* frameRender = frame->AddComponent<SpriteRenderer>();
-    frameRender->sprite = engine.sprites().Get("sprBoard");
-    frameRender->size = {10.6f, 10.6f};
-    frameRender->sortingOrder = 0;
+    AddSprite(frame, "sprBoard", 0, {10.6f, 10.6f});
     game->board = board;
     game->gridPrefap = MakeGridPrefab();
     game->coinPrefap = MakeCoinPrefab();
 
     GameObject* trayBack = engine.CreateObject("blockBg");
     trayBack->transform().localPosition = {0, kTrayY, 1};
-    auto* trayRender = trayBack->AddComponent<SpriteRenderer>();
-    trayRender->sprite = engine.sprites().Get("pill");
-    trayRender->size = {10.6f, 3.2f};
-    trayRender->color = kWhite.WithAlpha(0.55f);
-    trayRender->sortingOrder = 0;
+    AddSprite(trayBack, "pill", 0, {10.6f, 3.2f})->color = kWhite.WithAlpha(0.55f);
     game->blockBg = trayBack;
     GameObject* trayHome = engine.CreateObject("blockBgPos");
     trayHome->transform().localPosition = trayBack->transform().localPosition;

@@ -68,6 +68,14 @@ Button* MakeButton(GameObject* parent, const std::string& name, const std::strin
     return button;
 }
 
+SpriteRenderer* AddSprite(GameObject* object, const std::string& name, int order, Vec2 size) {
+    auto* sr = object->AddComponent<SpriteRenderer>();
+    if (!name.empty()) sr->sprite = object->engine().sprites().Get(name);
+    sr->sortingOrder = order;
+    sr->size = size;
+    return sr;
+}
+
 Popup MakePopup(GameObject* canvas, const std::string& name, Vec2 panelSize) {
     GameObject* root = MakeStretched(canvas, name);
     auto* dim = root->AddComponent<Image>();

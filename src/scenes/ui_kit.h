@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/animator.h"
+#include "platform/components.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
 
@@ -34,6 +35,11 @@ Text* MakeLabel(GameObject* parent, const std::string& name, const std::string& 
 Button* MakeButton(GameObject* parent, const std::string& name, const std::string& face,
                    Vec2 anchor, Vec2 position, Vec2 size, const std::string& label = "",
                    const std::string& icon = "");
+
+// A world sprite on OBJECT: the picture NAME (none when empty), its drawing order, and a size
+// in world units (zero: the picture's own).
+SpriteRenderer* AddSprite(GameObject* object, const std::string& name, int order,
+                          Vec2 size = {0, 0});
 
 // A popup: a dimmed full-screen root that takes every press (nothing under it reacts), a
 // panel with a header plate that pops in each time the popup is shown. Hidden until shown.
