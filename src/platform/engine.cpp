@@ -509,6 +509,7 @@ void Engine::Tick(double realDt) {
     input_.BeginFrame();
     RouteInput();
     services_.ads->Pump();
+    if (services_.http) services_.http->Poll();
 
     fixedAccumulator_ += time_.deltaTime;
     int steps = 0;

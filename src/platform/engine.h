@@ -13,6 +13,7 @@
 #include "platform/draw.h"
 #include "platform/event.h"
 #include "platform/game_object.h"
+#include "platform/http.h"
 #include "platform/input.h"
 #include "platform/random.h"
 #include "platform/settings.h"
@@ -54,6 +55,7 @@ struct EngineServices {
     std::unique_ptr<AppServices> app;
     std::unique_ptr<Sprites> sprites;  // made from `resources` when not given
     std::unique_ptr<AdsSdk> ads;       // the offline SDK when not given
+    std::unique_ptr<HttpClient> http;  // none: the game has no network
 };
 
 // Builds a scene's object tree.
@@ -108,6 +110,8 @@ class Engine {
     Renderer& renderer() { return *services_.renderer; }
     AppServices& app() { return *services_.app; }
     AdsSdk& ads() { return *services_.ads; }
+    // The HTTP client, polled once per frame; null when the game has no network.
+    HttpClient* http() { return services_.http.get(); }
     Settings& settings() { return settings_; }
     Sprites& sprites() { return *sprites_; }
 

@@ -5,6 +5,7 @@
 
 #include "platform/app_services.h"
 #include "platform/engine.h"
+#include "server/helper_funcs.h"
 #include "server/server_time_tool.h"
 
 namespace tf {
@@ -42,7 +43,7 @@ std::string CraeteOrderPayCResponse::Data::GetExtraParamJson() {
         {"app_vesion", app ? app->Version() : ""},
         {"device_model", app ? app->DeviceModel() : ""},
         {"mobile_uid", 0},
-        {"language", app ? app->SystemLanguage() : ""},
+        {"language", HelperFuncs::SystemLanguageName()},
         {"client_ips", 0},
     };
     // Adding a key that is there already fails as a whole, as a dictionary's Add does.
