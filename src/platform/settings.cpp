@@ -18,8 +18,12 @@ bool Settings::Load(const std::string& file) {
         const nlohmann::json j = nlohmann::json::parse(in);
         if (!j.is_object())
             throw nlohmann::json::type_error::create(302, "settings must be an object", &j);
+        // Switches and numbers are kept as their JSON text ("true", "8765").
         for (auto& [key, value] : j.items())
-            if (value.is_string()) values_[key] = value.get<std::string>();
+            if (value.is_string())
+                values_[key] = value.get<std::string>();
+            else if (value.is_boolean() || value.is_number())
+                values_[key] = value.dump();
         return true;
     } catch (const nlohmann::json::exception& e) {
         Log::Error("<color=red>The settings file " + file + " is malformed: " + e.what() +

@@ -1,6 +1,6 @@
 #pragma once
 // Operator settings read from a JSON file in config/ (service addresses, the support address):
-// one flat object of strings.
+// one flat object of strings, switches and numbers (the latter two kept as their JSON text).
 #include <map>
 #include <string>
 
