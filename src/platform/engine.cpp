@@ -5,6 +5,7 @@
 #include "platform/ads_sdk.h"
 #include "platform/app_services.h"
 #include "platform/components.h"
+#include "platform/http.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "platform/resources.h"

@@ -64,7 +64,7 @@ void MakeServerObjects(Engine& engine) {
     auto* define = engine.CreateObject("FunctionDefine")->AddComponent<FunctionDefine>();
     define->payCenterUrl = settings.Get("payCenterUrl");
     define->authKey = settings.Get("authKey");
-    define->isOpenMessageEncrypt = settings.Get("isOpenMessageEncrypt") == "true";
+    define->isOpenMessageEncrypt = settings.GetBool("isOpenMessageEncrypt", false);
     define->messageEncryptKey = settings.Get("messageEncryptKey");
 
     GameObject* canvas = MakeCanvas(engine, "WaittingUI", kWaitingCanvasOrder);
