@@ -262,6 +262,11 @@ Services::ApiCall Services::ReadCall(const httplib::Request& req) const {
                 return call;
             }
             body = nlohmann::json::parse(*opened.body, nullptr, false);
+            // A wrong key can still leave valid padding; what comes out is then no body.
+            if (!body.is_object()) {
+                call.why = "envelope does not decrypt";
+                return call;
+            }
         }
         if (!body.is_object()) {
             call.malformed = true;
