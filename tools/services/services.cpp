@@ -209,6 +209,15 @@ void Services::Routes() {
         SetJson(res, 200, {{"ok", true}});
         LogRequest(req, "-", "200", 0);
     });
+
+    // Last, so that every other address is still answered and logged once.
+    auto notFound = [this](const httplib::Request& req, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("Not found.", kText);
+        LogRequest(req, "-", "404", 0);
+    };
+    server_.Get(".*", notFound);
+    server_.Post(".*", notFound);
 }
 
 Services::ApiCall Services::ReadCall(const httplib::Request& req) const {
