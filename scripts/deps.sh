@@ -8,6 +8,7 @@ packages=(
     build-essential cmake pkg-config
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
     nlohmann-json3-dev libsqlite3-dev
+    libcurl4-openssl-dev libssl-dev zlib1g-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth time
     fonts-motoya-l-maruberi

@@ -13,6 +13,7 @@
 #include "app/script_driver.h"
 #include "data/game_manager.h"
 #include "platform/app_services.h"
+#include "platform/http.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "platform/process_time.h"
@@ -61,7 +62,7 @@ fs::path FindDataDir(const Options& o) {
 struct Setup {
     EngineServices services;
     ScriptedClock* scriptedClock = nullptr;
-    std::string settingsFile;
+    Settings settings;
 };
 
 Setup MakeServices(const Options& o, bool windowed) {
@@ -89,12 +90,17 @@ Setup MakeServices(const Options& o, bool windowed) {
         std::make_unique<TextResources>(std::vector<fs::path>{FindAssets(o)});
     setup.services.sprites = std::make_unique<Sprites>(setup.services.resources.get());
     setup.services.app = std::make_unique<DesktopAppServices>(!windowed);
-    setup.settingsFile = o.configFile;
-    if (setup.settingsFile.empty()) {
+    std::string settingsFile = o.configFile;
+    if (settingsFile.empty()) {
         const fs::path shipped = FindAssets(o).parent_path() / "config" / "settings.json";
         std::error_code ec;
-        if (fs::is_regular_file(shipped, ec)) setup.settingsFile = shipped.string();
+        if (fs::is_regular_file(shipped, ec)) settingsFile = shipped.string();
     }
+    // Read before the engine exists: the HTTP client is made with the operator's switch.
+    if (!settingsFile.empty()) setup.settings.Load(settingsFile);
+    HttpClientOptions http;
+    http.allowCleartext = setup.settings.GetBool("allowCleartext", false);
+    setup.services.http = MakeCurlHttpClient(http);
     return setup;
 }
 
@@ -119,11 +125,10 @@ int RunHeadless(const Options& o) {
     }
 
     ScriptedClock* clock = setup.scriptedClock;
-    const std::string settingsFile = setup.settingsFile;
     Engine engine(std::move(setup.services),
                   {static_cast<float>(o.width), static_cast<float>(o.height)});
     if (o.seed) engine.random().InitState(*o.seed);
-    if (!settingsFile.empty()) engine.settings().Load(settingsFile);
+    engine.settings() = std::move(setup.settings);
     GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());
     RegisterGameScenes(engine);
     engine.LoadScene(kLoadingScene);
@@ -160,10 +165,9 @@ int RunWindow(const Options& o) {
     app->systemSetClipboard = [windowRaw](const std::string& t) { windowRaw->SetClipboard(t); };
 
     const Vec2 size = rendererRaw->OutputSize();
-    const std::string settingsFile = setup.settingsFile;
     Engine engine(std::move(setup.services), size.x > 0 ? size : window->size());
     if (o.seed) engine.random().InitState(*o.seed);
-    if (!settingsFile.empty()) engine.settings().Load(settingsFile);
+    engine.settings() = std::move(setup.settings);
     GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());
     RegisterGameScenes(engine);
     engine.LoadScene(kLoadingScene);

@@ -5,6 +5,7 @@
 #include "platform/ads_sdk.h"
 #include "platform/app_services.h"
 #include "platform/components.h"
+#include "platform/http.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "platform/resources.h"
@@ -509,6 +510,7 @@ void Engine::Tick(double realDt) {
     input_.BeginFrame();
     RouteInput();
     services_.ads->Pump();
+    if (services_.http) services_.http->Poll();
 
     fixedAccumulator_ += time_.deltaTime;
     int steps = 0;

@@ -1,7 +1,8 @@
 #pragma once
-// The engine: one thread, one frame loop. Tick(realDt) runs, in order: clocks; input;
-// fixed steps; Awake/Start/Update of behaviours in creation order; routines and delayed
-// calls that are due; a requested scene switch; end-of-frame destruction; drawing.
+// The engine: one thread, one frame loop. Tick(realDt) runs, in order: clocks; input (with
+// the notices of the ads SDK and the HTTP client); fixed steps; Awake/Start/Update of behaviours in
+// creation order; routines and delayed calls that are due; a requested scene switch; end-of-frame
+// destruction; drawing.
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,6 +23,7 @@ namespace tf {
 
 class AppServices;
 class Camera;
+class HttpClient;
 class KeyValueStore;
 class Sprites;
 class TextResources;
@@ -54,6 +56,7 @@ struct EngineServices {
     std::unique_ptr<AppServices> app;
     std::unique_ptr<Sprites> sprites;  // made from `resources` when not given
     std::unique_ptr<AdsSdk> ads;       // the offline SDK when not given
+    std::unique_ptr<HttpClient> http;  // none: the game runs without a network
 };
 
 // Builds a scene's object tree.
@@ -108,6 +111,8 @@ class Engine {
     Renderer& renderer() { return *services_.renderer; }
     AppServices& app() { return *services_.app; }
     AdsSdk& ads() { return *services_.ads; }
+    // Null when the app gave no HTTP client.
+    HttpClient* http() { return services_.http.get(); }
     Settings& settings() { return settings_; }
     Sprites& sprites() { return *sprites_; }
 

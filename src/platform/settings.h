@@ -1,6 +1,6 @@
 #pragma once
-// Operator settings read from a JSON file in config/ (service addresses, the support address):
-// one flat object of strings.
+// Operator settings read from a JSON file in config/ (service addresses, the support address,
+// switches): one flat object of strings, booleans and numbers, each kept as its text.
 #include <map>
 #include <string>
 
@@ -11,6 +11,9 @@ class Settings {
     // Reads FILE; false (and a logged error) when it cannot be read or is not a flat object.
     bool Load(const std::string& file);
     std::string Get(const std::string& key, const std::string& fallback = "") const;
+    // A switch: JSON true or false (or the text "true" / "false"); FALLBACK when the key is
+    // absent or holds anything else.
+    bool GetBool(const std::string& key, bool fallback) const;
     void Set(const std::string& key, const std::string& value) { values_[key] = value; }
 
   private:

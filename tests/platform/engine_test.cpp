@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/components.h"
+#include "platform/http.h"
 #include "platform/log.h"
 #include "platform/sprites.h"
 #include "platform/ui.h"
@@ -363,6 +364,57 @@ TEST(Event, HandlerMayUnsubscribeDuringARaise) {
     event.Raise(2);
     EXPECT_EQ(calls, (std::vector<std::string>{"first 1", "late 2"}));
     EXPECT_EQ(event.size(), 1u);
+}
+
+// ---- HTTP client ----
+
+// A client whose requests all end at the next poll, noting each poll in the shared hook log.
+class InstantHttp : public HttpClient {
+  public:
+    explicit InstantHttp(std::vector<std::string>* log) : log_(log) {}
+    HttpRequestId Send(HttpCall, std::function<void(const HttpResult&)> onFinished) override {
+        pending_.push_back(std::move(onFinished));
+        return pending_.size();
+    }
+    void Abort(HttpRequestId) override {}
+    void Poll() override {
+        log_->push_back("poll");
+        auto due = std::move(pending_);
+        pending_.clear();
+        for (auto& notify : due) notify(HttpResult{HttpState::Finished, 200, "OK", "{}", ""});
+    }
+    std::size_t InFlight() const override { return pending_.size(); }
+
+  private:
+    std::vector<std::string>* log_;
+    std::vector<std::function<void(const HttpResult&)>> pending_;
+};
+
+TEST(EngineHttp, PolledOncePerFrameBeforeTheUpdatesSoAReplyIsSeenThatFrame) {
+    std::vector<std::string> hooks;
+    testing::WorldOptions options = EmptyEngine();
+    options.makeHttp = [&] { return std::make_unique<InstantHttp>(&hooks); };
+    testing::TestWorld world(options);
+    Engine& engine = world.engine();
+    ASSERT_NE(engine.http(), nullptr);
+    auto* r = engine.CreateObject("r")->AddComponent<Recorder>();
+    r->log = &hooks;
+    r->tag = "r";
+    engine.Tick(kFrame);
+    hooks.clear();
+
+    engine.http()->Send(HttpCall{}, [&](const HttpResult& result) {
+        hooks.push_back("reply " + std::to_string(result.status));
+    });
+    engine.Tick(kFrame);
+    engine.Tick(kFrame);
+    EXPECT_EQ(hooks,
+              (std::vector<std::string>{"poll", "reply 200", "r Update", "poll", "r Update"}));
+
+    // Without a client the game simply has no network.
+    testing::TestWorld offline(EmptyEngine());
+    EXPECT_EQ(offline.engine().http(), nullptr);
+    offline.engine().Tick(kFrame);
 }
 
 // ---- pointer routing ----

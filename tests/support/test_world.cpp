@@ -12,6 +12,7 @@
 #include "meta/random_center.h"
 #include "platform/app_services.h"
 #include "platform/components.h"
+#include "platform/http.h"
 #include "platform/key_value_store.h"
 #include "platform/resources.h"
 #include "platform/sprites.h"
@@ -62,6 +63,7 @@ void TestWorld::Init(WorldOptions options) {
     services.renderer = std::make_unique<NullRenderer>();
     services.app = std::make_unique<DesktopAppServices>(true);
     if (options.makeAds) services.ads = options.makeAds();
+    if (options.makeHttp) services.http = options.makeHttp();
 
     GameManager::Reset();
     RandomCenter::ResetInstance();

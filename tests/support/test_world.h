@@ -33,6 +33,8 @@ struct WorldOptions {
     bool sqliteStore = true;
     // Builds the ad network SDK the engine is given; the offline one when empty.
     std::function<std::unique_ptr<AdsSdk>()> makeAds = nullptr;
+    // Builds the HTTP client the engine polls; none when empty.
+    std::function<std::unique_ptr<HttpClient>()> makeHttp = nullptr;
 };
 
 class TestWorld {
