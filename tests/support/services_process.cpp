@@ -40,13 +40,11 @@ bool ServicesProcess::Start(const Options& options) {
         error_ = "cannot make a pipe";
         return false;
     }
-    std::vector<std::string> args = {ServicesBinary(),
-                                     "--port",
-                                     "0",
-                                     "--config",
-                                     options.settingsFile,
-                                     "--exit-after",
+    std::vector<std::string> args = {ServicesBinary(), "--port", "0", "--exit-after",
                                      std::to_string(options.exitAfterSeconds)};
+    if (!options.settingsFile.empty()) {
+        args.insert(args.end(), {"--config", options.settingsFile});
+    }
     args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
