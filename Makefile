@@ -1,4 +1,5 @@
-# Tenfold: `make run` plays, `make test` checks, `make build` builds build/tenfold.
+# Tenfold: `make run` plays, `make test` checks, `make build` builds build/tenfold (and the
+# local services, build/tenfold-services).
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
 
@@ -11,8 +12,11 @@ build: deps
 	@cmake -S . -B build -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTENFOLD_TESTS=OFF >/dev/null
 	@cmake --build build -j $(JOBS)
 
+# The local game server runs beside the game on the port of the settings' payCenterUrl and
+# stops with it.
 run: build
-	./build/tenfold
+	@./build/tenfold-services --log build/services.log & services=$$!; \
+	trap 'kill $$services 2>/dev/null' EXIT INT TERM; ./build/tenfold
 
 # Tests build apart from the game, with AddressSanitizer and UndefinedBehaviorSanitizer on,
 # and the window tests run under a virtual X display.

@@ -1,0 +1,478 @@
+// The local game server over loopback: every body form signed as the game signs it, the
+// encrypted envelope, compressed replies, the test control's outcomes, the charging flow with
+// the sandbox pay page, and a log that never shows a secret.
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "codec.h"
+#include "signing.h"
+#include "support/services_process.h"
+
+namespace tf::services {
+namespace {
+
+using nlohmann::json;
+using tf::testing::ServicesProcess;
+
+constexpr const char* kAuthKey = "sandbox-key";
+constexpr const char* kEncryptKey = "0123456789abcdef0123456789abcdef";  // 32 bytes: AES-256
+constexpr long long kStamp = 1700000000;
+
+std::filesystem::path TempFolder() {
+    auto base = std::filesystem::temp_directory_path() / "tenfold-services-test";
+    std::filesystem::create_directories(base);
+    char pattern[] = "run-XXXXXX";
+    std::string path = (base / pattern).string();
+    return mkdtemp(path.data());
+}
+
+std::string WriteSettings(const std::filesystem::path& folder, const json& settings) {
+    std::string file = (folder / "settings.json").string();
+    std::ofstream(file) << settings.dump(2);
+    return file;
+}
+
+json SandboxSettings() {
+    return {{"authKey", kAuthKey},
+            {"messageEncryptKey", kEncryptKey},
+            {"isOpenMessageEncrypt", "true"},
+            {"payCenterUrl", "http://127.0.0.1:8787"}};
+}
+
+// A reply as the game reads it: JSON, or Base64 of zlib of JSON when it has no "{".
+json ReadReply(const std::string& body) {
+    if (body.find('{') != std::string::npos) return json::parse(body, nullptr, false);
+    auto zipped = Base64Decode(body);
+    auto text = zipped ? ZlibInflate(*zipped, 1u << 20) : std::nullopt;
+    return text ? json::parse(*text, nullptr, false) : json();
+}
+
+// The query string the game sends: the signature first, then the parameters in signed order
+// with only "&" escaped.
+std::string SignedQuery(const ParamList& params, const std::string& authKey) {
+    ParamList sorted = params;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string query = "signature=" + Signature(params, true, authKey);
+    for (const auto& [key, value] : sorted) {
+        query += "&" + key + "=" + std::regex_replace(value, std::regex("&"), "%26");
+    }
+    return query;
+}
+
+TEST(Signing, CanonicalTextFollowsTheGamesRules) {
+    struct Case {
+        const char* what;
+        ParamList params;
+        bool isGet;
+        const char* canonical;
+    };
+    const Case cases[] = {
+        {"worked example",
+         {{"name", "paypal"}, {"charge_id", "3"}, {"timestamp", "123"}},
+         false,
+         "charge_id=3&name=paypal&timestamp=123"},
+        {"no parameters of its own", {{"timestamp", "123"}}, false, "timestamp=123"},
+        {"signature is never signed",
+         {{"timestamp", "1"}, {"signature", "abc"}},
+         true,
+         "timestamp=1"},
+        {"file left out from the second place on",
+         {{"timestamp", "1"}, {"file", "x"}, {"a", "2"}},
+         false,
+         "a=2&timestamp=1"},
+        {"file kept when it sorts first",
+         {{"timestamp", "1"}, {"file", "x"}},
+         false,
+         "file=x&timestamp=1"},
+        {"picture & escaped in GET",
+         {{"picture_url", "a&b"}, {"name", "c&d"}},
+         true,
+         "name=c&d&picture_url=a%26b"},
+        {"picture & kept in a body", {{"picture_url", "a&b"}}, false, "picture_url=a&b"},
+        {"equal keys keep their order", {{"k", "2"}, {"k", "1"}}, false, "k=2&k=1"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CanonicalText(c.params, c.isGet), c.canonical) << c.what;
+    }
+    // SHA-1 of "charge_id=3&name=paypal&timestamp=123sandbox-key", worked out on its own.
+    EXPECT_EQ(Signature(cases[0].params, false, kAuthKey),
+              "1a9e9795614c73063885ea9693b665ce71517fae");
+}
+
+class ServicesTest : public ::testing::Test {
+  protected:
+    void SetUp() override { StartWith(SandboxSettings()); }
+
+    void StartWith(const json& settings, std::vector<std::string> extraArgs = {}) {
+        folder_ = TempFolder();
+        ASSERT_TRUE(services_.Start({WriteSettings(folder_, settings), 120, extraArgs}))
+            << services_.error();
+        client_ = std::make_unique<httplib::Client>("127.0.0.1", services_.port());
+        client_->set_read_timeout(10);
+    }
+
+    void TearDown() override {
+        client_.reset();
+        services_.Stop();
+        std::filesystem::remove_all(folder_);
+    }
+
+    // PARAMS to /api/PATH signed with AUTHKEY and sent in FORM: "query", "form",
+    // "multipart" (with an attached file), "json" or "envelope".
+    httplib::Result Send(const std::string& path, const std::string& form, const ParamList& params,
+                         const std::string& authKey = kAuthKey) {
+        std::string address = "/api/" + path;
+        if (form == "query") return client_->Get(address + "?" + SignedQuery(params, authKey));
+        std::string signature = Signature(params, false, authKey);
+        if (form == "form") {
+            httplib::Params fields(params.begin(), params.end());
+            fields.emplace("signature", signature);
+            return client_->Post(address, fields);
+        }
+        if (form == "multipart") {
+            httplib::MultipartFormDataItems items;
+            for (const auto& [key, value] : params) items.push_back({key, value, "", ""});
+            items.push_back({"signature", signature, "", ""});
+            items.push_back({"file", "\x89PNG...", "shot.png", "image/png"});
+            return client_->Post(address, items);
+        }
+        std::string body = SignedJsonBody(params, authKey);
+        if (form == "envelope") body = SealEnvelope(body, kStamp, kEncryptKey, authKey);
+        return client_->Post(address, body, "application/json");
+    }
+
+    json Call(const std::string& path, const ParamList& params, const std::string& form = "form") {
+        auto res = Send(path, form, params);
+        if (!res) return json();
+        return ReadReply(res->body);
+    }
+
+    void Next(const json& outcome) { ASSERT_TRUE(services_.SetNext(outcome)) << outcome.dump(); }
+    json Requests() { return services_.Requests(); }
+
+    std::filesystem::path folder_;
+    ServicesProcess services_;
+    std::unique_ptr<httplib::Client> client_;
+};
+
+TEST_F(ServicesTest, WorkedExampleIsAcceptedAndAnyChangeIsRefused) {
+    const std::string sig = "1a9e9795614c73063885ea9693b665ce71517fae";
+    struct Case {
+        const char* body;
+        int code;
+    };
+    const Case cases[] = {
+        {"name=paypal&charge_id=3&timestamp=123&signature=", 0},
+        {"name=paypal&charge_id=4&timestamp=123&signature=", 1099},
+        {"name=paypal&charge_id=3&timestamp=124&signature=", 1099},
+        {"name=paypal&charge_id=3&timestamp=123", 1099},
+    };
+    for (const Case& c : cases) {
+        std::string body = c.body;
+        if (body.ends_with("=")) body += sig;
+        auto res = client_->Post("/api/charge/create/", body, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(res) << c.body;
+        json reply = json::parse(res->body);
+        EXPECT_EQ(reply["code"], c.code) << c.body;
+        EXPECT_TRUE(reply["time"].is_number_integer()) << c.body;
+        EXPECT_EQ(reply.contains("data"), c.code == 0) << c.body;
+    }
+}
+
+TEST_F(ServicesTest, EveryBodyFormIsVerified) {
+    const ParamList params = {
+        {"name", "paypal"}, {"charge_id", "2"}, {"picture_url", "cdn.example/p.png;w=1&h=2"},
+        {"note", "1+1"},    {"file", "memo"},   {"timestamp", "1700000000"}};
+    for (std::string form : {"query", "form", "multipart", "json", "envelope"}) {
+        auto good = Send("charge/create/", form, params);
+        ASSERT_TRUE(good) << form;
+        json reply = ReadReply(good->body);
+        EXPECT_EQ(reply["code"], 0) << form << ": " << good->body;
+        EXPECT_EQ(reply["data"]["charge_id"], 2) << form;
+
+        auto bad = Send("charge/create/", form, params, "another-key");
+        ASSERT_TRUE(bad) << form;
+        EXPECT_EQ(ReadReply(bad->body)["code"], 1099) << form;
+
+        json arrived = Requests();
+        ASSERT_EQ(arrived.size(), 2u) << form;
+        EXPECT_EQ(arrived[0]["body"], form);
+        EXPECT_EQ(arrived[0]["signatureOk"], true) << form;
+        EXPECT_EQ(arrived[1]["signatureOk"], false) << form;
+        EXPECT_EQ(arrived[0]["params"]["picture_url"], "cdn.example/p.png;w=1&h=2") << form;
+        EXPECT_EQ(arrived[0]["params"]["note"], "1+1") << form;
+        EXPECT_FALSE(arrived[0]["params"].contains("signature")) << form;
+        EXPECT_EQ(arrived[0]["files"], form == "multipart" ? 1 : 0);
+        services_.ResetControl();
+    }
+}
+
+TEST_F(ServicesTest, EnvelopeNeedsItsSignatureAndItsKey) {
+    const ParamList params = {{"timestamp", "1700000000"}};
+    std::string body = SignedJsonBody(params, kAuthKey);
+    json sealed = json::parse(SealEnvelope(body, kStamp, kEncryptKey, kAuthKey));
+    json wrongSignature = sealed;
+    wrongSignature["timestamp"] = kStamp + 1;
+    json wrongKey = json::parse(SealEnvelope(body, kStamp, "fedcba9876543210", kAuthKey));
+    json emptyCipher = sealed;
+    emptyCipher["encrypted"] = "";
+    emptyCipher["signature"] = EnvelopeSignature("", std::to_string(kStamp), kAuthKey);
+    json notZlib = sealed;
+    notZlib["encrypted"] = Base64Encode("not a zlib stream");
+    notZlib["signature"] = EnvelopeSignature(notZlib["encrypted"].get<std::string>(),
+                                             std::to_string(kStamp), kAuthKey);
+
+    struct Case {
+        const char* what;
+        json envelope;
+        int code;
+    };
+    const Case cases[] = {
+        {"sealed as the game seals it", sealed, 0},
+        {"changed after signing", wrongSignature, 1099},
+        {"another encryption key", wrongKey, 1099},
+        {"encryption failed on the way", emptyCipher, 1099},
+        {"not zlib inside", notZlib, 1099},
+    };
+    for (const Case& c : cases) {
+        auto res = client_->Post("/api/charge/channel", c.envelope.dump(), "application/json");
+        ASSERT_TRUE(res) << c.what;
+        EXPECT_EQ(json::parse(res->body)["code"], c.code) << c.what;
+    }
+}
+
+TEST_F(ServicesTest, EnvelopeIsRefusedWhileEncryptionIsSwitchedOff) {
+    TearDown();
+    json settings = SandboxSettings();
+    settings["isOpenMessageEncrypt"] = "false";
+    StartWith(settings);
+    auto res = Send("charge/channel", "envelope", {{"timestamp", "1"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(json::parse(res->body)["code"], 1099);
+    EXPECT_EQ(json::parse(Send("charge/channel", "json", {{"timestamp", "1"}})->body)["code"], 0);
+}
+
+TEST_F(ServicesTest, CompressedReplyIsBase64OfZlib) {
+    auto plain = Send("charge/mall", "form", {{"timestamp", "1"}});
+    auto zipped = Send("charge/mall", "form", {{"gz_compress", "1"}, {"timestamp", "1"}});
+    ASSERT_TRUE(plain && zipped);
+    EXPECT_NE(plain->body.find('{'), std::string::npos);
+    EXPECT_EQ(zipped->body.find('{'), std::string::npos);
+    json reply = ReadReply(zipped->body);
+    EXPECT_EQ(reply["code"], 0);
+    EXPECT_EQ(reply["data"], json::parse(plain->body)["data"]);
+}
+
+TEST_F(ServicesTest, ControlSetsTheOutcomeOfTheNextRequests) {
+    struct Case {
+        json outcome;
+        std::function<void(const httplib::Result&)> check;
+    };
+    const Case cases[] = {
+        {{{"outcome", "code"}, {"code", 1204}},
+         [](const httplib::Result& res) {
+             ASSERT_TRUE(res);
+             EXPECT_EQ(json::parse(res->body)["code"], 1204);
+         }},
+        {{{"outcome", "status"}},
+         [](const httplib::Result& res) {
+             ASSERT_TRUE(res);
+             EXPECT_EQ(res->status, 500);
+         }},
+        {{{"outcome", "garbage"}},
+         [](const httplib::Result& res) {
+             ASSERT_TRUE(res);
+             EXPECT_EQ(res->status, 200);
+             EXPECT_TRUE(json::parse(res->body, nullptr, false).is_discarded());
+             EXPECT_FALSE(Base64Decode(res->body).has_value());
+         }},
+        {{{"outcome", "gzip"}},
+         [](const httplib::Result& res) {
+             ASSERT_TRUE(res);
+             EXPECT_EQ(res->body.find('{'), std::string::npos);
+             EXPECT_EQ(ReadReply(res->body)["code"], 0);
+         }},
+        {{{"outcome", "drop"}},
+         [](const httplib::Result& res) { EXPECT_FALSE(res) << "the reply should be cut off"; }},
+        {{{"outcome", "delay"}, {"ms", 3000}},
+         [](const httplib::Result& res) { EXPECT_EQ(res.error(), httplib::Error::Read); }},
+    };
+    client_->set_read_timeout(1);
+    for (const Case& c : cases) {
+        json outcome = c.outcome;
+        outcome["path"] = "charge/channel";
+        Next(outcome);
+        auto start = std::chrono::steady_clock::now();
+        c.check(Send("charge/channel", "form", {{"timestamp", "1"}}));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500))
+            << outcome.dump();
+        // Taken once: the request after it is answered as usual.
+        EXPECT_EQ(Call("charge/channel", {{"timestamp", "1"}})["code"], 0) << outcome.dump();
+    }
+    json arrived = Requests();
+    ASSERT_EQ(arrived.size(), 2 * std::size(cases));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(arrived[2 * i]["outcome"], cases[i].outcome["outcome"]);
+        EXPECT_EQ(arrived[2 * i + 1]["outcome"], "");
+    }
+}
+
+TEST_F(ServicesTest, OutcomesQueueByCountAndPath) {
+    Next({{"path", "charge/mall"}, {"outcome", "code"}, {"code", 1128}, {"count", 2}});
+    Next({{"path", "charge/mall"}, {"outcome", "status"}, {"status", 503}});
+    Next({{"path", "*"}, {"outcome", "code"}, {"code", 1000}});
+    EXPECT_EQ(Call("kyc/status", {{"kyc_level", "1"}, {"timestamp", "1"}})["code"], 1000);
+    EXPECT_EQ(Call("kyc/status", {{"kyc_level", "1"}, {"timestamp", "1"}})["code"], 0);
+    EXPECT_EQ(Call("charge/mall", {{"timestamp", "1"}})["code"], 1128);
+    EXPECT_EQ(Call("charge/mall", {{"timestamp", "1"}})["code"], 1128);
+    EXPECT_EQ(Send("charge/mall", "form", {{"timestamp", "1"}})->status, 503);
+    EXPECT_EQ(Call("charge/mall", {{"timestamp", "1"}})["code"], 0);
+
+    for (json bad : {json{{"path", "charge/mall"}, {"outcome", "explode"}},
+                     json{{"outcome", "drop"}}, json{{"path", "charge/mall"}, {"outcome", "code"}},
+                     json{{"path", "charge/mall"}, {"outcome", "delay"}, {"ms", 600000}}}) {
+        auto res = client_->Post("/control/next", bad.dump(), "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400) << bad.dump();
+    }
+}
+
+TEST_F(ServicesTest, PackIsBoughtOnThePayPage) {
+    json mall = Call("charge/mall", {{"timestamp", "1"}}, "query");
+    ASSERT_EQ(mall["data"]["list"].size(), 7u);
+    json pack4 = mall["data"]["list"][3];
+    EXPECT_EQ(pack4["id"], 4);
+    EXPECT_EQ(pack4["amount"], 50.0);
+    EXPECT_EQ(pack4["extra_items"]["2"], 5000.0);
+
+    json created =
+        Call("charge/create/", {{"name", "paypal"}, {"charge_id", "4"}, {"timestamp", "1"}});
+    ASSERT_EQ(created["code"], 0);
+    std::string orderId = created["data"]["order_id"];
+    std::string url = created["data"]["url"];
+    EXPECT_EQ(orderId.substr(0, orderId.rfind('_')), "paypal");
+    ASSERT_EQ(url.rfind(services_.baseUrl() + "/sandbox/pay/", 0), 0u) << url;
+
+    std::string page = url.substr(services_.baseUrl().size());
+    auto shown = client_->Get(page);
+    ASSERT_TRUE(shown);
+    EXPECT_NE(shown->body.find(">Pay</button>"), std::string::npos);
+    EXPECT_NE(shown->body.find("$50.00"), std::string::npos);
+    auto paid = client_->Post(page + "/pay", "", "application/x-www-form-urlencoded");
+    ASSERT_TRUE(paid);
+    EXPECT_EQ(paid->status, 303);
+    std::string end = paid->get_header_value("Location");
+    std::string marker = created["data"]["monitor"]["sub_string"][0];
+    EXPECT_NE(end.find(marker), std::string::npos) << end;
+    EXPECT_EQ(client_->Get(end.substr(services_.baseUrl().size()))->status, 200);
+
+    json commit = Call("charge/webview/commit",
+                       {{"order_id", orderId}, {"end_url", end}, {"timestamp", "1"}});
+    ASSERT_EQ(commit["code"], 0);
+    EXPECT_EQ(commit["data"]["status"], 3);
+    EXPECT_EQ(commit["data"]["charge_amount"]["chips"], 5000);
+    EXPECT_EQ(commit["data"]["order_id"], orderId);
+    // The game retries a commit: the order stays paid, and coins are counted once.
+    json again = Call("charge/webview/commit", {{"order_id", orderId}, {"timestamp", "1"}});
+    EXPECT_EQ(again["data"]["status"], 3);
+    EXPECT_EQ(again["data"]["balance"]["chips"], 5000);
+
+    EXPECT_EQ(Call("charge/webview/commit", {{"order_id", "paypal_1"}, {"timestamp", "1"}})["code"],
+              20001);
+    EXPECT_EQ(Call("charge/create/",
+                   {{"name", "paypal"}, {"charge_id", "9"}, {"timestamp", "1"}})["code"],
+              20001);
+    EXPECT_EQ(
+        Call("charge/create/", {{"name", "<b>"}, {"charge_id", "1"}, {"timestamp", "1"}})["code"],
+        20001);
+    auto unknown = Send("no/such/operation", "form", {{"timestamp", "1"}});
+    EXPECT_EQ(unknown->status, 404);
+}
+
+TEST_F(ServicesTest, OrderIsSettledByWhereThePageEnded) {
+    auto newOrder = [&](const char* path) {
+        json created = Call(path, {{"name", "paypal"}, {"charge_id", "1"}, {"timestamp", "1"}});
+        std::string key = std::string(path) == "payment/order" ? "app_order_id" : "order_id";
+        return created["data"][key].get<std::string>();
+    };
+    auto commit = [&](const std::string& orderId, const std::string& endUrl) {
+        ParamList params = {{"order_id", orderId}, {"timestamp", "1"}};
+        if (!endUrl.empty()) params.emplace_back("end_url", endUrl);
+        return Call("charge/webview/commit", params)["data"]["status"];
+    };
+    std::string base = services_.baseUrl();
+
+    EXPECT_EQ(commit(newOrder("charge/create/"), ""), 3) << "committed straight away";
+    std::string left = newOrder("charge/create/");
+    EXPECT_EQ(commit(left, base + "/sandbox/pay/" + left), 9) << "closed on the pay page";
+    std::string cancelled = newOrder("charge/create/");
+    client_->Post("/sandbox/pay/" + cancelled + "/cancel", "", "application/x-www-form-urlencoded");
+    EXPECT_EQ(commit(cancelled, ""), 9) << "cancelled on the pay page";
+    Next({{"path", "charge/webview/commit"}, {"outcome", "declined"}});
+    EXPECT_EQ(commit(newOrder("charge/create/"), ""), 2) << "declined";
+
+    std::string order = newOrder("payment/order");
+    auto query = [&] {
+        return Call("payment/query",
+                    {{"app_order_id", order}, {"timestamp", "1"}})["data"]["status"];
+    };
+    EXPECT_EQ(query(), 1) << "waiting for the payer";
+    client_->Post("/sandbox/pay/" + order + "/pay", "", "application/x-www-form-urlencoded");
+    EXPECT_EQ(query(), 3) << "paid on the page";
+}
+
+TEST_F(ServicesTest, LogHasOneLinePerRequestAndNoSecret) {
+    TearDown();
+    std::string log =
+        (std::filesystem::temp_directory_path() / "tenfold-services-test.log").string();
+    std::filesystem::remove(log);
+    StartWith(SandboxSettings(), {"--log", log});
+    const ParamList params = {{"name", "paypal"}, {"charge_id", "5"}, {"timestamp", "1700000000"}};
+    for (std::string form : {"query", "form", "multipart", "json", "envelope"})
+        Send("charge/create/", form, params);
+    Send("charge/create/", "form", params, "another-key");
+    std::string signature = Signature(params, false, kAuthKey);
+    EXPECT_EQ(services_.Stop(), 0) << "a clean stop on SIGTERM";
+
+    std::ifstream in(log);
+    std::string line;
+    int apiLines = 0;
+    const std::regex shape(R"(^\S+ (POST|GET) /api/charge/create/ code=-?\d+ status=\d+ \d+ms$)");
+    while (std::getline(in, line)) {
+        for (const char* secret :
+             {kAuthKey, kEncryptKey, signature.c_str(), "paypal", "1700000000"}) {
+            EXPECT_EQ(line.find(secret), std::string::npos) << line;
+        }
+        if (line.find("/api/") == std::string::npos) continue;
+        ++apiLines;
+        EXPECT_TRUE(std::regex_search(line, shape)) << line;
+    }
+    EXPECT_EQ(apiLines, 6);
+    std::filesystem::remove(log);
+}
+
+TEST(ServicesProcessTest, StopsByItselfAndRefusesSettingsWithoutKey) {
+    auto folder = TempFolder();
+    ServicesProcess services;
+    // No settings file: the shipped sandbox settings.
+    ASSERT_TRUE(services.Start({"", 1, {}})) << services.error();
+    EXPECT_EQ(services.WaitForExit(20), 0);
+
+    json noKey = SandboxSettings();
+    noKey.erase("authKey");
+    EXPECT_FALSE(services.Start({WriteSettings(folder, noKey), 5, {}}));
+    std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace tf::services

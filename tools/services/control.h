@@ -1,0 +1,68 @@
+#pragma once
+// The test control of the local services, reachable on the same loopback port.
+//
+//   POST /control/next     {"path": "charge/mall", "outcome": "code", "code": 1204, "count": 1}
+//       Sets how the next COUNT requests (default 1, at most 1000) to PATH are answered. PATH
+//       is the address below "/api/" ("charge/mall", "charge/create/"), or "*" for any path
+//       that has no outcome of its own. Outcomes queue up per path in the order they are set,
+//       so "two time-outs, then a normal answer" is two calls. OUTCOME is one of
+//         "code"      the reply envelope with result code CODE (and MESSAGE when given)
+//         "status"    HTTP status STATUS (default 500) with a short text body
+//         "delay"     wait MS milliseconds (default 20000, at most 60000), then answer as usual
+//         "drop"      the status line and headers, then the connection is closed mid-reply
+//         "garbage"   HTTP 200 with a body that is neither JSON nor Base64
+//         "gzip"      the usual answer, compressed as for "gz_compress" = 1 even when not asked
+//         "declined"  the usual answer, but the payer declined: the order is not paid
+//       A request to an outcome's path takes it whether or not its signature matched.
+//       Answers {"ok": true}, or 400 with {"ok": false, "error": …}.
+//   GET /control/requests  {"requests": [ … ]}: what arrived, oldest first (the last 1000):
+//       "method", "path", "body" ("query", "form", "multipart", "json", "envelope"),
+//       "signatureOk", "params" (the parameters without "signature"; an envelope's are the
+//       opened ones), "files" (file parts), "headers", "outcome" ("" for none), "status",
+//       "code" (the result code answered, null when the reply had none) and "ms".
+//       Keys and signed texts never appear.
+//   POST /control/reset    forgets every outcome and the list of requests (orders stay).
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tf::services {
+
+struct Outcome {
+    enum class Kind { Code, Status, Delay, Drop, Garbage, Gzip, Declined };
+    Kind kind = Kind::Code;
+    int code = 0;
+    int status = 500;
+    int delayMs = 20000;
+    std::string message;
+};
+
+// The name of KIND as the control API spells it.
+const char* OutcomeName(Outcome::Kind kind);
+
+class Control {
+  public:
+    // Queues the outcome described by REQUEST (the body of POST /control/next); false and
+    // ERROR when it is not one.
+    bool SetNext(const nlohmann::json& request, std::string& error);
+    // The outcome for the next request to PATH, taken off its queue.
+    std::optional<Outcome> TakeNext(const std::string& path);
+    void Record(nlohmann::json entry);
+    nlohmann::json Requests() const;
+    void Reset();
+
+  private:
+    struct Queued {
+        Outcome outcome;
+        int count = 1;
+    };
+    mutable std::mutex mutex_;
+    std::map<std::string, std::deque<Queued>> next_;
+    std::deque<nlohmann::json> requests_;
+};
+
+}  // namespace tf::services

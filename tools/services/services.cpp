@@ -1,0 +1,360 @@
+#include "services.h"
+
+#include <chrono>
+#include <ctime>
+#include <utility>
+
+#include "codec.h"
+#include "signing.h"
+
+namespace tf::services {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t kMaxRequestBody = 1u << 20;
+constexpr int kServerError = 1000;
+constexpr int kSignError = 1099;
+constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr const char* kHtml = "text/html; charset=utf-8";
+constexpr const char* kText = "text/plain; charset=utf-8";
+
+long long MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+bool StartsWith(const std::string& text, std::string_view prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// A path as it may appear in one log line: no control characters, not too long.
+std::string Printable(const std::string& text) {
+    std::string out = text.substr(0, 200);
+    for (char& c : out) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return out;
+}
+
+nlohmann::json HeadersOf(const httplib::Request& req) {
+    nlohmann::json headers = nlohmann::json::object();
+    for (const auto& [name, value] : req.headers) {
+        // The server adds the socket's addresses as headers; they are not the game's.
+        if (name == "REMOTE_ADDR" || name == "REMOTE_PORT" || name == "LOCAL_ADDR" ||
+            name == "LOCAL_PORT") {
+            continue;
+        }
+        headers[name] = value;
+    }
+    return headers;
+}
+
+void SetJson(httplib::Response& res, int status, const nlohmann::json& body) {
+    res.status = status;
+    res.set_content(body.dump(), kJson);
+}
+
+}  // namespace
+
+RequestLog::RequestLog(const std::string& file) {
+    if (file.empty()) {
+        out_ = stderr;
+    } else {
+        out_ = std::fopen(file.c_str(), "a");
+        ownsFile_ = out_ != nullptr;
+    }
+}
+
+RequestLog::~RequestLog() {
+    if (ownsFile_) std::fclose(out_);
+}
+
+void RequestLog::Line(const std::string& text) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &local);
+    std::lock_guard lock(mutex_);
+    std::fprintf(out_, "%s %s\n", stamp, text.c_str());
+    std::fflush(out_);
+}
+
+struct Services::ApiCall {
+    std::string form;  // "query", "form", "multipart", "json" or "envelope"
+    ParamList params;  // without the signature
+    int files = 0;
+    bool signatureOk = false;
+    bool malformed = false;  // the body could not be read at all
+    std::string why;         // why the call is refused, for the reply message
+};
+
+Services::Services(ServiceConfig config, RequestLog& log) : config_(std::move(config)), log_(log) {
+    server_.set_payload_max_length(kMaxRequestBody);
+    // Short keep-alive so that stopping does not wait long for idle connections.
+    server_.set_keep_alive_timeout(1);
+    server_.set_exception_handler(
+        [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
+            SetJson(res, 500, {{"code", kServerError}, {"message", "internal error"}});
+            LogRequest(req, std::to_string(kServerError), "500", 0);
+        });
+}
+
+int Services::Bind(int port) {
+    int bound = port == 0 ? server_.bind_to_any_port("127.0.0.1")
+                          : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
+    if (bound <= 0) return 0;
+    gameServer_ = std::make_unique<GameServer>("http://127.0.0.1:" + std::to_string(bound));
+    Routes();
+    return bound;
+}
+
+bool Services::Run() {
+    return server_.listen_after_bind();
+}
+
+void Services::Stop() {
+    {
+        std::lock_guard lock(stopMutex_);
+        stopping_ = true;
+    }
+    stopSignal_.notify_all();
+    server_.stop();
+}
+
+void Services::Sleep(int ms) {
+    std::unique_lock lock(stopMutex_);
+    stopSignal_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return stopping_.load(); });
+}
+
+void Services::LogRequest(const httplib::Request& req, const std::string& code,
+                          const std::string& status, long long ms) {
+    log_.Line(req.method + " " + Printable(req.path) + " code=" + code + " status=" + status + " " +
+              std::to_string(ms) + "ms");
+}
+
+void Services::Routes() {
+    // The payment centre answers here, on the game server's base address, once it is built;
+    // until then its addresses are "not found" in the payment centre's own reply form.
+    auto payCentre = [this](const httplib::Request& req, httplib::Response& res) {
+        auto start = Clock::now();
+        SetJson(res, 404,
+                {{"info", ""},
+                 {"status", 0},
+                 {"error", {{"error_code", 404}, {"error_msg", "no payment centre here yet"}}}});
+        LogRequest(req, "-", "404", MsSince(start));
+    };
+    server_.Get(R"(/api/v1(/.*)?)", payCentre);
+    server_.Post(R"(/api/v1(/.*)?)", payCentre);
+
+    auto api = [this](const httplib::Request& req, httplib::Response& res) {
+        AnswerApi(req, res, req.matches[1]);
+    };
+    server_.Get(R"(/api/(.+))", api);
+    server_.Post(R"(/api/(.+))", api);
+
+    server_.Get(R"(/sandbox/pay/([A-Za-z0-9_-]+))",
+                [this](const httplib::Request& req, httplib::Response& res) {
+                    auto start = Clock::now();
+                    std::optional<std::string> page = gameServer_->PayPage(req.matches[1]);
+                    res.status = page ? 200 : 404;
+                    res.set_content(page.value_or("No such order."), page ? kHtml : kText);
+                    LogRequest(req, "-", std::to_string(res.status), MsSince(start));
+                });
+    server_.Post(R"(/sandbox/pay/([A-Za-z0-9_-]+)/(pay|cancel))",
+                 [this](const httplib::Request& req, httplib::Response& res) {
+                     auto start = Clock::now();
+                     std::optional<std::string> next =
+                         gameServer_->FinishOnPage(req.matches[1], req.matches[2] == "pay");
+                     if (next) {
+                         res.set_redirect(*next, 303);
+                     } else {
+                         res.status = 404;
+                         res.set_content("No such order.", kText);
+                     }
+                     LogRequest(req, "-", std::to_string(res.status), MsSince(start));
+                 });
+    server_.Get("/sandbox/end", [this](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(
+            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Payment finished"
+            "</title></head><body style=\"font-family:sans-serif;text-align:center\">"
+            "<h1>Payment finished</h1><p>You can go back to the game.</p></body></html>",
+            kHtml);
+        LogRequest(req, "-", "200", 0);
+    });
+
+    server_.Post("/control/next", [this](const httplib::Request& req, httplib::Response& res) {
+        std::string error;
+        nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+        if (control_.SetNext(body, error)) {
+            SetJson(res, 200, {{"ok", true}});
+        } else {
+            SetJson(res, 400, {{"ok", false}, {"error", error}});
+        }
+        LogRequest(req, "-", std::to_string(res.status), 0);
+    });
+    server_.Get("/control/requests", [this](const httplib::Request& req, httplib::Response& res) {
+        SetJson(res, 200, control_.Requests());
+        LogRequest(req, "-", "200", 0);
+    });
+    server_.Post("/control/reset", [this](const httplib::Request& req, httplib::Response& res) {
+        control_.Reset();
+        SetJson(res, 200, {{"ok", true}});
+        LogRequest(req, "-", "200", 0);
+    });
+
+    // Last, so that every other address is still answered and logged once.
+    auto notFound = [this](const httplib::Request& req, httplib::Response& res) {
+        res.status = 404;
+        res.set_content("Not found.", kText);
+        LogRequest(req, "-", "404", 0);
+    };
+    server_.Get(".*", notFound);
+    server_.Post(".*", notFound);
+}
+
+Services::ApiCall Services::ReadCall(const httplib::Request& req) const {
+    ApiCall call;
+    std::optional<std::string> claimed;
+    auto take = [&](std::string key, std::string value) {
+        if (key == "signature") {
+            if (!claimed) claimed = std::move(value);
+            return;
+        }
+        call.params.emplace_back(std::move(key), std::move(value));
+    };
+    bool isGet = req.method == "GET";
+    if (isGet) {
+        // The game escapes nothing but "&" (as "%26") in a query, so "+" stays a plus.
+        call.form = "query";
+        std::size_t mark = req.target.find('?');
+        std::string query = mark == std::string::npos ? "" : req.target.substr(mark + 1);
+        httplib::detail::split(query.data(), query.data() + query.size(), '&',
+                               [&](const char* begin, const char* end) {
+                                   std::string piece(begin, end);
+                                   std::size_t eq = piece.find('=');
+                                   std::string key = piece.substr(0, eq);
+                                   std::string value =
+                                       eq == std::string::npos ? "" : piece.substr(eq + 1);
+                                   take(httplib::detail::decode_url(key, false),
+                                        httplib::detail::decode_url(value, false));
+                               });
+    } else if (req.is_multipart_form_data()) {
+        call.form = "multipart";
+        for (const auto& [name, part] : req.files) {
+            if (part.filename.empty()) {
+                take(name, part.content);
+            } else {
+                ++call.files;  // the attached file is sent beside the signed fields
+            }
+        }
+    } else if (StartsWith(req.get_header_value("Content-Type"), "application/json")) {
+        call.form = "json";
+        nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+        if (body.is_object() && body.contains("encrypted")) {
+            call.form = "envelope";
+            if (!config_.isOpenMessageEncrypt) {
+                call.why = "encrypted messages are switched off";
+                return call;
+            }
+            OpenedEnvelope opened =
+                OpenEnvelope(req.body, config_.messageEncryptKey, config_.authKey);
+            if (!opened.body) {
+                call.why = opened.why;
+                return call;
+            }
+            body = nlohmann::json::parse(*opened.body, nullptr, false);
+            // A wrong key can still leave valid padding; what comes out is then no body.
+            if (!body.is_object()) {
+                call.why = "envelope does not decrypt";
+                return call;
+            }
+        }
+        if (!body.is_object()) {
+            call.malformed = true;
+            call.why = "the body is not a JSON object";
+            return call;
+        }
+        for (const auto& [key, value] : body.items()) {
+            if (value.is_null()) continue;
+            take(key, value.is_string() ? value.get<std::string>() : value.dump());
+        }
+    } else {
+        call.form = "form";
+        httplib::Params fields;
+        httplib::detail::parse_query_text(req.body, fields);
+        for (const auto& [key, value] : fields) take(key, value);
+    }
+    if (!claimed) {
+        call.why = "no signature";
+        return call;
+    }
+    call.signatureOk = ConstantTimeEquals(Signature(call.params, isGet, config_.authKey), *claimed);
+    if (!call.signatureOk) call.why = "signature mismatch";
+    return call;
+}
+
+void Services::AnswerApi(const httplib::Request& req, httplib::Response& res,
+                         const std::string& path) {
+    auto start = Clock::now();
+    ApiCall call = ReadCall(req);
+    std::optional<Outcome> outcome = control_.TakeNext(path);
+    auto is = [&](Outcome::Kind kind) { return outcome && outcome->kind == kind; };
+
+    nlohmann::json code = nullptr;
+    std::string statusText;
+    if (is(Outcome::Kind::Drop)) {
+        // The status line and headers go out, then the connection closes mid-reply.
+        res.status = 200;
+        res.set_content_provider(
+            64, kJson, [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+        statusText = "dropped";
+    } else if (is(Outcome::Kind::Status)) {
+        res.status = outcome->status;
+        res.set_content("sandbox: HTTP status " + std::to_string(outcome->status), kText);
+    } else if (is(Outcome::Kind::Garbage)) {
+        res.status = 200;
+        res.set_content("%%% sandbox garbage: no reply here %%%", kText);
+    } else {
+        ApiReply reply;
+        if (is(Outcome::Kind::Code)) {
+            std::string message = outcome->message.empty() ? "sandbox outcome" : outcome->message;
+            reply = {200, Envelope(outcome->code, message)};
+        } else if (call.malformed) {
+            reply = {400, Envelope(kServerError, call.why)};
+        } else if (!call.signatureOk) {
+            reply = {200, Envelope(kSignError, call.why)};
+        } else {
+            reply = gameServer_->Answer(path, call.params, is(Outcome::Kind::Declined));
+        }
+        code = reply.body["code"];
+        std::string text = reply.body.dump();
+        bool compress = FindParam(call.params, "gz_compress") == "1" || is(Outcome::Kind::Gzip);
+        res.status = reply.httpStatus;
+        if (compress) {
+            res.set_content(Base64Encode(ZlibCompress(text)), kText);
+        } else {
+            res.set_content(text, kJson);
+        }
+    }
+    if (statusText.empty()) statusText = std::to_string(res.status);
+
+    nlohmann::json params = nlohmann::json::object();
+    for (const auto& [key, value] : call.params) params[key] = value;
+    control_.Record({{"method", req.method},
+                     {"path", path},
+                     {"body", call.form},
+                     {"signatureOk", call.signatureOk},
+                     {"params", params},
+                     {"files", call.files},
+                     {"headers", HeadersOf(req)},
+                     {"outcome", outcome ? OutcomeName(outcome->kind) : ""},
+                     {"status", res.status},
+                     {"code", code},
+                     {"ms", MsSince(start)}});
+    // A delayed answer is recorded on arrival, so a test that gave up waiting still sees it.
+    if (is(Outcome::Kind::Delay)) Sleep(outcome->delayMs);
+    LogRequest(req, code.is_null() ? "-" : code.dump(), statusText, MsSince(start));
+}
+
+}  // namespace tf::services

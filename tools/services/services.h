@@ -1,0 +1,69 @@
+#pragma once
+// The local services on one loopback port: the sandbox game server below "/api", the place of
+// the payment centre below "/api/v1", the sandbox pay pages below "/sandbox", and the test
+// control below "/control" (see control.h). One log line per request; no secret is logged.
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include <httplib.h>
+
+#include "control.h"
+#include "game_server.h"
+#include "service_config.h"
+
+namespace tf::services {
+
+// Where the request lines go: a file when one is given, else standard error.
+class RequestLog {
+  public:
+    explicit RequestLog(const std::string& file);
+    ~RequestLog();
+    RequestLog(const RequestLog&) = delete;
+    RequestLog& operator=(const RequestLog&) = delete;
+    bool ok() const { return out_ != nullptr; }
+    void Line(const std::string& text);
+
+  private:
+    std::mutex mutex_;
+    std::FILE* out_ = nullptr;
+    bool ownsFile_ = false;
+};
+
+class Services {
+  public:
+    Services(ServiceConfig config, RequestLog& log);
+
+    // Binds 127.0.0.1:PORT (0: any free port); the port bound, or 0 when it cannot.
+    int Bind(int port);
+    // Serves until Stop; returns false when serving failed.
+    bool Run();
+    // Ends Run from any thread, cutting short the delays that tests asked for.
+    void Stop();
+
+  private:
+    struct ApiCall;
+
+    void Routes();
+    void AnswerApi(const httplib::Request& req, httplib::Response& res, const std::string& path);
+    ApiCall ReadCall(const httplib::Request& req) const;
+    // Waits MS milliseconds unless the services stop first.
+    void Sleep(int ms);
+    // One line for a request: method, path, result code ("-" for none), status, time taken.
+    void LogRequest(const httplib::Request& req, const std::string& code, const std::string& status,
+                    long long ms);
+
+    ServiceConfig config_;
+    RequestLog& log_;
+    httplib::Server server_;
+    Control control_;
+    std::unique_ptr<GameServer> gameServer_;
+    std::mutex stopMutex_;
+    std::condition_variable stopSignal_;
+    std::atomic<bool> stopping_{false};
+};
+
+}  // namespace tf::services
