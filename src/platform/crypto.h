@@ -24,6 +24,10 @@ Bytes Md5(std::string_view data);
 std::string HexUpper(const Bytes& bytes);
 std::string HexLower(const Bytes& bytes);
 
+// Equal texts, compared in time that does not depend on where they differ (only the length
+// may show): for checking a signature someone sent.
+bool ConstantTimeEquals(std::string_view a, std::string_view b);
+
 // Standard Base64 with padding. Decoding refuses anything that is not well-formed Base64.
 std::string Base64Encode(const Bytes& bytes);
 std::optional<Bytes> Base64Decode(std::string_view text);
