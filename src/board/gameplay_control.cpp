@@ -317,7 +317,8 @@ void GameplayControl::CheckHaveStartBlockMatch() {
 Vec3 GameplayControl::PointerWorld() const {
     Camera* cam = engine().mainCamera();
     if (!cam) return {};
-    return cam->ScreenToWorldPoint(engine().input().mousePosition()) + Vec3{0, 3, 10};
+    return cam->ScreenToWorldPoint(engine().input().mousePosition()) +
+           Vec3{0, kCopyAboveFinger, 10};
 }
 
 void GameplayControl::OnTrayBlockPressed(Block* block) {

@@ -15,6 +15,8 @@ namespace tf {
 class GameplayControl : public Behaviour {
   public:
     static inline Ref<GameplayControl> instance;
+    // The dragged copy floats this many units above the finger, so the finger never hides it.
+    static constexpr float kCopyAboveFinger = 3;
 
     // Set in the scene.
     GameObject* board = nullptr;

@@ -103,6 +103,13 @@ void SelectLevelControler::bSoundClick() {
     if (audio && bSound) bSound->SetIcon(audio->ChangeSoundStatus());
 }
 
+void SelectLevelControler::PlayLevel(int level) {
+    GameManager::currentLevel = level;
+    GameManager::dataSave.lastLevel = level;
+    GameManager::SaveData();
+    LoadSceneFading::LoadScene("scn_play");
+}
+
 void SelectLevelControler::GoToHome() {
     LoadSceneFading::LoadScene("scn_home");
     if (Admob* ads = Admob::instance.get()) ads->ShowBanner();
@@ -179,10 +186,7 @@ void LevelBtn::OnPointerUp() {
         if (map && map->MoreHeartPopup) map->MoreHeartPopup->SetActive(true);
         return;
     }
-    GameManager::currentLevel = level;
-    save.lastLevel = level;
-    GameManager::SaveData();
-    LoadSceneFading::LoadScene("scn_play");
+    SelectLevelControler::PlayLevel(level);
 }
 
 }  // namespace tf

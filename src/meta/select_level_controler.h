@@ -77,6 +77,9 @@ class SelectLevelControler : public Behaviour {
     void GoToHome();
     void ShowMoreCoinPopup() {}
     void InitHeart();
+    // What a tap on an unlocked level's button does: the level becomes current and last
+    // played, the progress is saved and the play scene fades in.
+    static void PlayLevel(int level);
     // The level the marker stands on (0: none).
     int highlightLevel = 0;
 

@@ -18,10 +18,10 @@ void PickUp(BoardWorld& w, int k) {
     ASSERT_TRUE(game->canMoveBlock);
 }
 
-// Moves the finger so the copy, which floats three units above it, is centred on `copy`.
+// Moves the finger so the copy, which floats above it, is centred on `copy`.
 void MoveCopyTo(BoardWorld& w, Vec3 copy) {
     Camera* cam = w.engine().mainCamera();
-    w.engine().input().PushPointerMove(cam->WorldToScreenPoint(copy - Vec3{0, 3, 0}));
+    w.engine().input().PushPointerMove(PlaySteps::FingerFor(*cam, copy));
     w.Frames(1);
 }
 
@@ -144,7 +144,7 @@ TEST(Drag, ANewDragDrawsItsGhostOnTheCellTheLastDragLeftFrom) {
     Camera* cam = w.engine().mainCamera();
     Input& input = w.engine().input();
     auto fingerUnder = [&](int x, int y) {
-        return cam->WorldToScreenPoint(game->GridAt(x, y)->transform().position() - Vec3{0, 3, 0});
+        return PlaySteps::FingerFor(*cam, game->GridAt(x, y)->transform().position());
     };
     auto pickUp = [&](int k) {
         input.PushPointerDown(
