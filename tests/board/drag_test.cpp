@@ -146,13 +146,8 @@ TEST(Drag, ANewDragDrawsItsGhostOnTheCellTheLastDragLeftFrom) {
     auto fingerUnder = [&](int x, int y) {
         return PlaySteps::FingerFor(*cam, game->GridAt(x, y)->transform().position());
     };
-    auto pickUp = [&](int k) {
-        input.PushPointerDown(
-            cam->WorldToScreenPoint(game->listStartBlock[k]->transform().position()));
-        w.Frames(6);
-    };
     // The first drag shows its ghost on [3,3], leaves the board and is let go off it.
-    pickUp(0);
+    PickUp(w, 0);
     input.PushPointerMove(fingerUnder(3, 3));
     w.Frames(2);
     ASSERT_TRUE(w.Cell(3, 3)->blockLayerShown());
@@ -163,7 +158,7 @@ TEST(Drag, ANewDragDrawsItsGhostOnTheCellTheLastDragLeftFrom) {
     w.Frames(2);
     EXPECT_EQ(game->moveCount(), 20);
     // The next drag's first cell is that same one: its ghost is drawn again.
-    pickUp(1);
+    PickUp(w, 1);
     input.PushPointerMove(fingerUnder(3, 3));
     w.Frames(2);
     EXPECT_TRUE(w.Cell(3, 3)->blockLayerShown());
