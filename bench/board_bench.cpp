@@ -18,12 +18,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/play_steps.h"
 #include "board/block.h"
 #include "board/gameplay_control.h"
 #include "board/grid.h"
 #include "data/game_manager.h"
 #include "data/level_records.h"
-#include "meta/load_scene_fading.h"
 #include "meta/random_center.h"
 #include "platform/app_services.h"
 #include "platform/audio.h"
@@ -167,32 +167,14 @@ class PlayWorld {
     }
 
   private:
-    bool StepUntilScene(const std::string& scene, double seconds) {
-        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
-            if (engine_->activeSceneName() == scene) return true;
-            engine_->Tick(kFrame);
-        }
-        return engine_->activeSceneName() == scene;
-    }
-
-    // What a tap on an unlocked level's button does, then a tap on the goal popup.
+    // What a tap on an unlocked level's button does, then a tap on the goal popup, the
+    // tray's pop-in and the camera settle.
     bool StartLevel() {
-        if (!StepUntilScene("scn_home", 10)) return false;
-        GameManager::currentLevel = kLevel;
-        GameManager::dataSave.lastLevel = kLevel;
-        GameManager::SaveData();
-        LoadSceneFading::LoadScene("scn_play");
-        if (!StepUntilScene("scn_play", 5)) return false;
-        Frames(3);
-        GameObject* goal = engine_->FindObject("targetPopup");
-        if (!game() || !goal) return false;
-        const Vec2 at = goal->GetComponent<RectTransform>()->screenRect.Center();
-        engine_->input().PushPointerDown(at);
-        Frames(1);
-        engine_->input().PushPointerUp(at);
-        Frames(1);
-        // The tray's pop-in and the camera settle.
-        Frames(60);
+        PlaySteps steps(*engine_, [this] {
+            engine_->Tick(kFrame);
+            return true;
+        });
+        if (!steps.StartLevel(kLevel) || !steps.Frames(60)) return false;
         return game()->listAllGrids.size() == kBoardSide * kBoardSide;
     }
 

@@ -46,12 +46,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/play_steps.h"
 #include "board/block.h"
 #include "board/gameplay_control.h"
 #include "board/grid.h"
 #include "data/game_manager.h"
 #include "data/level_records.h"
-#include "meta/load_scene_fading.h"
 #include "platform/app_services.h"
 #include "platform/components.h"
 #include "platform/engine.h"
@@ -303,62 +303,21 @@ class Session {
 
     // The driver's `tap NAME`.
     bool Tap(const std::string& name) {
-        GameObject* o = engine_.FindObject(name);
-        if (!o) return Fail("no active object named " + name);
-        Vec2 at;
-        if (auto* rt = o->GetComponent<RectTransform>())
-            at = rt->screenRect.Center();
-        else if (Camera* cam = engine_.mainCamera())
-            at = cam->WorldToScreenPoint(o->transform().position());
-        engine_.input().PushPointerDown(at);
-        if (!Frame()) return false;
-        engine_.input().PushPointerUp(at);
-        return Frame();
+        PlaySteps steps = Steps();
+        return steps.Tap(name) || Fail(steps.error());
     }
 
     // The driver's `level N`, then the goal popup tapped away and the tray's pop-in.
     bool StartLevel(int level) {
-        GameManager::currentLevel = level;
-        GameManager::dataSave.lastLevel = level;
-        GameManager::SaveData();
-        // From the play scene itself (a replay) the name does not change: wait for the load.
-        bool loaded = false;
-        const auto token = engine_.sceneLoaded.Subscribe(
-            [&](const std::string& name) { loaded = name == "scn_play"; });
-        LoadSceneFading::LoadScene("scn_play");
-        for (int i = 0; i < 5 * 60 && !loaded; ++i)
-            if (!Frame()) break;
-        engine_.sceneLoaded.Unsubscribe(token);
-        if (!loaded) return Fail("the play scene did not load");
-        if (!Frames(3) || !Tap("targetPopup") || !Frames(60)) return false;
-        if (!GameplayControl::instance) return Fail("the play scene has no board");
+        PlaySteps steps = Steps();
+        if (!steps.StartLevel(level) || !steps.Frames(60)) return Fail(steps.error());
         return true;
     }
 
     // The driver's `drag_shape K X Y`.
     bool DragShape(int k, int x, int y) {
-        GameplayControl* game = GameplayControl::instance.get();
-        Camera* cam = engine_.mainCamera();
-        if (!game || !cam || !game->listStartBlock[k]) return Fail("there is no board to drop on");
-        Grid* cell = game->GridAt(x, y);
-        Block* shape = game->listStartBlock[k];
-        if (!cell || !shape->gameObject()->activeInHierarchy())
-            return Fail("the tray shape or the cell is missing");
-        engine_.input().PushPointerDown(cam->WorldToScreenPoint(shape->transform().position()));
-        if (!Frame()) return false;
-        for (int i = 0; i < 30 && game->moveBlock && game->moveBlock->gameObject()->activeSelf() &&
-                        !game->canMoveBlock;
-             ++i)
-            if (!Frame()) return false;
-        // The copy floats three units above the finger, so the finger goes below the cell.
-        const Vec2 target = cam->WorldToScreenPoint(cell->transform().position() - Vec3{0, 3, 0});
-        const Vec2 from = engine_.input().mousePosition();
-        for (int i = 1; i <= 4; ++i) {
-            engine_.input().PushPointerMove(from + (target - from) * (i / 4.0f));
-            if (!Frame()) return false;
-        }
-        engine_.input().PushPointerUp(target);
-        return Frame();
+        PlaySteps steps = Steps();
+        return steps.DragShape(k, x, y) || Fail(steps.error());
     }
 
     bool Fail(const std::string& why) {
@@ -369,6 +328,10 @@ class Session {
     Engine& engine() { return engine_; }
 
   private:
+    PlaySteps Steps() {
+        return PlaySteps(engine_, [this] { return Frame(); });
+    }
+
     SdlWindow& window_;
     Engine& engine_;
     TimedRenderer& renderer_;

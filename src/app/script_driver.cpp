@@ -5,10 +5,8 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/play_steps.h"
 #include "app/state_dump.h"
-#include "board/gameplay_control.h"
-#include "data/game_manager.h"
-#include "meta/load_scene_fading.h"
 #include "platform/app_services.h"
 #include "platform/components.h"
 #include "platform/ui.h"
@@ -26,6 +24,13 @@ bool ReadNumber(std::istringstream& in, double& out) {
 }
 
 }  // namespace
+
+PlaySteps ScriptDriver::Steps() {
+    return PlaySteps(engine_, [this] {
+        Step(1);
+        return true;
+    });
+}
 
 void ScriptDriver::Step(int frames) {
     for (int i = 0; i < frames; ++i) engine_.Tick(kFrame);
@@ -48,60 +53,10 @@ ScriptResult ScriptDriver::Run(std::istream& script) {
 }
 
 bool ScriptDriver::CentreOf(const std::string& name, Vec2& screen, std::string& error) {
-    GameObject* o = engine_.FindObject(name);
-    if (!o) {
-        error = "no active object named \"" + name + "\"";
-        return false;
-    }
-    if (auto* rt = o->GetComponent<RectTransform>()) {
-        screen = rt->screenRect.Center();
-        return true;
-    }
-    if (Camera* cam = engine_.mainCamera()) {
-        screen = cam->WorldToScreenPoint(o->transform().position());
-        return true;
-    }
-    error = "object \"" + name + "\" is not on the screen";
+    PlaySteps steps = Steps();
+    if (steps.CentreOf(name, screen)) return true;
+    error = steps.error();
     return false;
-}
-
-bool ScriptDriver::DragShape(int k, int x, int y, std::string& error) {
-    GameplayControl* game = GameplayControl::instance.get();
-    Camera* cam = engine_.mainCamera();
-    if (!game || !cam || engine_.activeSceneName() != "scn_play") {
-        error = "there is no board in this scene";
-        return false;
-    }
-    if (k < 0 || k > 2 || !game->listStartBlock[k]) {
-        error = "tray shapes are 0, 1 and 2";
-        return false;
-    }
-    Grid* cell = game->GridAt(x, y);
-    if (!cell) {
-        error = "cell [" + std::to_string(x) + "," + std::to_string(y) + "] is not on the board";
-        return false;
-    }
-    Block* shape = game->listStartBlock[k];
-    if (!shape->gameObject()->activeInHierarchy()) {
-        error = "tray shape " + std::to_string(k) + " is not in the tray";
-        return false;
-    }
-    engine_.input().PushPointerDown(cam->WorldToScreenPoint(shape->transform().position()));
-    Step(1);
-    for (int i = 0; i < 30 && game->moveBlock && game->moveBlock->gameObject()->activeSelf() &&
-                    !game->canMoveBlock;
-         ++i)
-        Step(1);
-    // The copy floats three units above the finger, so the finger goes below the cell.
-    const Vec2 target = cam->WorldToScreenPoint(cell->transform().position() - Vec3{0, 3, 0});
-    const Vec2 from = engine_.input().mousePosition();
-    for (int i = 1; i <= 4; ++i) {
-        engine_.input().PushPointerMove(from + (target - from) * (i / 4.0f));
-        Step(1);
-    }
-    engine_.input().PushPointerUp(target);
-    Step(1);
-    return true;
 }
 
 bool ScriptDriver::Execute(const std::string& line, std::string& error) {
@@ -175,16 +130,10 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
             error = "level wants a level number";
             return false;
         }
-        if (!engine_.HasScene("scn_play")) {
-            error = "this build has no play scene";
-            return false;
-        }
-        GameManager::currentLevel = n;
-        GameManager::dataSave.lastLevel = n;
-        GameManager::SaveData();
-        LoadSceneFading::LoadScene("scn_play");
-        Step(1);
-        return true;
+        PlaySteps steps = Steps();
+        if (steps.OpenLevel(n)) return true;
+        error = steps.error();
+        return false;
     }
     if (command == "key") {
         std::string key;
@@ -249,7 +198,10 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
             error = "drag_shape wants K X Y";
             return false;
         }
-        return DragShape(k, x, y, error);
+        PlaySteps steps = Steps();
+        if (steps.DragShape(k, x, y)) return true;
+        error = steps.error();
+        return false;
     }
     error = "unknown command \"" + command + "\"";
     return false;

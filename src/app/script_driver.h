@@ -4,6 +4,7 @@
 #include <istream>
 #include <string>
 
+#include "app/play_steps.h"
 #include "platform/engine.h"
 
 namespace tf {
@@ -26,7 +27,8 @@ class ScriptDriver {
     void Step(int frames);
 
   private:
-    bool DragShape(int k, int x, int y, std::string& error);
+    // The player's steps (drags, level starts), run through this driver's frames.
+    PlaySteps Steps();
     bool CentreOf(const std::string& name, Vec2& screen, std::string& error);
     Engine& engine_;
     ScriptedClock* clock_;

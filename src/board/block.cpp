@@ -36,6 +36,11 @@ void Block::Awake() {
     transform().localScale = {restScale, restScale, restScale};
 }
 
+void Block::OnEnable() {
+    // Hiding a shape ends its pop-in wherever it was; shown again it is at full size.
+    transform().localScale = {restScale, restScale, restScale};
+}
+
 BlockCell* Block::CellAt(int i, int j) const {
     if (i < 0 || i > 4 || j < 0 || j > 4) return nullptr;
     return listBlockCell[i][j];

@@ -40,6 +40,7 @@ class Block : public Behaviour {
     float restScale = 0.5f;
 
     void Awake() override;
+    void OnEnable() override;
     void InitBlock(int _id);
     int blockColor() const { return _blockColor; }
     void setBlockColor(int c);

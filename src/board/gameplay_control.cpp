@@ -79,9 +79,15 @@ void GameplayControl::setTargetCount(int v) {
     const int amount = Target() ? Target()->amount : 0;
     if (UITopControl* top = Top())
         SetLabel(top->tTargetCount, std::to_string(v) + "/" + std::to_string(amount));
-    if (v >= amount && amount > 0 && !isWin) {
+    // Once the lose popup is up the game is over; a clear finishing after it wins nothing.
+    if (v >= amount && amount > 0 && !isWin && !isFailed) {
         isWin = true;
-        StartCoroutine(WinCoroutine());
+        // A drop reaches the goal before its own move is counted; its win waits for that, so
+        // only the moves really left become bombs and stars.
+        if (placing_)
+            winAfterPlacement_ = true;
+        else
+            StartCoroutine(WinCoroutine());
     }
 }
 
@@ -317,11 +323,13 @@ void GameplayControl::CheckHaveStartBlockMatch() {
 Vec3 GameplayControl::PointerWorld() const {
     Camera* cam = engine().mainCamera();
     if (!cam) return {};
-    return cam->ScreenToWorldPoint(engine().input().mousePosition()) + Vec3{0, 3, 10};
+    return cam->ScreenToWorldPoint(engine().input().mousePosition()) +
+           Vec3{0, kCopyAboveFinger, 10};
 }
 
 void GameplayControl::OnTrayBlockPressed(Block* block) {
-    if (!block || !block->haveMatchPos() || IsRunning(blockMoveOutCoroutine) || isWin || isFailed)
+    if (!block || !block->haveMatchPos() || IsRunning(blockMoveOutCoroutine) || isWin || isFailed ||
+        _moveCount <= 0)
         return;
     UITopControl* top = Top();
     if (top && top->boosterPopup && top->boosterPopup->activeInHierarchy()) return;
@@ -433,12 +441,22 @@ Routine GameplayControl::OnMouseRelease() {
     const float d = GetNearlestGrid();
     if (nearlestGrid) nearlestGrid->ClearInit();
     std::array<bool, 2> result{false, false};
-    if (d <= 1 && nearlestGrid) result = nearlestGrid->Init(_moveBlockId, true, false, false);
+    // A shape still in the hand when the game ended, or when the last move went, goes back.
+    const bool playing = !isWin && !isFailed && _moveCount > 0;
+    if (playing && d <= 1 && nearlestGrid) {
+        placing_ = true;
+        result = nearlestGrid->Init(_moveBlockId, true, false, false);
+        placing_ = false;
+    }
     if (result[0]) {
         setMoveCount(_moveCount - 1);
         setComboMatchCount(result[1] ? AddClamped(_comboMatchCount, 1) : 0);
     } else if (_startBlock) {
         _startBlock->gameObject()->SetActive(true);
+    }
+    if (winAfterPlacement_) {
+        winAfterPlacement_ = false;
+        StartCoroutine(WinCoroutine());
     }
     setStartBlock(nullptr);
     CreateNewStartBlock();
@@ -526,18 +544,23 @@ Routine GameplayControl::WinCoroutine() {
 
 Routine GameplayControl::LoseCoroutine() {
     co_await WaitRealSeconds(1);
-    auto clearEffectPresent = [this] {
-        bool found = false;
-        engine().ForEachObject([&](GameObject& o) {
-            if (!found && !o.destroying() && o.GetComponent<ClearEffect>()) found = true;
-        });
-        return found;
-    };
-    for (int c = 0; c < 10 && clearEffectPresent(); ++c) co_await WaitRealSeconds(0.1);
+    // The last placement can still win through its clears and bomb chains, which may run for
+    // several seconds: the loss is decided once none is pending, or after ten seconds at most.
+    for (int c = 0; c < 90 && ClearsPending(); ++c) co_await WaitRealSeconds(0.1);
     if (isWin || isFailed) co_return;
     isFailed = true;
     Log::Info("Thua cuoc");
     if (losePopup) losePopup->SetActive(true);
+}
+
+bool GameplayControl::ClearsPending() {
+    for (Grid* cell : listAllGrids)
+        if (cell && IsRunning(cell->clearCoroutine)) return true;
+    bool found = false;
+    engine().ForEachObject([&](GameObject& o) {
+        if (!found && !o.destroying() && o.GetComponent<ClearEffect>()) found = true;
+    });
+    return found;
 }
 
 void GameplayControl::StartNewGame() {

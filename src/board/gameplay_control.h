@@ -15,6 +15,8 @@ namespace tf {
 class GameplayControl : public Behaviour {
   public:
     static inline Ref<GameplayControl> instance;
+    // The dragged copy floats this many units above the finger, so the finger never hides it.
+    static constexpr float kCopyAboveFinger = 3;
 
     // Set in the scene.
     GameObject* board = nullptr;
@@ -96,6 +98,8 @@ class GameplayControl : public Behaviour {
     // The pointer on the board's plane, where the dragged copy is held.
     Vec3 PointerWorld() const;
     bool TrayShowsAShape() const;
+    // A cell is waiting for its clear step or a clear's picture is still showing.
+    bool ClearsPending();
 
   private:
     Routine SettleCamera();
@@ -117,6 +121,9 @@ class GameplayControl : public Behaviour {
     int _coinCount = 0;
     Block* _startBlock = nullptr;
     int _moveBlockId = 0;
+    // A drop's squares are going down; a goal they reach starts the win once its move counts.
+    bool placing_ = false;
+    bool winAfterPlacement_ = false;
 };
 
 }  // namespace tf

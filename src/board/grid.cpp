@@ -216,7 +216,11 @@ std::array<bool, 2> Grid::Init(int _id, bool _createCell, bool isCheck, bool isC
         for (int j = 0; j < 5; ++j) {
             if (!shape.IsSquare(i, j)) continue;
             Grid* target = game->GridAt(X + i - 2, Y + j - 2);
-            if (!target || target->blockLayerShown() || target->isBlank()) continue;
+            // A cell waiting for its clear step is free to build on (the fit test says so);
+            // its block, still shown, only keeps ghosts and hints off it.
+            const bool taken =
+                _createCell ? target && target->haveBlockCell : target && target->blockLayerShown();
+            if (!target || taken || target->isBlank()) continue;
             BlockCell* square = moving ? moving->CellAt(i, j) : nullptr;
             const bool squareFruit = square && square->haveFruit();
 
@@ -253,6 +257,7 @@ std::array<bool, 2> Grid::Init(int _id, bool _createCell, bool isCheck, bool isC
                 target->putDownEffect->SetActive(true);
             }
             target->haveBlockCell = true;
+            if (IsRunning(target->clearCoroutine)) target->refilledWhileWaiting_ = true;
             if (target->subRender) {
                 target->subRender->color = col1;
                 target->subRender->sprite = shapeSprite;
@@ -384,6 +389,7 @@ void Grid::Clear(float time) {
 
 Routine Grid::ClearRoutine(float time) {
     haveBlockCell = false;
+    refilledWhileWaiting_ = false;
     co_await WaitSeconds(time);
     GameplayControl* game = Game();
 
@@ -391,7 +397,11 @@ Routine Grid::ClearRoutine(float time) {
         engine().Destroy(bombArrow);
         bombArrow = nullptr;
     }
-    if (_iceLevel > 0) {
+    // A square the player put here during the wait is a new block: the step still sets off
+    // the bomb the old one held, but leaves the square, its picture and the goals alone.
+    const bool refilled = refilledWhileWaiting_;
+    refilledWhileWaiting_ = false;
+    if (!refilled && _iceLevel > 0) {
         if (GameObject* shards = Spawn(iceBreackEffectPrefap)) engine().Destroy(shards, 2.0);
         setIceLevel(_iceLevel - 1);
         if (_iceLevel > 0) {
@@ -402,6 +412,7 @@ Routine Grid::ClearRoutine(float time) {
     }
     switch (_bombType) {
         case NOONE:
+            if (refilled) break;
             if (GameObject* fx = Spawn(clearEffectPrefap))
                 if (auto* effect = fx->GetComponent<ClearEffect>(); effect && effect->render)
                     effect->render->sprite = subRender ? subRender->sprite : nullptr;
@@ -431,6 +442,10 @@ Routine Grid::ClearRoutine(float time) {
             break;
     }
     if (_bombType != NOONE) setBombType(NOONE);
+    if (refilled) {
+        clearCoroutine = {};
+        co_return;
+    }
     if (const TargetModule* t = Target(); t && t->type == TGT_COLOR && gridCol == t->color)
         AddTarget(TGT_COLOR);
     if (_dirtAmount > 0) setDirAmount(_dirtAmount - 1);
@@ -440,6 +455,8 @@ Routine Grid::ClearRoutine(float time) {
         if (const TargetModule* t = Target(); t && t->type == TGT_FRUIT && fruitColor == t->color)
             AddTarget(TGT_FRUIT);
     }
+    // A bomb planted here during the wait made the cell occupied again; it has fired.
+    haveBlockCell = false;
     clearCoroutine = {};
 }
 

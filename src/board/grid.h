@@ -86,6 +86,8 @@ class Grid : public Behaviour {
     bool _haveFruit = false;
     bool _isBlank = false;
     int _dirtAmount = 0;
+    // The player put a square on this cell while it waited for its clear step.
+    bool refilledWhileWaiting_ = false;
 };
 
 }  // namespace tf

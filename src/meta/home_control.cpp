@@ -23,6 +23,7 @@ void HomeControl::Start() {
 }
 
 void HomeControl::Play() {
+    if (LoadSceneFading::Busy()) return;
     LoadSceneFading::LoadScene("scn_selectLevel");
     if (Admob* ads = Admob::instance.get()) ads->HideBanner();
 }

@@ -19,6 +19,11 @@ void LoadSceneFading::LoadScene(const std::string& sceneName) {
     self->loadSceneCoroutine = self->StartCoroutine(self->LoadSequence(sceneName));
 }
 
+bool LoadSceneFading::Busy() {
+    LoadSceneFading* self = instance.get();
+    return self && self->loadSceneCoroutine;
+}
+
 Routine LoadSceneFading::LoadSequence(std::string sceneName) {
     float wait = 0;
     if (fading) {

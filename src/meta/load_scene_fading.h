@@ -16,6 +16,9 @@ class LoadSceneFading : public Behaviour {
     void Awake() override { instance = this; }
     // Starts the change and returns at once; ignored while another change is under way.
     static void LoadScene(const std::string& sceneName);
+    // A scene change is under way. The leaving scene's buttons then change nothing: a second
+    // tap during the fade would change the level or the banner for a load that is dropped.
+    static bool Busy();
 
   private:
     Routine LoadSequence(std::string sceneName);

@@ -1,5 +1,8 @@
 #include "meta/select_level_controler.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "ads/admob.h"
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
@@ -103,7 +106,16 @@ void SelectLevelControler::bSoundClick() {
     if (audio && bSound) bSound->SetIcon(audio->ChangeSoundStatus());
 }
 
+void SelectLevelControler::PlayLevel(int level) {
+    if (LoadSceneFading::Busy()) return;
+    GameManager::currentLevel = level;
+    GameManager::dataSave.lastLevel = level;
+    GameManager::SaveData();
+    LoadSceneFading::LoadScene("scn_play");
+}
+
 void SelectLevelControler::GoToHome() {
+    if (LoadSceneFading::Busy()) return;
     LoadSceneFading::LoadScene("scn_home");
     if (Admob* ads = Admob::instance.get()) ads->ShowBanner();
 }
@@ -115,7 +127,10 @@ void LevelBtn::Start() {
     SelectLevelControler* map = SelectLevelControler::instance.get();
     WorldCameraBehaviour* cam = map ? map->worldCamera : nullptr;
     const float y = transform().position().y;
-    if (cam && level == save.lastLevel + 1 && y >= 7) {
+    const int last = map && map->lastMapLevel > 0 ? map->lastMapLevel : INT_MAX;
+    const int next = std::min(save.lastLevel, last - 1) + 1;
+    const int newest = std::min(save.levelMax, last);
+    if (cam && level == next && y >= 7) {
         cam->targetPosition = {0, y, -10};
         Log::Info("targetPos = " + FloatText(y));
         Camera* camera = cam->gameObject()->GetComponent<Camera>();
@@ -125,7 +140,7 @@ void LevelBtn::Start() {
         Log::Info("targetPosClamp = " + FloatText(clamped));
         cam->transform().localPosition = cam->targetPosition;
     }
-    if (map && level == save.levelMax) {
+    if (map && level == newest) {
         Log::Info("leve max is " + std::to_string(level));
         if (map->highLight) {
             const Vec3 at = transform().position();
@@ -169,7 +184,7 @@ void LevelBtn::OnPointerDown() {
 
 void LevelBtn::OnPointerUp() {
     if (spr) spr->color = {1, 1, 1, spr->color.a};
-    if (engine().time().timeScale <= 0) return;
+    if (engine().time().timeScale <= 0 || LoadSceneFading::Busy()) return;
     auto& save = GameManager::dataSave;
     if (level > save.levelMax) return;
     // A button whose level has no record is never offered (the map places none).
@@ -179,10 +194,7 @@ void LevelBtn::OnPointerUp() {
         if (map && map->MoreHeartPopup) map->MoreHeartPopup->SetActive(true);
         return;
     }
-    GameManager::currentLevel = level;
-    save.lastLevel = level;
-    GameManager::SaveData();
-    LoadSceneFading::LoadScene("scn_play");
+    SelectLevelControler::PlayLevel(level);
 }
 
 }  // namespace tf

@@ -77,8 +77,14 @@ class SelectLevelControler : public Behaviour {
     void GoToHome();
     void ShowMoreCoinPopup() {}
     void InitHeart();
+    // What a tap on an unlocked level's button does: the level becomes current and last
+    // played, the progress is saved and the play scene fades in.
+    static void PlayLevel(int level);
     // The level the marker stands on (0: none).
     int highlightLevel = 0;
+    // The highest level with a button on the map (set in the scene; 0: no limit). Past the last
+    // level, the map opens on it and the marker stands on it.
+    int lastMapLevel = 0;
 
   private:
     int _coin = 0;

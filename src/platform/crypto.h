@@ -24,6 +24,10 @@ Bytes Md5(std::string_view data);
 std::string HexUpper(const Bytes& bytes);
 std::string HexLower(const Bytes& bytes);
 
+// Equal texts, compared in time that does not depend on where they differ (only the length
+// may show): for checking a signature someone sent.
+bool ConstantTimeEquals(std::string_view a, std::string_view b);
+
 // Standard Base64 with padding. Decoding refuses anything that is not well-formed Base64.
 std::string Base64Encode(const Bytes& bytes);
 std::optional<Bytes> Base64Decode(std::string_view text);
@@ -37,8 +41,8 @@ std::optional<Bytes> AesCbcDecrypt(const Bytes& key, const Bytes& iv, const Byte
 std::optional<Bytes> RandomBytes(std::size_t count);
 
 // The zlib format (RFC 1950) at the default level, and its inverse. Inflating stops with
-// nothing at a damaged stream, or once the output would pass MAXOUTPUT bytes, so a small
-// hostile reply cannot grow into an unbounded buffer.
+// nothing at a damaged or cut-off stream (bytes after its end count as damage), or once the output
+// would pass MAXOUTPUT bytes, so a small hostile reply cannot grow into an unbounded buffer.
 Bytes ZlibCompress(const Bytes& data);
 std::optional<Bytes> ZlibInflate(const Bytes& data, std::size_t maxOutput);
 

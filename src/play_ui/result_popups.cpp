@@ -120,6 +120,7 @@ void WinPopupControl::Replay() {
 }
 
 void WinPopupControl::Next() {
+    if (LoadSceneFading::Busy()) return;
     const int next = GameManager::currentLevel + 1;
     // Past the last level there is no record to play into: the map shows the way on.
     if (!GameManager::Stage(next) || !GameManager::LevelExists(next)) {
@@ -166,6 +167,7 @@ void PauseControl::OnEnable() {
 }
 
 void PauseControl::Close() {
+    if (LoadSceneFading::Busy()) return;
     engine().setTimeScale(1);
     gameObject()->SetActive(false);
 }

@@ -53,7 +53,25 @@ const std::string* TutorialControl::TutorialText(int level) {
 
 void TutorialControl::Awake() {
     instance = this;
-    Invoke([this] { Init(); }, 2.5);
+    StartCoroutine(OpenWhenUncovered());
+}
+
+bool TutorialControl::PopupShown() {
+    auto shown = [](GameObject* o) { return o && o->activeInHierarchy(); };
+    GameplayControl* game = GameplayControl::instance.get();
+    UITopControl* top = UITopControl::instance.get();
+    return (game && shown(game->targetPopup)) ||
+           (top && (shown(top->pausePopup) || shown(top->boosterPopup)));
+}
+
+Routine TutorialControl::OpenWhenUncovered() {
+    co_await WaitSeconds(2.5);
+    // Opened under the goal popup the text would be hidden, and the tap that closes that popup
+    // would close it unread: it waits until the board is uncovered.
+    co_await WaitUntil([] { return !PopupShown(); });
+    GameplayControl* game = GameplayControl::instance.get();
+    if (game && (game->isWin || game->isFailed)) co_return;
+    Init();
 }
 
 void TutorialControl::Init() {

@@ -31,6 +31,11 @@ class TutorialControl : public Behaviour {
     void ShowTutorial(const std::string& str);
     // The text key of a tutorial level, or null for other levels.
     static const std::string* TutorialText(int level);
+
+  private:
+    Routine OpenWhenUncovered();
+    // The goal popup (or the pause or booster popup) is up over the play scene.
+    static bool PopupShown();
 };
 
 }  // namespace tf

@@ -143,6 +143,7 @@ void BuildMapScene(Engine& engine) {
                 AddSprite(dot, "map_path_dot", 1, {0.32f, 0.32f});
             }
         MakeLevelButton(engine, levels, level, at);
+        map->lastMapLevel = level;
         previous = at;
     }
 

@@ -84,6 +84,21 @@ expect_json(restart "${restart_OUT}" 0 audio soundVolume)
 expect_json(restart "${restart_OUT}" 0 audio musicVolume)
 expect_json(restart "${restart_OUT}" ON audio musicPlaying)
 
+# ---- a level asked for as the first command waits for start-up's loads ----
+play(first_level "level 1\nwait 2\ndump -\n")
+expect_ok(first_level)
+expect_json(first_level "${first_level_OUT}" scn_play scene)
+string(JSON shape GET "${first_level_OUT}" play tray 0 id)
+if(shape LESS 0)
+    message(FATAL_ERROR "first_level: the tray was filled from an empty shape pool")
+endif()
+
+# ---- a drag whose board goes away with a scene change fails cleanly with status 2 ----
+play(gone "level 1\nwait 2\ntap targetPopup\nlevel 1\nframes 26\ndrag_shape 0 4 4\ndump -\n")
+if(NOT gone_RC EQUAL 2 OR NOT gone_ERR MATCHES "script line 6 \"drag_shape 0 4 4\": the board")
+    message(FATAL_ERROR "gone: exit status ${gone_RC}, expected 2 and line 6 named:\n${gone_ERR}")
+endif()
+
 # ---- a command that cannot be carried out names its line and exits with status 2 ----
 play(bad "wait 1\n# a comment\nfrobnicate 3\ndump -\n")
 if(NOT bad_RC EQUAL 2)

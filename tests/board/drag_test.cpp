@@ -18,10 +18,10 @@ void PickUp(BoardWorld& w, int k) {
     ASSERT_TRUE(game->canMoveBlock);
 }
 
-// Moves the finger so the copy, which floats three units above it, is centred on `copy`.
+// Moves the finger so the copy, which floats above it, is centred on `copy`.
 void MoveCopyTo(BoardWorld& w, Vec3 copy) {
     Camera* cam = w.engine().mainCamera();
-    w.engine().input().PushPointerMove(cam->WorldToScreenPoint(copy - Vec3{0, 3, 0}));
+    w.engine().input().PushPointerMove(PlaySteps::FingerFor(*cam, copy));
     w.Frames(1);
 }
 
@@ -144,15 +144,10 @@ TEST(Drag, ANewDragDrawsItsGhostOnTheCellTheLastDragLeftFrom) {
     Camera* cam = w.engine().mainCamera();
     Input& input = w.engine().input();
     auto fingerUnder = [&](int x, int y) {
-        return cam->WorldToScreenPoint(game->GridAt(x, y)->transform().position() - Vec3{0, 3, 0});
-    };
-    auto pickUp = [&](int k) {
-        input.PushPointerDown(
-            cam->WorldToScreenPoint(game->listStartBlock[k]->transform().position()));
-        w.Frames(6);
+        return PlaySteps::FingerFor(*cam, game->GridAt(x, y)->transform().position());
     };
     // The first drag shows its ghost on [3,3], leaves the board and is let go off it.
-    pickUp(0);
+    PickUp(w, 0);
     input.PushPointerMove(fingerUnder(3, 3));
     w.Frames(2);
     ASSERT_TRUE(w.Cell(3, 3)->blockLayerShown());
@@ -163,7 +158,7 @@ TEST(Drag, ANewDragDrawsItsGhostOnTheCellTheLastDragLeftFrom) {
     w.Frames(2);
     EXPECT_EQ(game->moveCount(), 20);
     // The next drag's first cell is that same one: its ghost is drawn again.
-    pickUp(1);
+    PickUp(w, 1);
     input.PushPointerMove(fingerUnder(3, 3));
     w.Frames(2);
     EXPECT_TRUE(w.Cell(3, 3)->blockLayerShown());

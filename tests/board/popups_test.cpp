@@ -148,7 +148,10 @@ TEST(PausePopup, StopsGameTimeButNotTheEndOfGameWaits) {
         else
             game->setMoveCount(0);
         w.Step(win ? 3.1 : 1.1);
-        EXPECT_TRUE(w.Shown(win ? "winPopup" : "losePopup"));
+        // The win runs on real time; the loss waits for the clear the pause holds up, which
+        // could still reach the goal.
+        EXPECT_EQ(w.Shown("winPopup"), win);
+        EXPECT_FALSE(w.Shown("losePopup"));
         EXPECT_TRUE(w.Waiting(5, 5));
 
         w.Tap("pausePopup/panel/bPlay");
@@ -156,6 +159,8 @@ TEST(PausePopup, StopsGameTimeButNotTheEndOfGameWaits) {
         EXPECT_FLOAT_EQ(w.engine().time().timeScale, 1.0f);
         w.Step(0.6);
         EXPECT_TRUE(w.Empty(5, 5));
+        w.Step(1.5);
+        EXPECT_EQ(w.Shown("losePopup"), !win);
     }
 }
 

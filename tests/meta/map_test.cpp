@@ -80,25 +80,27 @@ TEST(LevelMap, OpensOnTheNextLevelWithinTheMapWithTheMarkerOnTheNewest) {
     GameManager::dataSave.isRate = true;
     struct Case {
         int lastLevel, levelMax;
+        int marked;  // the level the map opens on, with the marker
     };
-    // Level 20 lies in the middle of the map, 99 near its top, 2 low at the start.
-    for (const Case c : {Case{19, 20}, Case{98, 99}, Case{1, 2}}) {
+    // Level 20 lies in the middle of the map, 99 near its top, 2 low at the start; once the
+    // last level is won there is no button for levelMax, and the map shows the last one.
+    for (const Case c : {Case{19, 20, 20}, Case{98, 99, 99}, Case{1, 2, 2}, Case{99, 100, 99}}) {
         SCOPED_TRACE(c.levelMax);
         GameManager::dataSave.lastLevel = c.lastLevel;
         GameManager::dataSave.levelMax = c.levelMax;
         testing::OpenMapFromHome(w);
         SelectLevelControler* map = SelectLevelControler::instance.get();
         ASSERT_NE(map, nullptr);
-        LevelBtn* next = Button(w, c.levelMax);
+        LevelBtn* next = Button(w, c.marked);
         ASSERT_NE(next, nullptr);
         const float y = next->transform().position().y;
         const float expected = y < 7 ? 0 : std::min(y, TopStop());
-        if (c.levelMax == 99) {
+        if (c.marked == 99) {
             EXPECT_GT(y, TopStop()) << "the last level lies above the stop";
         }
         EXPECT_FLOAT_EQ(CameraY(w), expected) << "placed at once, without a glide";
         EXPECT_EQ(map->highLight->transform().position().xy(), next->transform().position().xy());
-        EXPECT_EQ(map->highlightLevel, c.levelMax);
+        EXPECT_EQ(map->highlightLevel, c.marked);
         EXPECT_EQ(next->spr->sprite, map->sprLevelButtonPassed);
         if (LevelBtn* after = Button(w, c.levelMax + 1)) {
             EXPECT_EQ(after->spr->sprite, map->sprLevelButtonNoPassed);

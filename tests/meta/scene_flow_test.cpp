@@ -4,16 +4,19 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "board/board_world.h"
 #include "meta/fading.h"
 #include "meta/load_scene_fading.h"
 #include "meta/random_center.h"
 #include "meta/scene_components.h"
 #include "meta/singletons.h"
 #include "platform/animator.h"
+#include "support/map_steps.h"
 #include "support/test_world.h"
 
 namespace tf {
@@ -293,6 +296,56 @@ TEST(SceneComponents, OnEndAnimationActions) {
     EXPECT_TRUE(ref);
     w.Frames(1);
     EXPECT_FALSE(ref);
+}
+
+// A quick player's second tap lands while the first one's scene change is fading out: the
+// leaving scene's buttons must not change the level (or anything else) for a load that the
+// loader then drops.
+TEST(QuickTaps, ASecondTapDuringTheFadeChangesNothing) {
+    using testing::BoardWorld;
+    auto wonLevelOne = [](BoardWorld& w) {
+        w.Play(testing::MakeLevel(20, TGT_SCORE, 1), {testing::kSquare});
+        w.Place(0, 5, 5);
+        w.Step(5.5);
+        ASSERT_TRUE(w.Shown("winPopup/panel/bNext"));
+    };
+    auto mapWithThreeOpen = [](BoardWorld& w) {
+        testing::ReachHome(w);
+        GameManager::dataSave.levelMax = 3;
+        testing::OpenMapFromHome(w);
+    };
+    struct Case {
+        std::string name;
+        std::function<void(BoardWorld&)> reach;
+        std::string first, second;
+        std::string scene;  // where the first tap leads
+        int level;          // the current level afterwards
+        int lastLevel;      // the last level played, as stored
+    };
+    const Case cases[] = {
+        {"Next twice", wonLevelOne, "winPopup/panel/bNext", "winPopup/panel/bNext", "scn_play", 2,
+         1},
+        {"Menu, then Next", wonLevelOne, "winPopup/panel/bMenu", "winPopup/panel/bNext",
+         "scn_selectLevel", 1, 1},
+        {"Replay, then Next", wonLevelOne, "winPopup/panel/bReplay", "winPopup/panel/bNext",
+         "scn_play", 1, 1},
+        {"two level buttons", mapWithThreeOpen, "Level_2", "Level_3", "scn_play", 2, 2},
+        {"home, then a level", mapWithThreeOpen, "bHome", "Level_3", "scn_home", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoardWorld w;
+        c.reach(w);
+        if (::testing::Test::HasFatalFailure()) return;
+        w.Tap(c.first);
+        ASSERT_TRUE(LoadSceneFading::instance->loadSceneCoroutine) << "the fade is under way";
+        w.Tap(c.second);
+        w.Step(1.5);
+        EXPECT_EQ(w.engine().activeSceneName(), c.scene);
+        EXPECT_EQ(GameManager::currentLevel, c.level);
+        EXPECT_EQ(testing::StoredProgress(w).lastLevel, c.lastLevel);
+        EXPECT_LE(GameManager::currentLevel, GameManager::dataSave.levelMax) << "a locked level";
+    }
 }
 
 }  // namespace

@@ -58,6 +58,25 @@ TEST(Tutorial, AFirstPlayShowsTheTextWithTheGoalIconAndTheNextTouchClosesItAndPl
     EXPECT_EQ(w.Game()->moveCount(), moves - 1) << "the closing touch also moved a shape";
 }
 
+TEST(Tutorial, WithTheGoalPopupStillUpTheTextWaitsAndTheTapThatClosesThePopupLeavesItOpen) {
+    TestWorld w;
+    w.Overlay("BlockData.json", kSquarePool);
+    ASSERT_TRUE(w.StartLevel(9, false));
+    w.Step(3);
+    EXPECT_FALSE(Popup()->activeSelf()) << "opened under the goal popup";
+
+    w.Tap("targetPopup");
+    ASSERT_FALSE(w.Find("targetPopup"));
+    w.Frames(2);
+    ASSERT_TRUE(Popup()->activeSelf()) << "it opens once the goal popup has closed";
+    EXPECT_NE(PopupText(), "");
+    w.Step(1);
+    EXPECT_TRUE(Popup()->activeSelf()) << "the closing tap also closed the text";
+
+    w.Tap("bPause");
+    EXPECT_FALSE(Popup()->activeSelf()) << "the next touch closes it";
+}
+
 TEST(Tutorial, AWonLevelOrALevelWithoutATutorialShowsNothing) {
     struct Case {
         int level, stars;

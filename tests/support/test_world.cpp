@@ -3,20 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
 #include <random>
 
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "meta/home_control.h"
-#include "meta/load_scene_fading.h"
 #include "meta/random_center.h"
 #include "platform/app_services.h"
-#include "platform/components.h"
 #include "platform/http.h"
 #include "platform/key_value_store.h"
 #include "platform/resources.h"
 #include "platform/sprites.h"
-#include "platform/ui.h"
 #include "scenes/game_scenes.h"
 
 namespace fs = std::filesystem;
@@ -108,18 +106,16 @@ bool TestWorld::StepUntilScene(const std::string& scene, double limit) {
     return engine_->activeSceneName() == scene;
 }
 
+PlaySteps TestWorld::Steps() {
+    return PlaySteps(*engine_, [this] {
+        engine_->Tick(kFrame);
+        return true;
+    });
+}
+
 void TestWorld::Tap(const std::string& name) {
-    GameObject* o = engine_->FindObject(name);
-    ASSERT_NE(o, nullptr) << "no active object " << name;
-    Vec2 at;
-    if (auto* rt = o->GetComponent<RectTransform>())
-        at = rt->screenRect.Center();
-    else if (Camera* cam = engine_->mainCamera())
-        at = cam->WorldToScreenPoint(o->transform().position());
-    engine_->input().PushPointerDown(at);
-    engine_->Tick(kFrame);
-    engine_->input().PushPointerUp(at);
-    engine_->Tick(kFrame);
+    PlaySteps steps = Steps();
+    ASSERT_TRUE(steps.Tap(name)) << steps.error();
 }
 
 GameplayControl* TestWorld::Game() {
@@ -127,46 +123,15 @@ GameplayControl* TestWorld::Game() {
 }
 
 bool TestWorld::StartLevel(int n, bool closeGoal) {
-    if (!StepUntilScene("scn_home")) return false;
-    GameManager::currentLevel = n;
-    GameManager::dataSave.lastLevel = n;
-    GameManager::SaveData();
-    LoadSceneFading::LoadScene("scn_play");
-    if (!StepUntilScene("scn_play")) return false;
-    // The board is built in the scene's first frame; the goal line one frame later.
-    Frames(3);
-    if (!Game()) return false;
-    if (closeGoal) {
-        Tap("targetPopup");
-        if (GameObject* goal = Find("targetPopup"); goal && goal->activeInHierarchy()) return false;
-    }
-    return true;
+    PlaySteps steps = Steps();
+    if (steps.StartLevel(n, closeGoal)) return true;
+    std::cerr << "StartLevel(" << n << "): " << steps.error() << "\n";
+    return false;
 }
 
 void TestWorld::DragShape(int k, int x, int y) {
-    GameplayControl* game = Game();
-    Camera* cam = engine_->mainCamera();
-    ASSERT_TRUE(game && cam) << "there is no board";
-    ASSERT_TRUE(k >= 0 && k <= 2 && game->listStartBlock[k]) << "tray shapes are 0, 1 and 2";
-    Grid* cell = game->GridAt(x, y);
-    ASSERT_NE(cell, nullptr) << "cell [" << x << "," << y << "] is not on the board";
-    Block* shape = game->listStartBlock[k];
-    ASSERT_TRUE(shape->gameObject()->activeInHierarchy())
-        << "tray shape " << k << " is not in the tray";
-    engine_->input().PushPointerDown(cam->WorldToScreenPoint(shape->transform().position()));
-    Frames(1);
-    for (int i = 0; i < 30 && game->moveBlock->gameObject()->activeSelf() && !game->canMoveBlock;
-         ++i)
-        Frames(1);
-    // The copy floats three units above the finger, so the finger goes below the cell.
-    const Vec2 target = cam->WorldToScreenPoint(cell->transform().position() - Vec3{0, 3, 0});
-    const Vec2 from = engine_->input().mousePosition();
-    for (int i = 1; i <= 4; ++i) {
-        engine_->input().PushPointerMove(from + (target - from) * (i / 4.0f));
-        Frames(1);
-    }
-    engine_->input().PushPointerUp(target);
-    Frames(1);
+    PlaySteps steps = Steps();
+    ASSERT_TRUE(steps.DragShape(k, x, y)) << steps.error();
 }
 
 }  // namespace tf::testing

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "app/play_steps.h"
 #include "platform/ads_sdk.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -58,6 +59,8 @@ class TestWorld {
     void Frames(int n);
     // Runs frames until the scene is active (at most `limit` seconds); false if it never is.
     bool StepUntilScene(const std::string& scene, double limit = 5);
+    // The player's steps (taps, level starts, drags), run through this world's frames.
+    PlaySteps Steps();
     // A finger press and release on the centre of the active object NAME.
     void Tap(const std::string& name);
     GameObject* Find(const std::string& name) { return engine_->FindObject(name); }

@@ -1,7 +1,7 @@
 #pragma once
 // The standard algorithms the sandbox game server needs to check and answer the game's
-// messages: SHA-1, constant-time comparison, Base64, zlib and AES-CBC. OpenSSL and zlib do
-// the work; nothing here logs what it is given.
+// messages, on text: SHA-1, constant-time comparison, Base64, zlib and AES-CBC. The
+// platform's crypto layer does the work; nothing here logs what it is given.
 #include <cstddef>
 #include <optional>
 #include <string>

@@ -1,4 +1,5 @@
 // The digests, Base64, AES-CBC and the secure generator over OpenSSL's EVP interface.
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -78,6 +79,11 @@ Bytes Sha1(std::string_view data) {
 
 Bytes Md5(std::string_view data) {
     return Digest(data, EVP_md5());
+}
+
+bool ConstantTimeEquals(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    return a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::string Base64Encode(const Bytes& bytes) {
