@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include "app/script_driver.h"
+#include "app/state_dump.h"
 #include "scenes/game_scenes.h"
 #include "server/charge_messages.h"
 #include "server/charge_requests.h"
@@ -275,6 +277,25 @@ TEST_F(DispatchTest, PlainHttpGoesOnlyToLoopback) {
               std::string::npos)
         << probe.replies[0]->error;
     EXPECT_TRUE(Seen("charge/mall").empty());
+}
+
+TEST_F(DispatchTest, TheDriverWaitsForTheNetworkAndTheDumpShowsIt) {
+    Next("charge/mall", {{"outcome", "delay"}, {"ms", 400}});
+    Probe probe;
+    auto r = probe.Make("charge/mall");
+    r->waitName = "DepositInfoUI";
+    r->Post();
+    world_->Frames(1);
+    const auto busy = MakeStateDump(world_->engine())["net"];
+    EXPECT_EQ(busy["inFlight"], nlohmann::json::array({"charge/mall"}));
+    EXPECT_EQ(busy["waiting"], nlohmann::json::array({"DepositInfoUI"}));
+    ScriptDriver driver(world_->engine(), &world_->clock());
+    std::string error;
+    ASSERT_TRUE(driver.Execute("net_idle", error)) << error;
+    EXPECT_EQ(probe.replies.size(), 1u);
+    const auto idle = MakeStateDump(world_->engine())["net"];
+    EXPECT_TRUE(idle["inFlight"].empty());
+    EXPECT_TRUE(idle["waiting"].empty());
 }
 
 }  // namespace
