@@ -133,5 +133,9 @@ echo "Store loads at start-up (Google Benchmark):"
 echo
 echo "Board play (Google Benchmark):"
 "$(dirname "$load_bench")/board_bench"
+
+echo
+echo "A frame with ten requests in flight on loopback against an idle frame (Google Benchmark):"
+"$(dirname "$load_bench")/http_frame_bench"
 bash "$(dirname "${BASH_SOURCE[0]}")/frame_time.sh" "$(dirname "$load_bench")/frame_time"
 exit 0

@@ -37,8 +37,8 @@ std::optional<Bytes> AesCbcDecrypt(const Bytes& key, const Bytes& iv, const Byte
 std::optional<Bytes> RandomBytes(std::size_t count);
 
 // The zlib format (RFC 1950) at the default level, and its inverse. Inflating stops with
-// nothing at a damaged stream, or once the output would pass MAXOUTPUT bytes, so a small
-// hostile reply cannot grow into an unbounded buffer.
+// nothing at a damaged or cut-off stream (bytes after its end count as damage), or once the output
+// would pass MAXOUTPUT bytes, so a small hostile reply cannot grow into an unbounded buffer.
 Bytes ZlibCompress(const Bytes& data);
 std::optional<Bytes> ZlibInflate(const Bytes& data, std::size_t maxOutput);
 

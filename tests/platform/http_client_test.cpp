@@ -343,16 +343,17 @@ TEST_F(HttpClientTest, PlainHttpToAnotherHostIsRefusedWithoutAnyConnection) {
     Notices notices;
     client->Send(Get("http://192.0.2.10/api/game/start"), notices.Callback());
     client->Send(Get("HTTP://Game.Example/api"), notices.Callback());
+    client->Send(Get("http://127.0.0.1@192.0.2.10/api"), notices.Callback());  // a user name
     const auto start = Clock::now();
     notices.polling = true;
     client->Poll();
     notices.polling = false;
     EXPECT_LT(Clock::now() - start, 50ms);
-    ASSERT_EQ(notices.results.size(), 2u);
-    EXPECT_EQ(notices.results[0].state, HttpState::Initial);
+    ASSERT_EQ(notices.results.size(), 3u);
+    for (const HttpResult& r : notices.results) EXPECT_EQ(r.state, HttpState::Initial);
     EXPECT_NE(notices.results[0].error.find("192.0.2.10"), std::string::npos);
     EXPECT_NE(notices.results[0].error.find("allowCleartext"), std::string::npos);
-    EXPECT_EQ(notices.results[1].state, HttpState::Initial);
+    EXPECT_NE(notices.results[2].error.find("192.0.2.10"), std::string::npos);
 
     // A name that is not loopback (pinned to this test's server, so nothing is looked up or
     // leaves the machine) goes out only when the setting allows cleartext.
