@@ -157,16 +157,8 @@ class ServicesTest : public ::testing::Test {
         return ReadReply(res->body);
     }
 
-    void Next(const json& outcome) {
-        auto res = client_->Post("/control/next", outcome.dump(), "application/json");
-        ASSERT_TRUE(res);
-        ASSERT_EQ(res->status, 200) << res->body;
-    }
-
-    json Requests() {
-        auto res = client_->Get("/control/requests");
-        return res ? json::parse(res->body, nullptr, false)["requests"] : json();
-    }
+    void Next(const json& outcome) { ASSERT_TRUE(services_.SetNext(outcome)) << outcome.dump(); }
+    json Requests() { return services_.Requests(); }
 
     std::filesystem::path folder_;
     ServicesProcess services_;
@@ -221,7 +213,7 @@ TEST_F(ServicesTest, EveryBodyFormIsVerified) {
         EXPECT_EQ(arrived[0]["params"]["note"], "1+1") << form;
         EXPECT_FALSE(arrived[0]["params"].contains("signature")) << form;
         EXPECT_EQ(arrived[0]["files"], form == "multipart" ? 1 : 0);
-        client_->Post("/control/reset", "", "application/json");
+        services_.ResetControl();
     }
 }
 
@@ -472,8 +464,8 @@ TEST_F(ServicesTest, LogHasOneLinePerRequestAndNoSecret) {
 TEST(ServicesProcessTest, StopsByItselfAndRefusesSettingsWithoutKey) {
     auto folder = TempFolder();
     ServicesProcess services;
-    ASSERT_TRUE(services.Start({WriteSettings(folder, SandboxSettings()), 1, {}}))
-        << services.error();
+    // No settings file: the shipped sandbox settings.
+    ASSERT_TRUE(services.Start({"", 1, {}})) << services.error();
     EXPECT_EQ(services.WaitForExit(20), 0);
 
     json noKey = SandboxSettings();

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <httplib.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -38,13 +40,11 @@ bool ServicesProcess::Start(const Options& options) {
         error_ = "cannot make a pipe";
         return false;
     }
-    std::vector<std::string> args = {ServicesBinary(),
-                                     "--port",
-                                     "0",
-                                     "--config",
-                                     options.settingsFile,
-                                     "--exit-after",
+    std::vector<std::string> args = {ServicesBinary(), "--port", "0", "--exit-after",
                                      std::to_string(options.exitAfterSeconds)};
+    if (!options.settingsFile.empty()) {
+        args.insert(args.end(), {"--config", options.settingsFile});
+    }
     args.insert(args.end(), options.extraArgs.begin(), options.extraArgs.end());
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
@@ -112,6 +112,24 @@ int ServicesProcess::Stop() {
         port_ = 0;
     }
     return code;
+}
+
+bool ServicesProcess::SetNext(const nlohmann::json& outcome) {
+    httplib::Client client("127.0.0.1", port_);
+    auto res = client.Post("/control/next", outcome.dump(), "application/json");
+    return res && res->status == 200;
+}
+
+nlohmann::json ServicesProcess::Requests() {
+    httplib::Client client("127.0.0.1", port_);
+    auto res = client.Get("/control/requests");
+    nlohmann::json list = res ? nlohmann::json::parse(res->body, nullptr, false) : nlohmann::json();
+    return list.is_object() ? list["requests"] : nlohmann::json::array();
+}
+
+void ServicesProcess::ResetControl() {
+    httplib::Client client("127.0.0.1", port_);
+    client.Post("/control/reset", "", "application/json");
 }
 
 }  // namespace tf::testing

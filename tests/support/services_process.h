@@ -7,12 +7,16 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 namespace tf::testing {
 
 class ServicesProcess {
   public:
     struct Options {
-        std::string settingsFile;            // authKey, messageEncryptKey, isOpenMessageEncrypt
+        // authKey, messageEncryptKey, isOpenMessageEncrypt; empty: the shipped sandbox settings
+        // (config/settings.json), which the game's own settings match.
+        std::string settingsFile;
         int exitAfterSeconds = 300;          // the instance's own time limit
         std::vector<std::string> extraArgs;  // e.g. {"--log", FILE}
     };
@@ -35,6 +39,12 @@ class ServicesProcess {
     // "http://127.0.0.1:PORT": what the game's payCenterUrl should say.
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
     const std::string& error() const { return error_; }
+
+    // The test control (see tools/services/control.h): sets the outcome of the next requests
+    // to a path (false when refused), lists what arrived, and forgets both.
+    bool SetNext(const nlohmann::json& outcome);
+    nlohmann::json Requests();
+    void ResetControl();
 
   private:
     pid_t pid_ = -1;

@@ -45,15 +45,8 @@ const Pack* FindPack(int id) {
     return nullptr;
 }
 
-std::optional<std::string> Param(const ParamList& params, const char* key) {
-    for (const auto& [k, v] : params) {
-        if (k == key) return v;
-    }
-    return std::nullopt;
-}
-
 std::optional<int> IntParam(const ParamList& params, const char* key) {
-    std::optional<std::string> text = Param(params, key);
+    std::optional<std::string> text = FindParam(params, key);
     if (!text || text->empty()) return std::nullopt;
     int value = 0;
     auto [end, ec] = std::from_chars(text->data(), text->data() + text->size(), value);
@@ -178,7 +171,7 @@ ApiReply GameServer::Mall() const {
 }
 
 ApiReply GameServer::ChargeCreate(const ParamList& params) {
-    std::string channel = Param(params, "name").value_or("");
+    std::string channel = FindParam(params, "name").value_or("");
     std::optional<int> chargeId = IntParam(params, "charge_id");
     if (!IsPlainName(channel)) return Refused("\"name\" must be a channel name");
     if (!chargeId || !FindPack(*chargeId)) return Refused("unknown charge_id");
@@ -215,7 +208,7 @@ ApiReply GameServer::ChargeCreateCredit() {
 
 ApiReply GameServer::FormCommit(const ParamList& params) {
     std::lock_guard lock(mutex_);
-    std::string orderId = Param(params, "order_id").value_or(lastCreditOrder_);
+    std::string orderId = FindParam(params, "order_id").value_or(lastCreditOrder_);
     auto it = orders_.find(orderId);
     if (it == orders_.end()) return Refused("unknown order");
     const Order& order = it->second;
@@ -237,8 +230,8 @@ ApiReply GameServer::FormCommit(const ParamList& params) {
 }
 
 ApiReply GameServer::WebviewCommit(const ParamList& params, bool declined) {
-    std::string orderId = Param(params, "order_id").value_or("");
-    std::string endUrl = Param(params, "end_url").value_or("");
+    std::string orderId = FindParam(params, "order_id").value_or("");
+    std::string endUrl = FindParam(params, "end_url").value_or("");
     std::lock_guard lock(mutex_);
     auto it = orders_.find(orderId);
     if (it == orders_.end()) return Refused("unknown order");
@@ -292,7 +285,7 @@ ApiReply GameServer::UserChannels() const {
 }
 
 ApiReply GameServer::PaymentOrder(const ParamList& params) {
-    std::string channel = Param(params, "name").value_or("");
+    std::string channel = FindParam(params, "name").value_or("");
     std::optional<int> chargeId = IntParam(params, "charge_id");
     if (!IsPlainName(channel)) return Refused("\"name\" must be a channel name");
     if (!chargeId || !FindPack(*chargeId)) return Refused("unknown charge_id");
@@ -319,7 +312,7 @@ ApiReply GameServer::PaymentOrder(const ParamList& params) {
 }
 
 ApiReply GameServer::PaymentQuery(const ParamList& params, bool declined) {
-    std::string orderId = Param(params, "app_order_id").value_or("");
+    std::string orderId = FindParam(params, "app_order_id").value_or("");
     std::lock_guard lock(mutex_);
     auto it = orders_.find(orderId);
     if (it == orders_.end()) return Refused("unknown order");
@@ -363,7 +356,7 @@ ApiReply GameServer::PaymentQuery(const ParamList& params, bool declined) {
 }
 
 ApiReply GameServer::Kyc(const std::string& path, const ParamList& params) {
-    std::optional<std::string> level = Param(params, "kyc_level");
+    std::optional<std::string> level = FindParam(params, "kyc_level");
     if (!level || level->empty()) return Refused("\"kyc_level\" is missing");
     constexpr int kVerified = 2;
     std::lock_guard lock(mutex_);

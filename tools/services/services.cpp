@@ -36,13 +36,6 @@ std::string Printable(const std::string& text) {
     return out;
 }
 
-std::string Param(const ParamList& params, const char* key) {
-    for (const auto& [k, v] : params) {
-        if (k == key) return v;
-    }
-    return {};
-}
-
 nlohmann::json HeadersOf(const httplib::Request& req) {
     nlohmann::json headers = nlohmann::json::object();
     for (const auto& [name, value] : req.headers) {
@@ -336,7 +329,7 @@ void Services::AnswerApi(const httplib::Request& req, httplib::Response& res,
         }
         code = reply.body["code"];
         std::string text = reply.body.dump();
-        bool compress = Param(call.params, "gz_compress") == "1" || is(Outcome::Kind::Gzip);
+        bool compress = FindParam(call.params, "gz_compress") == "1" || is(Outcome::Kind::Gzip);
         res.status = reply.httpStatus;
         if (compress) {
             res.set_content(Base64Encode(ZlibCompress(text)), kText);

@@ -28,6 +28,13 @@ std::string MemberText(const nlohmann::json& value) {
 
 }  // namespace
 
+std::optional<std::string> FindParam(const ParamList& params, std::string_view key) {
+    for (const auto& [k, v] : params) {
+        if (k == key) return v;
+    }
+    return std::nullopt;
+}
+
 std::string CanonicalText(ParamList params, bool isGet) {
     std::erase_if(params, [](const auto& p) { return p.first == "signature"; });
     std::stable_sort(params.begin(), params.end(),

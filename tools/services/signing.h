@@ -14,6 +14,9 @@ namespace tf::services {
 // Request parameters as (key, value text), in the order they arrived.
 using ParamList = std::vector<std::pair<std::string, std::string>>;
 
+// The value of the first parameter named KEY.
+std::optional<std::string> FindParam(const ParamList& params, std::string_view key);
+
 // The text the game signs: the parameters sorted by key (byte order; equal keys keep their
 // order), "key=value" joined by "&"; a key "file" is left out unless it sorts first, and for a
 // GET request every "&" in the value of a key containing "picture" is written "%26". A
