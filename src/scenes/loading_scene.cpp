@@ -49,7 +49,7 @@ GameObject* MakeWaitingCell(Engine& engine, GameObject* parent) {
         const Vec2 at{kSpinnerRadius * std::sin(angle), kSpinnerRadius * std::cos(angle)};
         spinner->dots.push_back(MakeImage(spinner->gameObject(), "dot" + std::to_string(i),
                                           "block_" + std::to_string(1 + i % 7), kCentre, at,
-                                          {38, 38}));
+                                          {46, 46}));
     }
     MakeLabel(card->gameObject(), "Text", "", kCentre, {0, -110}, {480, 90}, 44, kTextOnPanel);
     (void)engine;

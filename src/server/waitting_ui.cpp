@@ -78,7 +78,7 @@ void WaitSpinner::Update() {
     for (int i = 0; i < count; ++i) {
         // The lead square is bright and the ones behind it fade, like a comet's tail.
         const int behind = (lead - i + count) % count;
-        dots[i]->color.a = std::max(0.2f, 1.0f - 0.22f * static_cast<float>(behind));
+        dots[i]->color.a = std::max(0.3f, 1.0f - 0.2f * static_cast<float>(behind));
     }
 }
 
