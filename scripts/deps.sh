@@ -10,6 +10,7 @@ packages=(
     nlohmann-json3-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth time
+    python3-matplotlib
     fonts-motoya-l-maruberi
 )
 

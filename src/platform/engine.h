@@ -98,6 +98,17 @@ class Engine {
     void setTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
     void setTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
     Clock& clock() { return *services_.clock; }
+    // Fast-forward (for tools that play whole games): a Tick also passes over the frames in
+    // which nothing would be due, on the clocks alone, and lands on the frame where the next
+    // routine wait, delayed call or delayed destroy falls due, exactly as frame-by-frame
+    // stepping would reach it. Frames run one by one while input is pending or held, a
+    // behaviour is waiting to wake or start, a routine waits for the next frame or a
+    // condition, a scene switch is pending or a behaviour NeedsEveryFrame. The landing frame's
+    // delta time spans the frames passed over, so time-driven animation catches up.
+    void setFastForward(bool on) { fastForward_ = on; }
+    bool fastForward() const { return fastForward_; }
+    // The frames of this length that the next Tick would pass over (0 when busy).
+    int64_t SkippableFrames(double frameDt) const;
 
     // Services.
     Input& input() { return input_; }
@@ -189,6 +200,7 @@ class Engine {
         double dueTime;  // game time
     };
 
+    void AdvanceClocks(double realDt);
     void ResumeRoutine(RoutineEntry& entry);
     void RunRoutines();
     void RunInvokes();
@@ -203,6 +215,7 @@ class Engine {
     std::unique_ptr<Sprites> sprites_;
     Vec2 screen_;
     Time time_;
+    bool fastForward_ = false;
     double fixedAccumulator_ = 0;
     Input input_;
     Random random_;
