@@ -543,6 +543,7 @@ void Engine::Tick(double realDt) {
     if (!pendingScene_.empty()) SwitchScene();
     DestroyDue();
 
+    if (!drawing_) return;
     BuildDrawList();
     services_.renderer->Render(drawList_);
 }

@@ -32,7 +32,8 @@ int64_t Engine::SkippableFrames(double frameDt) const {
         if (!b->started_ || b->NeedsEveryFrame()) return 0;
     }
     constexpr double kNever = std::numeric_limits<double>::infinity();
-    double gameDue = kNever, realDue = kNever;
+    double gameDue = fastForwardLimit_ > time_.time ? fastForwardLimit_ : kNever;
+    double realDue = kNever;
     for (const RoutineEntry& r : routines_) {
         if (r.dead || r.ownerLife.expired()) continue;
         switch (r.handle.promise().wait.kind) {
@@ -42,8 +43,13 @@ int64_t Engine::SkippableFrames(double frameDt) const {
             case WaitKind::RealSeconds:
                 realDue = std::min(realDue, r.dueTime);
                 break;
+            case WaitKind::NextFrame:
+                // A routine stepping once a frame animates by the frame's delta time and
+                // catches up in the landing frame, unless its owner counts frames.
+                if (r.owner->NeedsEveryFrame()) return 0;
+                break;
             default:
-                return 0;  // the next frame, or a condition that is tested every frame
+                return 0;  // a condition is tested every frame
         }
     }
     for (const InvokeEntry& i : invokes_)

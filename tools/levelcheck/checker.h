@@ -15,8 +15,8 @@ struct CheckOptions {
     int firstLevel = 1;
     int lastLevel = 99;
     int runs = 200;
-    int jobs = 0;  // 0: one per core
-    std::filesystem::path assets;
+    int jobs = 0;                               // 0: one per core
+    std::vector<std::filesystem::path> assets;  // the first folder that holds a file wins
     std::filesystem::path out = "levelcheck";
     bool progress = true;  // the progress bar on standard error
     bool plot = true;      // curve.png through the plot script

@@ -48,16 +48,16 @@ struct CheckWorld::State {
     LoggingAudioDevice* audio = nullptr;
     DataSaveModule freshSave;  // the progress as start-up left it
     bool ready = false;
+    bool fastForward = true;
 };
 
-CheckWorld::CheckWorld(const std::filesystem::path& assets, bool fastForward)
+CheckWorld::CheckWorld(std::vector<std::filesystem::path> assets, bool fastForward)
     : state_(std::make_unique<State>()) {
     EngineServices services;
     services.clock =
         std::make_unique<ScriptedClock>(ParseLocalDateTime("2026-01-01T12:00:00").value_or(0));
     services.store = std::make_unique<MemoryKeyValueStore>();
-    services.resources =
-        std::make_unique<TextResources>(std::vector<std::filesystem::path>{assets});
+    services.resources = std::make_unique<TextResources>(std::move(assets));
     auto audio = std::make_unique<LoggingAudioDevice>();
     state_->audio = audio.get();
     services.audio = std::move(audio);
@@ -68,7 +68,9 @@ CheckWorld::CheckWorld(const std::filesystem::path& assets, bool fastForward)
     RandomCenter::ResetInstance();
     HomeControl::rateAskedThisRun = false;
     engine_ = std::make_unique<Engine>(std::move(services), Vec2{540, 960});
+    state_->fastForward = fastForward;
     engine_->setFastForward(fastForward);
+    engine_->setDrawing(false);
     GameManager::Attach(&engine_->store(), &engine_->resources(), &engine_->clock());
     RegisterGameScenes(*engine_);
     engine_->LoadScene(kLoadingScene);
@@ -168,6 +170,9 @@ GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
     GameManager::SaveData();
     engine.random().InitState(static_cast<uint32_t>(seed));
     std::mt19937_64 botRandom(seed ^ 0xB07B07B07ull);
+    // The board comes up frame by frame, so the first drag starts on the frame it would
+    // without the fast-forward.
+    engine.setFastForward(false);
     engine.LoadScene("scn_play");
     step();
     while (GameplayControl::instance.get() == nullptr &&
@@ -183,6 +188,7 @@ GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
     for (int i = 0; i < 3; ++i) step();
     if (game->targetPopup && game->targetPopup->activeInHierarchy()) {
         Vec2 at;
+        engine.BuildDrawList();  // the popup's place on the screen and its pointer target
         if (auto* rt = game->targetPopup->GetComponent<RectTransform>())
             at = rt->screenRect.Center();
         engine.input().PushPointerDown(at);
@@ -190,6 +196,7 @@ GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
         engine.input().PushPointerUp(at);
         step();
     }
+    engine.setFastForward(state_->fastForward);
     record.moves = game->moveCount();
     if (UITopControl* top = UITopControl::instance.get()) {
         record.targetAmount = top->target.amount;
@@ -208,10 +215,13 @@ GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
             continue;
         }
         const BoardView view = Look(*game);
-        const std::optional<Move> move =
-            bot == BotKind::Greedy ? GreedyMove(view) : RandomMove(view, botRandom);
+        std::optional<Move> move;
+        // With no moves left a player waits for the end, though the game would still take a
+        // drop while its lose sequence waits.
+        if (view.movesLeft > 0)
+            move = bot == BotKind::Greedy ? GreedyMove(view) : RandomMove(view, botRandom);
         if (!move) {
-            step();  // nothing to pick up: the lose sequence is on its way
+            step();  // nothing to play: the lose sequence is on its way
             continue;
         }
         // The drag, as a finger makes it: press the tray shape, wait for the pick-up, move so
@@ -244,6 +254,7 @@ GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
             ++record.misplaced;
         }
         restUntil = engine.time().time + 0.45 + kFrame;
+        engine.setFastForwardLimit(restUntil);
         state_->audio->TakePlayed();
     }
     if ((game = GameplayControl::instance.get())) {

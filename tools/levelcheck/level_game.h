@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tf {
 class Engine;
@@ -41,8 +42,9 @@ uint64_t GameSeed(int level, int run);
 
 class CheckWorld {
   public:
-    // Starts the game on the assets folder and plays through start-up to the home scene.
-    explicit CheckWorld(const std::filesystem::path& assets, bool fastForward = true);
+    // Starts the game on the assets folders (the first that holds a file wins) and plays
+    // through start-up to the home scene.
+    explicit CheckWorld(std::vector<std::filesystem::path> assets, bool fastForward = true);
     ~CheckWorld();
     CheckWorld(const CheckWorld&) = delete;
     CheckWorld& operator=(const CheckWorld&) = delete;

@@ -25,7 +25,7 @@ std::optional<int> Number(std::string_view text) {
 
 int main(int argc, char** argv) {
     tf::levelcheck::CheckOptions o;
-    o.assets = std::filesystem::path(TENFOLD_SOURCE_DIR) / "assets";
+    o.assets = {std::filesystem::path(TENFOLD_SOURCE_DIR) / "assets"};
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
             ok = n && *n >= 1 && *n <= 256;
             if (ok) o.jobs = *n;
         } else if (arg == "--assets") {
-            o.assets = value;
+            o.assets = {value};
         } else if (arg == "--out") {
             o.out = value;
         } else {
@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
         }
     }
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(o.assets / "BlockData.json", ec)) {
-        std::cerr << "tenfold-levelcheck: no shape pool in " << o.assets << "\n";
+    if (!std::filesystem::is_regular_file(o.assets.front() / "BlockData.json", ec)) {
+        std::cerr << "tenfold-levelcheck: no shape pool in " << o.assets.front() << "\n";
         return 2;
     }
     return tf::levelcheck::RunChecker(o);
