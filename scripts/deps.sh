@@ -11,6 +11,7 @@ packages=(
     libcurl4-openssl-dev libssl-dev zlib1g-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth time
+    python3-matplotlib
     fonts-motoya-l-maruberi
 )
 

@@ -10,6 +10,10 @@
 
 namespace tf {
 
+void ClearEffect::Start() {
+    engine().Destroy(gameObject(), lifetime);
+}
+
 void ClearEffect::Update() {
     age_ += engine().time().deltaTime;
     const float t = Clamp01(age_ / lifetime);
@@ -20,7 +24,6 @@ void ClearEffect::Update() {
         sparkle->color = kWhite.WithAlpha(1 - t);
         sparkle->gameObject()->transform().localScale = {0.6f + 1.2f * t, 0.6f + 1.2f * t, 1};
     }
-    if (age_ >= lifetime) engine().Destroy(gameObject());
 }
 
 void LineBombEffect::Start() {

@@ -12,6 +12,8 @@ class ClearEffect : public Behaviour {
     SpriteRenderer* render = nullptr;
     SpriteRenderer* sparkle = nullptr;
     float lifetime = 0.35f;
+    // Its end is a delayed destroy, a time the lose sequence's wait can count on.
+    void Start() override;
     void Update() override;
 
   private:
@@ -28,6 +30,8 @@ class LineBombEffect : public Behaviour {
     LineBombType type = Horizontal;
     void Start() override;
     void Update() override;
+    // The halves move a fixed step per frame.
+    bool NeedsEveryFrame() const override { return true; }
 };
 
 // A coin flying from a cleared cell to the top bar's coin counter.

@@ -500,12 +500,10 @@ void Engine::BuildDrawList() {
 
 void Engine::Tick(double realDt) {
     if (realDt < 0) realDt = 0;
-    ++time_.frameCount;
-    time_.unscaledDeltaTime = static_cast<float>(realDt);
-    time_.deltaTime = static_cast<float>(realDt * time_.timeScale);
-    time_.unscaledTime += realDt;
-    time_.time += realDt * time_.timeScale;
-    services_.clock->AdvanceFrame(realDt);
+    const int64_t frames = 1 + (fastForward_ ? SkippableFrames(realDt) : 0);
+    for (int64_t f = 0; f < frames; ++f) AdvanceClocks(realDt);
+    time_.unscaledDeltaTime = static_cast<float>(realDt * static_cast<double>(frames));
+    time_.deltaTime = static_cast<float>(realDt * static_cast<double>(frames) * time_.timeScale);
 
     input_.BeginFrame();
     RouteInput();
@@ -547,6 +545,7 @@ void Engine::Tick(double realDt) {
     if (!pendingScene_.empty()) SwitchScene();
     DestroyDue();
 
+    if (!drawing_) return;
     BuildDrawList();
     services_.renderer->Render(drawList_);
 }

@@ -101,6 +101,21 @@ class Engine {
     void setTimeScale(float scale) { time_.timeScale = scale < 0 ? 0 : scale; }
     void setTargetFrameRate(int fps) { time_.targetFrameRate = fps; }
     Clock& clock() { return *services_.clock; }
+    // Fast-forward (for tools that play whole games): a Tick also passes over the frames in
+    // which nothing would be due, on the clocks alone, and lands on the frame where the next
+    // routine wait, delayed call or delayed destroy falls due, exactly as frame-by-frame
+    // stepping would reach it. Frames run one by one while input is pending or held, a
+    // behaviour is waiting to wake or start, a routine waits for a condition, a scene switch
+    // is pending or a behaviour NeedsEveryFrame. The landing frame's delta time spans the
+    // frames passed over, so per-frame work (Update, routines that wait a frame), which
+    // animates by the frame's delta time, catches up there.
+    void setFastForward(bool on) { fastForward_ = on; }
+    bool fastForward() const { return fastForward_; }
+    // A tool's own wait, as a due point of game time: the skip lands on the frame that
+    // reaches it, as frame-by-frame stepping would.
+    void setFastForwardLimit(double gameTime) { fastForwardLimit_ = gameTime; }
+    // The frames of this length that the next Tick would pass over (0 when busy).
+    int64_t SkippableFrames(double frameDt) const;
 
     // Services.
     Input& input() { return input_; }
@@ -156,6 +171,9 @@ class Engine {
     std::vector<const SceneSlot*> loadedScenes() const { return {&persistent_, &active_}; }
     // Builds the frame's picture (also for a screenshot between frames).
     void BuildDrawList();
+    // A tool that plays without a screen turns the frame's drawing off; it then builds the
+    // picture itself before a press that needs the UI's pointer targets.
+    void setDrawing(bool on) { drawing_ = on; }
 
     // Routines and delayed calls (normally reached through Behaviour).
     RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
@@ -194,6 +212,7 @@ class Engine {
         double dueTime;  // game time
     };
 
+    void AdvanceClocks(double realDt);
     void ResumeRoutine(RoutineEntry& entry);
     void RunRoutines();
     void RunInvokes();
@@ -208,6 +227,9 @@ class Engine {
     std::unique_ptr<Sprites> sprites_;
     Vec2 screen_;
     Time time_;
+    bool fastForward_ = false;
+    bool drawing_ = true;
+    double fastForwardLimit_ = -1;
     double fixedAccumulator_ = 0;
     Input input_;
     Random random_;

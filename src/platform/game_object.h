@@ -81,6 +81,9 @@ class Behaviour : public Component {
     virtual void OnPointerDown() {}
     virtual void OnPointerUp() {}
     virtual void OnPointerClick() {}
+    // Per-frame work that counts frames rather than time (a fixed step per frame) needs every
+    // frame, so the engine's fast-forward must not pass frames over while it is on.
+    virtual bool NeedsEveryFrame() const { return false; }
 
     RoutineHandle StartCoroutine(Routine routine);
     void StopCoroutine(RoutineHandle handle);

@@ -37,6 +37,11 @@ class Input {
     bool releasedThisFrame() const { return up_; }
     Vec2 pressPosition() const { return pressPos_; }
     Vec2 releasePosition() const { return releasePos_; }
+    // Nothing queued, held or happening this frame: frames without input can pass unseen.
+    bool idle() const {
+        return queue_.empty() && typed_.empty() && backspaces_ == 0 && !held_ && !down_ && !up_ &&
+               !back_;
+    }
 
   private:
     enum class Kind { Down, Move, Up, Back };

@@ -813,7 +813,7 @@ RECIPES = [
     R(52, "ice", [("heart", "ice1"), ("corner dots", "blank")]),
     R(53, "color", [("house", {"A": "fill", "B": "fill2"}), ("corners", "blank")]),
     # Combo, and everything together.
-    R(54, "combo", [("stripes", "fill")], easy=True, moves=40),
+    R(54, "combo", [("stripes", "fill")], easy=True),
     R(55, "combo", [("bars", "fill"), ("corners", "blank")]),
     R(56, "ice", [("floor", "ice2"), ("small diamond", "fill")]),
     R(57, "dirt", [("pinwheel", "dirt1"), ("centre", "blank")]),
@@ -851,7 +851,7 @@ RECIPES = [
     R(89, "ice", [("ring", {"A": "ice1", "B": "ice2"}), ("corners", "blank")]),
     R(90, "color", [("hourglass", "fill"), ("corner dots", "blank")]),
     R(91, "fruit", [("wings", "fill"), ("side dots", "fruit")]),
-    R(92, "score", [("tree", {"A": "fill", "B": "fill2"}), ("corners", "blank")]),
+    R(92, "combo", [("tree", {"A": "fill", "B": "fill2"}), ("corners", "blank")]),
     R(93, "double", [("gem", {"A": "fill", "B": "ice2"})]),
     R(94, "ice", [("low floor", "ice3")], easy=True),
     R(95, "dirt", [("rim", "dirt1"), ("plus", "fill")]),
@@ -922,16 +922,16 @@ def round_to(v, step):
 # (a quarter more on breathers and tutorials), never fewer than MOVES_FLOOR and at
 # most MOVES_CAP.
 MOVES = {
-    1: 35, 2: 33, 3: 29, 4: 27, 5: 23, 6: 20, 7: 21, 8: 21, 9: 35, 10: 23,
-    11: 27, 12: 22, 13: 22, 14: 26, 15: 25, 16: 24, 17: 36, 18: 22, 19: 27, 20: 26,
-    21: 43, 22: 29, 23: 37, 24: 25, 25: 33, 26: 32, 27: 29, 28: 35, 29: 37, 30: 27,
-    31: 36, 32: 13, 33: 21, 34: 39, 35: 45, 36: 24, 37: 26, 38: 25, 39: 13, 40: 27,
-    41: 12, 42: 13, 43: 17, 44: 46, 45: 37, 46: 36, 47: 33, 48: 12, 49: 29, 50: 28,
-    51: 12, 52: 33, 53: 26, 54: 32, 55: 40, 56: 38, 57: 46, 58: 16, 59: 40, 60: 33,
-    61: 30, 62: 42, 63: 35, 64: 45, 65: 40, 66: 27, 67: 30, 68: 12, 69: 36, 70: 44,
-    71: 45, 72: 16, 73: 40, 74: 46, 75: 30, 76: 36, 77: 22, 78: 37, 79: 25, 80: 36,
-    81: 34, 82: 42, 83: 36, 84: 32, 85: 23, 86: 45, 87: 40, 88: 50, 89: 27, 90: 34,
-    91: 18, 92: 35, 93: 45, 94: 39, 95: 42, 96: 40, 97: 45, 98: 13, 99: 38,
+    1: 24, 2: 23, 3: 24, 4: 24, 5: 19, 6: 17, 7: 18, 8: 18, 9: 40, 10: 21,
+    11: 31, 12: 18, 13: 28, 14: 19, 15: 29, 16: 16, 17: 37, 18: 28, 19: 28, 20: 21,
+    21: 36, 22: 25, 23: 42, 24: 16, 25: 50, 26: 50, 27: 40, 28: 25, 29: 50, 30: 22,
+    31: 50, 32: 17, 33: 19, 34: 50, 35: 50, 36: 37, 37: 42, 38: 16, 39: 16, 40: 50,
+    41: 12, 42: 22, 43: 50, 44: 50, 45: 50, 46: 31, 47: 50, 48: 12, 49: 20, 50: 34,
+    51: 16, 52: 50, 53: 39, 54: 45, 55: 45, 56: 50, 57: 50, 58: 12, 59: 45, 60: 22,
+    61: 31, 62: 50, 63: 50, 64: 50, 65: 45, 66: 50, 67: 28, 68: 12, 69: 25, 70: 50,
+    71: 50, 72: 16, 73: 45, 74: 50, 75: 26, 76: 41, 77: 22, 78: 24, 79: 41, 80: 42,
+    81: 33, 82: 50, 83: 27, 84: 38, 85: 25, 86: 50, 87: 45, 88: 50, 89: 50, 90: 30,
+    91: 19, 92: 45, 93: 50, 94: 43, 95: 43, 96: 45, 97: 27, 98: 12, 99: 49,
 }
 
 
@@ -998,9 +998,12 @@ def build_level(recipe, pool):
     elif goal == TGT_COLOR:
         amount = 4 + nearest(7 * d)
     elif goal == TGT_DOUBLE:
-        amount = 2 + nearest(3 * d)
+        # Two lines at once and unbroken chains hang on the trays more than on moves: past
+        # their tutorials the level checker found the greedy bot rarely getting there with no
+        # move limit at all, so these goals grow more slowly than the others.
+        amount = 2 + nearest(3 * d) if level == TUTORIAL_LEVEL[goal] else 1 + nearest(1.6 * d)
     elif goal == TGT_COMBO:
-        amount = 3 + nearest(1.5 * d)
+        amount = 3 + nearest(1.5 * d) if level == TUTORIAL_LEVEL[goal] else 2 + nearest(1.2 * d)
     elif goal == TGT_FRUIT:
         amount = 3 + nearest(6 * d)
         # one refill more than the goal needs, two on a gentle level
@@ -1736,8 +1739,73 @@ MOVES_FLOOR = 12  # a game shorter than this ends before it has begun
 CALIBRATION_SHARE = {TGT_COLOR: 0.8}
 # Where the bot plays far below a person (chains and pairs of lines), its needs are cut
 # down to what a planning player takes.
-MOVES_CAP = {TGT_COMBO: 40, TGT_DOUBLE: 45, TGT_SCORE: 50, TGT_COLOR: 45, TGT_FRUIT: 45,
+MOVES_CAP = {TGT_COMBO: 45, TGT_DOUBLE: 50, TGT_SCORE: 50, TGT_COLOR: 50, TGT_FRUIT: 50,
              TGT_DIRT: 50, TGT_ICE: 50}
+
+
+# Win rates the level checker's greedy bot should reach on the real rules, level by level:
+# a gentle fall within each stretch, a harder level every ten levels past 40 and a breather
+# after it; tutorials stay easy.
+def target_win_rate(level, easy):
+    if level in TUTORIAL_LEVEL.values() or level == BOOSTER_TUTORIAL_LEVEL:
+        return 0.95
+    if level <= 10:
+        rate = 0.97
+    elif level <= 40:
+        rate = 0.90 - 0.20 * (level - 11) / 29.0
+    else:
+        rate = 0.80 - 0.35 * (level - 41) / 58.0
+        if level % 10 == 8:
+            return 0.30
+        if level % 10 == 9:
+            rate += 0.08
+    if easy:
+        rate = min(rate + 0.06, 0.94 if level > 10 else 0.98)
+    return rate
+
+
+CHECKER = os.path.join(ROOT, "build", "tenfold-levelcheck")
+
+
+def checker_calibrate(runs, jobs):
+    """Lets the level checker play every level with no practical move limit on the real
+    rules; a level then gets the moves within which its target share of games was won."""
+    import shutil
+    import subprocess
+    import tempfile
+    outputs = generate()
+    recipes = {r["level"]: r for r in RECIPES}
+    with tempfile.TemporaryDirectory() as tmp:
+        assets = os.path.join(tmp, "assets")
+        shutil.copytree(ASSETS, assets)
+        for path, text in outputs.items():
+            if "LevelMap" in path:
+                lv = json.loads(text)
+                lv["moves"] = CALIBRATION_MOVES
+                text = level_text(lv)
+            write_file(os.path.join(assets, os.path.relpath(path, ASSETS)), text)
+        out = os.path.join(tmp, "out")
+        subprocess.run([CHECKER, "--runs", str(runs), "--jobs", str(jobs), "--assets", assets,
+                        "--out", out], check=True)
+        with open(os.path.join(out, "report.json"), encoding="utf-8") as f:
+            report = json.load(f)
+    table = {}
+    for entry in report["levels"]:
+        level = entry["level"]
+        greedy = entry["bots"]["greedy"]
+        needed = sorted(CALIBRATION_MOVES - left for left in greedy["movesLeftAtWins"])
+        goal = recipes[level]["goal"]
+        want = target_win_rate(level, recipes[level].get("easy", False))
+        k = int(math.ceil(want * greedy["runs"])) - 1
+        moves = needed[k] if 0 <= k < len(needed) else MOVES_CAP[goal]
+        table[level] = max(MOVES_FLOOR, min(MOVES_CAP[goal], moves))
+        print("%2d %-6s wins %3d/%d unlimited, wants %.0f%% -> moves %d" % (
+            level, GOAL_NAMES[goal], len(needed), greedy["runs"], 100 * want, table[level]))
+    items = ["%d: %s" % (lv, table[lv]) for lv in range(1, LEVEL_COUNT + 1)]
+    text = "MOVES = {\n" + "".join("    " + ", ".join(items[k:k + 10]) + ",\n"
+                                   for k in range(0, len(items), 10)) + "}"
+    print(text)
+    return text
 
 
 def playtest(games):
@@ -1754,7 +1822,16 @@ def main():
     ap.add_argument("--calibrate", type=int, metavar="GAMES",
                     help="play each level without a move limit and suggest its moves")
     ap.add_argument("--update", action="store_true", help="with --calibrate: write the moves into MOVES")
+    ap.add_argument("--checker-calibrate", type=int, metavar="GAMES",
+                    help="like --calibrate, with the level checker (build/tenfold-levelcheck) "
+                         "playing the real game; the moves give each level its target win rate")
+    ap.add_argument("--jobs", type=int, default=6, help="with --checker-calibrate: worker processes")
     args = ap.parse_args()
+    if args.checker_calibrate:
+        text = checker_calibrate(args.checker_calibrate, args.jobs)
+        if args.update:
+            update_moves(text)
+        return 0
     if args.calibrate:
         text = calibrate(args.calibrate)
         if args.update:

@@ -1,0 +1,272 @@
+#include "levelcheck/level_game.h"
+
+#include "board/block.h"
+#include "board/gameplay_control.h"
+#include "board/grid.h"
+#include "data/game_manager.h"
+#include "levelcheck/bots.h"
+#include "meta/home_control.h"
+#include "meta/random_center.h"
+#include "platform/app_services.h"
+#include "platform/audio.h"
+#include "platform/components.h"
+#include "platform/engine.h"
+#include "platform/key_value_store.h"
+#include "platform/resources.h"
+#include "platform/sprites.h"
+#include "platform/ui.h"
+#include "platform/wall_clock.h"
+#include "play_ui/tutorial_control.h"
+#include "play_ui/ui_top_control.h"
+#include "scenes/game_scenes.h"
+
+namespace tf::levelcheck {
+namespace {
+
+// A game that neither ends nor lets the bot move for this long has stuck (never seen; it
+// would be a fault in the game or the bot, and the report counts it).
+constexpr double kStuckSeconds = 30;
+// The start-up and a board's building take a few seconds of game time at most.
+constexpr double kStartLimit = 20;
+
+}  // namespace
+
+const char* BotName(BotKind bot) {
+    return bot == BotKind::Greedy ? "greedy" : "random";
+}
+
+uint64_t GameSeed(int level, int run) {
+    // SplitMix64 of the pair, so neighbouring levels and runs get unrelated trays.
+    uint64_t z =
+        (static_cast<uint64_t>(level) << 32) + static_cast<uint64_t>(run) + 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return (z ^ (z >> 31)) & 0xFFFFFFFFull;
+}
+
+struct CheckWorld::State {
+    LoggingAudioDevice* audio = nullptr;
+    DataSaveModule freshSave;  // the progress as start-up left it
+    bool ready = false;
+    bool fastForward = true;
+};
+
+CheckWorld::CheckWorld(std::vector<std::filesystem::path> assets, bool fastForward)
+    : state_(std::make_unique<State>()) {
+    EngineServices services;
+    services.clock =
+        std::make_unique<ScriptedClock>(ParseLocalDateTime("2026-01-01T12:00:00").value_or(0));
+    services.store = std::make_unique<MemoryKeyValueStore>();
+    services.resources = std::make_unique<TextResources>(std::move(assets));
+    auto audio = std::make_unique<LoggingAudioDevice>();
+    state_->audio = audio.get();
+    services.audio = std::move(audio);
+    services.renderer = std::make_unique<NullRenderer>();
+    services.app = std::make_unique<DesktopAppServices>(true);
+
+    GameManager::Reset();
+    RandomCenter::ResetInstance();
+    HomeControl::rateAskedThisRun = false;
+    engine_ = std::make_unique<Engine>(std::move(services), Vec2{540, 960});
+    state_->fastForward = fastForward;
+    engine_->setFastForward(fastForward);
+    engine_->setDrawing(false);
+    GameManager::Attach(&engine_->store(), &engine_->resources(), &engine_->clock());
+    RegisterGameScenes(*engine_);
+    engine_->LoadScene(kLoadingScene);
+    while (engine_->activeSceneName() != "scn_home" && engine_->time().time < kStartLimit)
+        engine_->Tick(kFrame);
+    state_->ready = engine_->activeSceneName() == "scn_home";
+    state_->freshSave = GameManager::dataSave;
+}
+
+CheckWorld::~CheckWorld() {
+    engine_.reset();
+    GameManager::Attach(nullptr, nullptr, nullptr);
+    GameManager::Reset();
+    RandomCenter::ResetInstance();
+}
+
+namespace {
+
+BoardView Look(GameplayControl& game) {
+    BoardView view;
+    for (Grid* cell : game.listAllGrids) {
+        const int c = cell->X + kSide * cell->Y;
+        if (c < 0 || c >= kCells) continue;
+        const size_t k = static_cast<size_t>(c);
+        // A square still waiting for its clear step is in the way as much as a square.
+        if (cell->haveBlockCell || cell->blockLayerShown() || cell->isBlank())
+            view.blocked |= Bit(cell->X, cell->Y);
+        if (cell->isBlank()) view.blank |= Bit(cell->X, cell->Y);
+        view.color[k] = cell->haveBlockCell ? cell->gridCol : 0;
+        view.fruit[k] = cell->haveFruit() ? cell->fruitColor : 0;
+        view.dirt[k] = cell->dirAmount();
+        view.ice[k] = cell->iceLevel();
+    }
+    for (size_t k = 0; k < 3; ++k) {
+        Block* block = game.listStartBlock[k];
+        auto& shape = view.tray[k];
+        if (!block) continue;
+        shape.pickable = block->gameObject()->activeSelf() && block->haveMatchPos();
+        shape.id = block->id;
+        shape.color = block->blockColor();
+        const auto& pool = GameManager::listBlockData;
+        for (int i = 0; i < 5; ++i)
+            for (int j = 0; j < 5; ++j) {
+                BlockCell* square = block->CellAt(i, j);
+                shape.squares[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+                    block->id >= 0 && static_cast<size_t>(block->id) < pool.size() &&
+                    pool[static_cast<size_t>(block->id)].IsSquare(i, j);
+                shape.fruits[static_cast<size_t>(i)][static_cast<size_t>(j)] =
+                    square && square->haveFruit();
+            }
+    }
+    if (UITopControl* top = UITopControl::instance.get()) {
+        view.goalType = top->target.type;
+        view.goalAmount = top->target.amount;
+        view.goalColor = top->target.color;
+    }
+    view.goalCount = game.targetCount();
+    view.combo = game.comboMatchCount();
+    view.movesLeft = game.moveCount();
+    return view;
+}
+
+// The board at rest: no square waits for its clear step.
+bool BoardSettled(GameplayControl& game) {
+    for (Grid* cell : game.listAllGrids)
+        if (!cell->haveBlockCell && cell->blockLayerShown()) return false;
+    return true;
+}
+
+bool Over(GameplayControl* game) {
+    return !game || game->isWin || game->isFailed;
+}
+
+}  // namespace
+
+GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
+    Engine& engine = *engine_;
+    GameRecord record;
+    record.level = level;
+    record.bot = bot;
+    record.run = run;
+    record.seed = seed;
+    record.tutorial = TutorialControl::TutorialText(level) != nullptr;
+    if (!state_->ready || !GameManager::LevelExists(level)) {
+        record.stuck = true;
+        return record;
+    }
+    const int64_t firstFrame = engine.time().frameCount;
+    const double startTime = engine.time().time;
+    auto step = [&] { engine.Tick(kFrame); };
+
+    // A fresh player's progress on this level, with a full set of lives.
+    GameManager::dataSave = state_->freshSave;
+    GameManager::dataSave.heart = 5;
+    GameManager::currentLevel = level;
+    GameManager::dataSave.lastLevel = level;
+    GameManager::SaveData();
+    engine.random().InitState(static_cast<uint32_t>(seed));
+    std::mt19937_64 botRandom(seed ^ 0xB07B07B07ull);
+    // The board comes up frame by frame, so the first drag starts on the frame it would
+    // without the fast-forward.
+    engine.setFastForward(false);
+    engine.LoadScene("scn_play");
+    step();
+    while (GameplayControl::instance.get() == nullptr &&
+           engine.time().time - startTime < kStartLimit)
+        step();
+    GameplayControl* game = GameplayControl::instance.get();
+    if (!game) {
+        record.stuck = true;
+        return record;
+    }
+    // The board is built in the scene's first frame, the goal popup's text one frame later;
+    // a tap takes the popup away as the player does.
+    for (int i = 0; i < 3; ++i) step();
+    if (game->targetPopup && game->targetPopup->activeInHierarchy()) {
+        Vec2 at;
+        engine.BuildDrawList();  // the popup's place on the screen and its pointer target
+        if (auto* rt = game->targetPopup->GetComponent<RectTransform>())
+            at = rt->screenRect.Center();
+        engine.input().PushPointerDown(at);
+        step();
+        engine.input().PushPointerUp(at);
+        step();
+    }
+    engine.setFastForward(state_->fastForward);
+    record.moves = game->moveCount();
+    if (UITopControl* top = UITopControl::instance.get()) {
+        record.targetAmount = top->target.amount;
+        record.targetType = top->target.type;
+    }
+
+    double lastProgress = engine.time().time;
+    double restUntil = engine.time().time;  // the drop's wait before the tray's fit test
+    while (!Over(game = GameplayControl::instance.get())) {
+        if (engine.time().time - lastProgress > kStuckSeconds) {
+            record.stuck = true;
+            break;
+        }
+        if (engine.time().time + 1e-6 < restUntil || !BoardSettled(*game)) {
+            step();
+            continue;
+        }
+        const BoardView view = Look(*game);
+        std::optional<Move> move;
+        // With no moves left a player waits for the end, though the game would still take a
+        // drop while its lose sequence waits.
+        if (view.movesLeft > 0)
+            move = bot == BotKind::Greedy ? GreedyMove(view) : RandomMove(view, botRandom);
+        if (!move) {
+            step();  // nothing to play: the lose sequence is on its way
+            continue;
+        }
+        // The drag, as a finger makes it: press the tray shape, wait for the pick-up, move so
+        // the dragged copy's centre is on the cell (it floats three units above the finger),
+        // release.
+        Camera* cam = engine.mainCamera();
+        Block* shape = game->listStartBlock[static_cast<size_t>(move->shape)];
+        Grid* cell = game->GridAt(move->x, move->y);
+        if (!cam || !shape || !cell) {
+            record.stuck = true;
+            break;
+        }
+        const int movesBefore = game->moveCount();
+        engine.input().PushPointerDown(cam->WorldToScreenPoint(shape->transform().position()));
+        step();
+        for (int i = 0; i < 30 && !Over(GameplayControl::instance.get()) &&
+                        game->moveBlock->gameObject()->activeSelf() && !game->canMoveBlock;
+             ++i)
+            step();
+        const Vec2 target = cam->WorldToScreenPoint(cell->transform().position() - Vec3{0, 3, 0});
+        engine.input().PushPointerMove(target);
+        step();
+        engine.input().PushPointerUp(target);
+        step();
+        if (!(game = GameplayControl::instance.get())) break;
+        if (game->moveCount() < movesBefore || game->isWin) {
+            ++record.movesUsed;
+            lastProgress = engine.time().time;
+        } else if (!Over(game)) {
+            ++record.misplaced;
+        }
+        restUntil = engine.time().time + 0.45 + kFrame;
+        engine.setFastForwardLimit(restUntil);
+        state_->audio->TakePlayed();
+    }
+    if ((game = GameplayControl::instance.get())) {
+        record.won = game->isWin;
+        record.movesLeft = game->isWin ? game->moveCountRemain : 0;
+        record.score = game->score();
+        record.targetCount = game->targetCount();
+    }
+    record.frames = engine.time().frameCount - firstFrame;
+    state_->audio->TakePlayed();
+    // Leave the game for the next one: the scene ends with the next load.
+    return record;
+}
+
+}  // namespace tf::levelcheck
