@@ -1,9 +1,11 @@
 #include "app/script_driver.h"
 
+#include <chrono>
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <thread>
 
 #include "app/play_steps.h"
 #include "app/state_dump.h"
@@ -11,6 +13,7 @@
 #include "platform/components.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
+#include "server/server_api_manager.h"
 
 namespace tf {
 namespace {
@@ -185,6 +188,23 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
             !engine_.renderer().SavePng(picture, file)) {
             error = "cannot write a screenshot to \"" + file + "\"";
             return false;
+        }
+        return true;
+    }
+    if (command == "net_idle") {
+        // Requests run against real servers on the machine's clock, so the bound is real time.
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto busy = [this] {
+            HttpClient* http = engine_.http();
+            return !ServerApiManager::uniqueAPIs.empty() || (http && http->InFlight() > 0);
+        };
+        while (busy()) {
+            if (std::chrono::steady_clock::now() >= limit) {
+                error = "the network is still busy after 30 s of real time";
+                return false;
+            }
+            Step(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return true;
     }

@@ -7,6 +7,8 @@
 #include "meta/select_level_controler.h"
 #include "play_ui/tutorial_control.h"
 #include "play_ui/ui_top_control.h"
+#include "server/server_api_manager.h"
+#include "server/waitting_ui.h"
 
 namespace tf {
 
@@ -104,6 +106,18 @@ nlohmann::ordered_json MapSection(Engine& engine) {
     return map;
 }
 
+// The network as a player sees it: the API paths in flight (or waiting to retry) and the
+// waiting indicators on screen.
+nlohmann::ordered_json NetSection() {
+    nlohmann::ordered_json net;
+    net["inFlight"] = nlohmann::ordered_json::array();
+    for (const std::string& api : ServerApiManager::uniqueAPIs) net["inFlight"].push_back(api);
+    net["waiting"] = nlohmann::ordered_json::array();
+    if (WaittingUI* ui = WaittingUI::Instance.get())
+        for (const std::string& name : ui->VisibleNames()) net["waiting"].push_back(name);
+    return net;
+}
+
 }  // namespace
 
 nlohmann::ordered_json MakeStateDump(Engine& engine) {
@@ -124,6 +138,7 @@ nlohmann::ordered_json MakeStateDump(Engine& engine) {
     dump["audio"] = std::move(audio);
     if (engine.activeSceneName() == "scn_play") dump["play"] = PlaySection();
     if (engine.activeSceneName() == "scn_selectLevel") dump["map"] = MapSection(engine);
+    dump["net"] = NetSection();
     return dump;
 }
 

@@ -36,6 +36,13 @@ int64_t SystemClock::LocalUnixMillis() const {
     return utcMillis + static_cast<int64_t>(local.tm_gmtoff) * 1000;
 }
 
+int SystemClock::UtcOffsetSeconds() const {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return static_cast<int>(local.tm_gmtoff);
+}
+
 std::optional<int64_t> ParseLocalDateTime(std::string_view text) {
     if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != 'T' ||
         text[13] != ':' || text[16] != ':')

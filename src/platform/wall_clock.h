@@ -12,6 +12,8 @@ class Clock {
     virtual ~Clock() = default;
     // Local time as milliseconds since 1970-01-01 00:00 of the same local calendar.
     virtual int64_t LocalUnixMillis() const = 0;
+    // How far local time is ahead of UTC at this moment, in seconds (negative west of it).
+    virtual int UtcOffsetSeconds() const { return 0; }
     // Called by the engine once per frame with the real time that passed.
     virtual void AdvanceFrame(double /*realSeconds*/) {}
 };
@@ -20,6 +22,7 @@ class Clock {
 class SystemClock : public Clock {
   public:
     int64_t LocalUnixMillis() const override;
+    int UtcOffsetSeconds() const override;
 };
 
 // A clock that starts at a set time and moves only with the frames and when told to.
@@ -30,9 +33,13 @@ class ScriptedClock : public Clock {
     int64_t LocalUnixMillis() const override { return static_cast<int64_t>(millis_); }
     void AdvanceFrame(double realSeconds) override { millis_ += realSeconds * 1000.0; }
     void AdvanceSeconds(double seconds) { millis_ += seconds * 1000.0; }
+    // A scripted clock keeps UTC unless a test puts it in another zone.
+    int UtcOffsetSeconds() const override { return utcOffset_; }
+    void SetUtcOffsetSeconds(int seconds) { utcOffset_ = seconds; }
 
   private:
     double millis_;
+    int utcOffset_ = 0;
 };
 
 // Ticks are 100-nanosecond units since 00:00 on 1 January of year 1 of the local calendar,

@@ -1,4 +1,6 @@
 // The loading scene: the persistent objects of the whole run, and the loading screen.
+#include <cmath>
+
 #include "ads/admob.h"
 #include "data/game_config.h"
 #include "data/loading_control.h"
@@ -14,6 +16,9 @@
 #include "scenes/audio_clips.h"
 #include "scenes/game_scenes.h"
 #include "scenes/ui_kit.h"
+#include "server/function_define.h"
+#include "server/server_api_manager.h"
+#include "server/waitting_ui.h"
 
 namespace tf {
 namespace {
@@ -23,6 +28,50 @@ using namespace ui_kit;
 constexpr Vec2 kBarSize{700, 60};
 constexpr float kBarY = 560;
 constexpr float kLogoY = -520;
+// Waiting indicators draw above every popup.
+constexpr int kWaitingCanvasOrder = 30;
+constexpr Vec2 kWaitCardSize{560, 380};
+constexpr float kSpinnerRadius = 62;
+
+// One waiting indicator: a dimmed cover that keeps presses from what is under it, a card with a
+// ring of the game's squares that a bright one runs round, and the request's description.
+GameObject* MakeWaitingCell(Engine& engine, GameObject* parent) {
+    GameObject* cell = MakeStretched(parent, "Cell");
+    auto* dim = cell->AddComponent<Image>();
+    dim->color = Color::Hex(0x0B0820, 0.45f);
+    dim->raycastTarget = true;
+    Image* card = MakeImage(cell, "Content", "panel", kCentre, {0, 0}, kWaitCardSize);
+    auto* spinner = MakeRect(card->gameObject(), "Spinner", kCentre, {0, 60}, {200, 200})
+                        ->AddComponent<WaitSpinner>();
+    constexpr int kDots = 8;
+    for (int i = 0; i < kDots; ++i) {
+        const float angle = 6.2831853f * static_cast<float>(i) / kDots;
+        const Vec2 at{kSpinnerRadius * std::sin(angle), kSpinnerRadius * std::cos(angle)};
+        spinner->dots.push_back(MakeImage(spinner->gameObject(), "dot" + std::to_string(i),
+                                          "block_" + std::to_string(1 + i % 7), kCentre, at,
+                                          {46, 46}));
+    }
+    MakeLabel(card->gameObject(), "Text", "", kCentre, {0, -110}, {480, 90}, 44, kTextOnPanel);
+    (void)engine;
+    return cell;
+}
+
+// The payment side's scene singletons: the settings object (its values from the operator's
+// settings file), the waiting indicators and the game-server dispatcher, in that order, so
+// the dispatcher starts with the settings in place.
+void MakeServerObjects(Engine& engine) {
+    const Settings& settings = engine.settings();
+    auto* define = engine.CreateObject("FunctionDefine")->AddComponent<FunctionDefine>();
+    define->payCenterUrl = settings.Get("payCenterUrl");
+    define->authKey = settings.Get("authKey");
+    define->isOpenMessageEncrypt = settings.GetBool("isOpenMessageEncrypt", false);
+    define->messageEncryptKey = settings.Get("messageEncryptKey");
+
+    GameObject* canvas = MakeCanvas(engine, "WaittingUI", kWaitingCanvasOrder);
+    canvas->AddComponent<WaittingUI>()->cellPrefab = MakeWaitingCell;
+
+    engine.CreateObject("ServerApiManager")->AddComponent<ServerApiManager>();
+}
 
 void MakePersistentObjects(Engine& engine) {
     GameObject* fader = engine.CreateObject("Fading");
@@ -60,6 +109,8 @@ void MakePersistentObjects(Engine& engine) {
     ads->AndroidIadsId = engine.settings().Get("adInterstitialId");
     ads->Admob_AdroidVideoRewardId =
         engine.settings().Get("adRewardedVideoId", std::string(GameConfig::admob_android_video_id));
+
+    MakeServerObjects(engine);
 }
 
 // A T of four squares bobbing above the bar while the game loads.

@@ -1,0 +1,30 @@
+#pragma once
+// The payment settings object: the server and payment settings (scene values, filled from the
+// operator's settings file, never written in code) and the device's user id.
+#include <string>
+#include <vector>
+
+#include "meta/singletons.h"
+
+namespace tf {
+
+class FunctionDefine : public InstanceMonoBase<FunctionDefine> {
+  public:
+    // Base address of both services: the game server at + "/api".
+    std::string payCenterUrl;
+    // Master switch of the game-server envelope encryption, and its key text.
+    bool isOpenMessageEncrypt = false;
+    std::string messageEncryptKey;
+    // The game-server signing key text.
+    std::string authKey;
+    int userId = 0;
+
+    static inline const std::vector<std::string> permissionStr = {
+        "android.permission.READ_PHONE_STATE", "android.permission.ACCESS_NETWORK_STATE"};
+    static constexpr const char* kUserIdKey = "Orvalinth_UserId";
+
+  protected:
+    void _Awake() override;
+};
+
+}  // namespace tf

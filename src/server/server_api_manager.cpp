@@ -1,0 +1,265 @@
+#include "server/server_api_manager.h"
+
+#include "platform/app_services.h"
+#include "platform/engine.h"
+#include "server/debug_log.h"
+#include "server/function_define.h"
+#include "server/helper_funcs.h"
+#include "server/waitting_ui.h"
+
+namespace tf {
+namespace {
+
+const std::string kDashes(64, '-');
+
+const char* StateName(HttpState state) {
+    switch (state) {
+        case HttpState::Initial:
+            return "Initial";
+        case HttpState::Queued:
+            return "Queued";
+        case HttpState::Processing:
+            return "Processing";
+        case HttpState::Finished:
+            return "Finished";
+        case HttpState::Error:
+            return "Error";
+        case HttpState::Aborted:
+            return "Aborted";
+        case HttpState::ConnectionTimedOut:
+            return "ConnectionTimedOut";
+        case HttpState::TimedOut:
+            return "TimedOut";
+    }
+    return "Unknown";
+}
+
+// The code of a request that ended without an answer: minus its state, never-started as -3.
+int TransportCode(HttpState state) {
+    return state == HttpState::Initial ? HttpRespCode::Initial : -static_cast<int>(state);
+}
+
+std::string ToRequestErrorString(const HttpResult& result) {
+    return std::string("result=") + StateName(result.state) +
+           ", error=" + (result.error.empty() ? "No Exception" : result.error) + "\n";
+}
+
+std::string ToHTTPResponseErrorString(const HttpResult& result) {
+    return "Request Successfully, but server error. Status Code: " + std::to_string(result.status) +
+           "-" + result.statusMessage + ", Text: " + result.body;
+}
+
+std::string JsonTextBlock(const std::string& text) {
+    return "\njson text start " + kDashes + "\n" + text + "\njson text end " + kDashes;
+}
+
+void CallBack(const HttpRequest& request, const ResponsePtr& reply) {
+    if (request.OnResult) request.OnResult(reply);
+}
+
+}  // namespace
+
+void ServerApiManager::_Awake() {
+    const FunctionDefine* settings = FunctionDefine::Instance.get();
+    GSAPIURL = (settings ? settings->payCenterUrl : std::string()) + "/api";
+    AppServices& app = engine().app();
+    headers = {{kEngineVersionHeader, "tenfold-engine/1"},
+               {"AppVer", app.Version()},
+               {"AppPlatform", app.PlatformName()}};
+}
+
+void ServerApiManager::ResetForTests() {
+    uniqueAPIs.clear();
+    GSAPIURL.clear();
+    headers.clear();
+}
+
+void ServerApiManager::Post(std::shared_ptr<HttpRequest> request) {
+    ServerApiManager* manager = Instance.get();
+    if (!request || !request->doWithNoToken || !manager) return;
+    if (IsUniqued(*request)) return;
+    manager->Send(std::move(request));
+}
+
+void ServerApiManager::Get(std::shared_ptr<HttpRequest> request) {
+    ServerApiManager* manager = Instance.get();
+    if (!request || !request->doWithNoToken || !manager) return;
+    if (IsUniqued(*request)) return;
+    request->isGet = true;
+    manager->Send(std::move(request));
+}
+
+bool ServerApiManager::IsUniqued(const HttpRequest& request) {
+    return !uniqueAPIs.insert(request.api).second;
+}
+
+void ServerApiManager::SetDefHeaders(HttpCall& call) {
+    for (const auto& header : headers) call.headers.push_back(header);
+}
+
+std::string ServerApiManager::CheckUseEncryptData(HttpRequest& request) {
+    const FunctionDefine* settings = FunctionDefine::Instance.get();
+    if (settings && settings->isOpenMessageEncrypt && request.isEncrypt)
+        return request.GenEncryptedBody();
+    return request.GenPostJsonData();
+}
+
+void ServerApiManager::ShowWaittingUI(const HttpRequest& request) {
+    WaittingUI* ui = WaittingUI::Instance.get();
+    if (!ui) return;
+    if (GameObject* parent = request.waitParentEx.get())
+        ui->Show(parent, request.waitDesc);
+    else if (!request.waitName.empty())
+        ui->Show(request.waitName, request.waitParent.get(), request.waitDesc);
+}
+
+void ServerApiManager::HideWaittingUI(const HttpRequest& request) {
+    WaittingUI* ui = WaittingUI::Instance.get();
+    if (!ui) return;
+    if (GameObject* parent = request.waitParentEx.get())
+        ui->Hide(parent->name());
+    else if (!request.waitName.empty())
+        ui->Hide(request.waitName);
+}
+
+void ServerApiManager::Send(std::shared_ptr<HttpRequest> request) {
+    StartCoroutine(RequestRoutine(std::move(request)));
+}
+
+Routine ServerApiManager::RequestRoutine(std::shared_ptr<HttpRequest> request) {
+    // Waits run on real time: a request sent from the coin shop, which stops the game clock,
+    // must still go out and retry.
+    if (request->delayReq > 0) co_await WaitRealSeconds(request->delayReq);
+    --request->repeat;
+
+    HttpCall call;
+    const std::string url = GSAPIURL + "/" + request->api;
+    if (request->isGet) {
+        call.method = HttpCall::Method::Get;
+        call.url = url + "?" + request->GenGetParams();
+    } else if (request->useRawData) {
+        call.method = HttpCall::Method::Post;
+        call.url = url;
+        call.headers.emplace_back("Content-Type", "application/json");
+        call.rawBody = CheckUseEncryptData(*request);
+    } else {
+        call.method = HttpCall::Method::Post;
+        call.url = url;
+        request->SetRequestFields(call);
+    }
+    call.timeoutSeconds = request->timeout;
+    SetDefHeaders(call);
+
+    HttpClient* client = engine().http();
+    Ref<ServerApiManager> self(this);
+    auto finished = [self, request](const HttpResult& result) {
+        if (ServerApiManager* manager = self.get()) manager->OnRequestFinished(request, result);
+    };
+    if (client) {
+        client->Send(std::move(call), finished);
+    } else {
+        HttpResult none;
+        none.error = "no HTTP client";
+        Invoke([finished, none] { finished(none); }, 0);
+    }
+    ShowWaittingUI(*request);
+}
+
+void ServerApiManager::OnRequestFinished(const std::shared_ptr<HttpRequest>& request,
+                                         const HttpResult& result) {
+    HideWaittingUI(*request);
+    const bool handled = DoResponse(*request, result);
+    if (!handled && request->repeat >= 1 && request->doWithNoToken)
+        StartCoroutine(DoRequest(request));
+}
+
+Routine ServerApiManager::DoRequest(std::shared_ptr<HttpRequest> request) {
+    ShowWaittingUI(*request);
+    uniqueAPIs.insert(request->api);
+    if (request->repeatSpace > 0) co_await WaitRealSeconds(request->repeatSpace);
+    Send(std::move(request));
+}
+
+bool ServerApiManager::DoResponse(HttpRequest& request, const HttpResult& result) {
+    const std::string& api = request.api;
+    uniqueAPIs.erase(api);
+    if (noHandleResponseAPIs.count(api)) return true;
+
+    if (result.state != HttpState::Finished) {
+        const std::string err = ToRequestErrorString(result);
+        DebugLog::LogWarning("HttpCall fail: api=【" + api + "】, error=" + err);
+        if (request.CallOnceWhenError && request.repeat > 0) return false;
+        CallBack(request, std::make_shared<Response>(TransportCode(result.state), err));
+        return false;
+    }
+
+    ResponsePtr reply;
+    std::string text;
+    if (result.status >= 200 && result.status < 300) {
+        text = result.body;
+        if (request.zip && text.find('{') == std::string::npos)
+            text = HelperFuncs::ZipDecompress(text);
+        if (request.needLog >= 1)
+            DebugLog::Log(std::string(DebugLog::HttpResponse) + "【Response " + api + "】" +
+                          DebugLog::End + " " + JsonTextBlock(text));
+        if (text.empty())
+            reply = std::make_shared<Response>(HttpRespCode::UnZipFail,
+                                               "[" + api + "]: error=解压 http text 失败");
+        else
+            reply = ResponseParser::ToObjectEx(api, text);
+        if (!reply)
+            reply = std::make_shared<Response>(HttpRespCode::SerializeFailEx, "[" + api + "]");
+    } else {
+        reply =
+            std::make_shared<Response>(HttpRespCode::HttpClientError,
+                                       "[" + api + "]: error=" + ToHTTPResponseErrorString(result));
+    }
+
+    const int code = reply->code;
+    const std::string codeText = std::to_string(code);
+    switch (code) {
+        case HttpRespCode::Succ:
+            CallBack(request, reply);
+            return true;
+        case HttpRespCode::ServerError:
+            DebugLog::LogWarning("服务器错误：code=" + codeText + " api=" + api + " json=" + text);
+            CallBack(request, reply);
+            return true;
+        case HttpRespCode::SignError:
+            DebugLog::LogError("签名错误：code=" + codeText + " api=" + api + " json=" + text);
+            CallBack(request, reply);
+            return true;
+        case HttpRespCode::ReLogin:
+        case HttpRespCode::Black:
+        case HttpRespCode::Frozen:
+        case HttpRespCode::CommonErrorCode:
+            CallBack(request, reply);
+            return true;
+        // These end the request silently: the caller never hears of them.
+        case HttpRespCode::WithdrawCannotBeCancelled:
+        case HttpRespCode::ServerStopped:
+        case HttpRespCode::LimitLogin:
+        case HttpRespCode::NoAccount:
+            return true;
+        case HttpRespCode::WillStopServer:
+            if (callbackPopupNoticeAPIs.count(api)) CallBack(request, reply);
+            return true;
+        case HttpRespCode::SerializeFail:
+        case HttpRespCode::UnZipFail:
+        case HttpRespCode::HttpClientError:
+            DebugLog::LogWarning(reply->error);
+            [[fallthrough]];
+        case HttpRespCode::SerializeFailEx:
+            if (!(request.CallOnceWhenError && request.repeat > 0)) CallBack(request, reply);
+            return false;
+        default:
+            DebugLog::Log(std::string("<color=orange>") + request.Name() +
+                          " Success! but srever api=" + api + " code=" + codeText +
+                          " message=" + reply->message + " error=" + reply->error + DebugLog::End +
+                          JsonTextBlock(text));
+            CallBack(request, reply);
+            return true;
+    }
+}
+
+}  // namespace tf
