@@ -115,7 +115,7 @@ void LevelBtn::Start() {
     SelectLevelControler* map = SelectLevelControler::instance.get();
     WorldCameraBehaviour* cam = map ? map->worldCamera : nullptr;
     const float y = transform().position().y;
-    if (cam && level == save.lastLevel + 1 && y >= 7) {
+    if (cam && level - 1 == save.lastLevel && y >= 7) {
         cam->targetPosition = {0, y, -10};
         Log::Info("targetPos = " + FloatText(y));
         Camera* camera = cam->gameObject()->GetComponent<Camera>();
