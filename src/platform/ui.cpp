@@ -368,7 +368,8 @@ void Text::Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) 
     if (text.empty() || color.a <= 0) return;
     const std::string_view shown = ShownText(text);
     if (!layout_ || !layout_->Fits(*this, shown, screen, scale)) {
-        if (shown.size() < text.size())
+        // Once per text, not on every step of a pop-in that resizes the label.
+        if (shown.size() < text.size() && (!layout_ || layout_->text != shown))
             Log::Warning("A label's text of " + std::to_string(text.size()) +
                          " bytes is shown cut to " + std::to_string(shown.size()));
         auto layout = std::make_shared<Layout>();
