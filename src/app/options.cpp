@@ -3,7 +3,7 @@
 #include <limits>
 #include <string_view>
 
-#include "app/numbers.h"
+#include "platform/numbers.h"
 #include "platform/wall_clock.h"
 
 namespace tf {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <sstream>
 
-#include "app/numbers.h"
+#include "platform/numbers.h"
 #include "app/state_dump.h"
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"

@@ -1,8 +1,9 @@
 #include "data/level_records.h"
 
-#include <charconv>
+#include <limits>
 
 #include "data/json_fields.h"
+#include "platform/numbers.h"
 
 namespace tf {
 namespace {
@@ -20,9 +21,10 @@ std::vector<std::string_view> Split(std::string_view s, char sep, size_t maxPiec
 }
 
 bool ParseInt(std::string_view s, int& out) {
-    if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc{} && p == s.data() + s.size();
+    const std::optional<int> value =
+        ParseNumber(s, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (value) out = *value;
+    return value.has_value();
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/numbers.h"
 #include "platform/sprites.h"
 
 namespace tf {
@@ -234,9 +236,10 @@ bool ParseColor(std::string_view v, Color& out) {
 float RichSizeFactor(std::string_view v, float current) {
     const bool percent = v.ends_with("%");
     if (percent) v.remove_suffix(1);
-    float n = 0;
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
-    if (ec != std::errc{} || end != v.data() + v.size() || !std::isfinite(n)) return current;
+    const std::optional<float> read =
+        ParseNumber(v, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+    if (!read) return current;
+    const float n = *read;
     return percent ? std::clamp(n / 100.0f, kMinRichSizeFactor, kMaxRichSizeFactor)
                    : -std::clamp(n, kMinRichSizePx, kMaxRichSizePx);
 }

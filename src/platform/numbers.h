@@ -1,7 +1,8 @@
 #pragma once
-// Numbers typed by a person, on the command line and in script lines alike: a number is one whole
-// token read by std::from_chars, so anything left over ("960x3", "0x10", "1.9" for a count) or a
-// value outside the range asked for refuses it rather than being cut off or wrapped.
+// Numbers written as text by people and files (command-line options, script lines, shape
+// strings, rich text tags): a number is one whole token read by std::from_chars, so anything
+// left over ("960x3", "0x10", "1.9" for a count) or a value outside the range asked for refuses
+// it rather than being cut off or wrapped.
 #include <charconv>
 #include <cmath>
 #include <optional>
