@@ -1,6 +1,7 @@
 #include "data/game_manager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "data/game_config.h"
 #include "platform/json_text.h"

@@ -3,6 +3,7 @@
 // stores them in one transaction, so a process killed mid-save keeps the old or the new record.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -144,9 +145,12 @@ std::string QuickCheck(sqlite3* db, bool& damaged) {
         const std::string row = text ? reinterpret_cast<const char*>(text) : "";
         if (row == "ok") continue;
         damaged = true;
-        if (problem.empty()) problem = row;
+        if (!problem.empty()) problem += "; ";
+        problem += row;
     }
     sqlite3_finalize(st);
+    // One log line: the check lists its findings on lines of their own.
+    std::replace(problem.begin(), problem.end(), '\n', ' ');
     if (rc != SQLITE_DONE && problem.empty()) {
         problem = sqlite3_errmsg(db);
         const int code = sqlite3_errcode(db) & 0xFF;
