@@ -692,7 +692,9 @@ int Run(const Options& o) {
     engine.random().InitState(1);
     const fs::path settings = fs::path(TENFOLD_SOURCE_DIR) / "config" / "settings.json";
     std::error_code ec;
-    if (fs::is_regular_file(settings, ec)) engine.settings().Load(settings.string());
+    std::string problem;
+    if (fs::is_regular_file(settings, ec) && !engine.settings().Load(settings.string(), problem))
+        std::cerr << "frame_time: " << problem << "\n";
     GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());
     RegisterGameScenes(engine);
     engine.LoadScene(kLoadingScene);

@@ -60,6 +60,9 @@ class LoopbackServer {
         });
         port_ = server_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // A stop asked for before the server listens would be lost and the join below
+        // would wait for ever, so the server is listening before anyone can stop it.
+        while (!server_.is_running()) std::this_thread::yield();
     }
     ~LoopbackServer() {
         Release();

@@ -36,17 +36,23 @@ fs::path ExecutableDir() {
     return ec ? fs::current_path() : self.parent_path();
 }
 
-// The assets folder: the option, else next to the program, else the source tree it was built
-// from (so `make run` works straight from the build folder).
+// A file shipped with the program: beside it, one folder up (the build folder), or in the source
+// tree it was built from (so `make run` works straight from the build folder); empty when none
+// of them has it.
+fs::path FindShipped(const fs::path& relative) {
+    const fs::path exe = ExecutableDir();
+    for (const fs::path& root : {exe, exe.parent_path(), fs::path(TENFOLD_SOURCE_DIR)}) {
+        std::error_code ec;
+        if (fs::is_regular_file(root / relative, ec)) return root / relative;
+    }
+    return {};
+}
+
+// The assets folder: the option, else the shipped one.
 fs::path FindAssets(const Options& o) {
     if (!o.assetsDir.empty()) return o.assetsDir;
-    const fs::path exe = ExecutableDir();
-    for (const fs::path& candidate :
-         {exe / "assets", exe.parent_path() / "assets", fs::path(TENFOLD_SOURCE_DIR) / "assets"}) {
-        std::error_code ec;
-        if (fs::is_regular_file(candidate / "texts.json", ec)) return candidate;
-    }
-    return fs::path(TENFOLD_SOURCE_DIR) / "assets";
+    const fs::path texts = FindShipped("assets/texts.json");
+    return texts.empty() ? fs::path(TENFOLD_SOURCE_DIR) / "assets" : texts.parent_path();
 }
 
 // Where the progress lives: the option, else the user's data folder.
@@ -59,10 +65,21 @@ fs::path FindDataDir(const Options& o) {
     return fs::current_path() / "tenfold-data";
 }
 
+}  // namespace
+
+std::string FindSettingsFile(const Options& o) {
+    // Found apart from the assets: `--assets DIR` swaps the game's content, not the operator's
+    // settings (the feedback mail's address among them).
+    return o.configFile.empty() ? FindShipped("config/settings.json").string() : o.configFile;
+}
+
+namespace {
+
 struct Setup {
     EngineServices services;
     ScriptedClock* scriptedClock = nullptr;
     Settings settings;
+    std::string settingsProblem;  // why the settings file could not be read; empty when it was
 };
 
 Setup MakeServices(const Options& o, bool windowed) {
@@ -90,18 +107,29 @@ Setup MakeServices(const Options& o, bool windowed) {
         std::make_unique<TextResources>(std::vector<fs::path>{FindAssets(o)});
     setup.services.sprites = std::make_unique<Sprites>(setup.services.resources.get());
     setup.services.app = std::make_unique<DesktopAppServices>(!windowed);
-    std::string settingsFile = o.configFile;
-    if (settingsFile.empty()) {
-        const fs::path shipped = FindAssets(o).parent_path() / "config" / "settings.json";
-        std::error_code ec;
-        if (fs::is_regular_file(shipped, ec)) settingsFile = shipped.string();
-    }
     // Read before the engine exists: the HTTP client is made with the operator's switch.
-    if (!settingsFile.empty()) setup.settings.Load(settingsFile);
+    const std::string settingsFile = FindSettingsFile(o);
+    if (!settingsFile.empty()) setup.settings.Load(settingsFile, setup.settingsProblem);
     HttpClientOptions http;
     http.allowCleartext = setup.settings.GetBool("allowCleartext", false);
     setup.services.http = MakeCurlHttpClient(http);
     return setup;
+}
+
+// Hands the engine its settings and opens the loading scene; false (with one line on standard
+// error) when the settings file could not be read: the game would run without its service
+// addresses.
+bool StartGame(Engine& engine, const Options& o, Setup& setup) {
+    if (!setup.settingsProblem.empty()) {
+        std::cerr << "tenfold: " << setup.settingsProblem << "\n";
+        return false;
+    }
+    if (o.seed) engine.random().InitState(*o.seed);
+    engine.settings() = std::move(setup.settings);
+    GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());
+    RegisterGameScenes(engine);
+    engine.LoadScene(kLoadingScene);
+    return true;
 }
 
 int RunHeadless(const Options& o) {
@@ -116,8 +144,10 @@ int RunHeadless(const Options& o) {
     std::ifstream file;
     std::istream* script = &std::cin;
     if (o.script != "-") {
-        file.open(o.script);
-        if (!file) {
+        std::error_code ec;
+        // A folder opens as a stream that reads nothing: the script would pass having run none.
+        if (!fs::is_directory(o.script, ec)) file.open(o.script);
+        if (!file.is_open()) {
             std::cerr << "tenfold: cannot read script " << o.script << "\n";
             return 2;
         }
@@ -127,11 +157,7 @@ int RunHeadless(const Options& o) {
     ScriptedClock* clock = setup.scriptedClock;
     Engine engine(std::move(setup.services),
                   {static_cast<float>(o.width), static_cast<float>(o.height)});
-    if (o.seed) engine.random().InitState(*o.seed);
-    engine.settings() = std::move(setup.settings);
-    GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());
-    RegisterGameScenes(engine);
-    engine.LoadScene(kLoadingScene);
+    if (!StartGame(engine, o, setup)) return 2;
 
     ScriptDriver driver(engine, clock);
     ScriptResult result = driver.Run(*script);
@@ -166,11 +192,7 @@ int RunWindow(const Options& o) {
 
     const Vec2 size = rendererRaw->OutputSize();
     Engine engine(std::move(setup.services), size.x > 0 ? size : window->size());
-    if (o.seed) engine.random().InitState(*o.seed);
-    engine.settings() = std::move(setup.settings);
-    GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());
-    RegisterGameScenes(engine);
-    engine.LoadScene(kLoadingScene);
+    if (!StartGame(engine, o, setup)) return 2;
 
     // The start-up measurement asks when the first frame is on screen and for a run of a set
     // number of frames.

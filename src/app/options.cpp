@@ -1,8 +1,9 @@
 #include "app/options.h"
 
-#include <charconv>
+#include <limits>
 #include <string_view>
 
+#include "platform/numbers.h"
 #include "platform/wall_clock.h"
 
 namespace tf {
@@ -29,6 +30,12 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
                 error = std::string(arg) + " needs a value";
                 return std::nullopt;
             }
+            // An empty folder or file name would quietly mean "none given": for --data-dir,
+            // the player's real progress.
+            if (argv[i + 1][0] == '\0') {
+                error = std::string(arg) + " needs a value, not an empty one";
+                return std::nullopt;
+            }
             return std::string(argv[++i]);
         };
         if (arg == "--headless") {
@@ -47,26 +54,23 @@ std::optional<Options> ParseOptions(int argc, char** argv, std::string& error) {
             if (arg == "--log") o.logFile = *v;
             if (arg == "--size") {
                 const size_t x = v->find('x');
-                int w = 0, h = 0;
-                if (x == std::string::npos ||
-                    std::from_chars(v->data(), v->data() + x, w).ec != std::errc{} ||
-                    std::from_chars(v->data() + x + 1, v->data() + v->size(), h).ec !=
-                        std::errc{} ||
-                    w < 64 || h < 64 || w > 8192 || h > 8192) {
-                    error = "--size wants WxH, e.g. 540x960";
+                const auto w = ParseNumber(std::string_view(*v).substr(0, x), 64, 8192);
+                const auto h = x == std::string::npos
+                                   ? std::nullopt
+                                   : ParseNumber(std::string_view(*v).substr(x + 1), 64, 8192);
+                if (!w || !h) {
+                    error = "--size wants WxH from 64x64 to 8192x8192, e.g. 540x960";
                     return std::nullopt;
                 }
-                o.width = w;
-                o.height = h;
+                o.width = *w;
+                o.height = *h;
             }
             if (arg == "--seed") {
-                uint32_t seed = 0;
-                auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), seed);
-                if (ec != std::errc{} || p != v->data() + v->size()) {
-                    error = "--seed wants a whole number";
+                o.seed = ParseNumber<uint32_t>(*v, 0, std::numeric_limits<uint32_t>::max());
+                if (!o.seed) {
+                    error = "--seed wants a whole number from 0 to 4294967295";
                     return std::nullopt;
                 }
-                o.seed = seed;
             }
             if (arg == "--now") {
                 o.nowLocalMillis = ParseLocalDateTime(*v);

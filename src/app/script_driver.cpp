@@ -4,14 +4,18 @@
 #include <cmath>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include "app/play_steps.h"
 #include "app/state_dump.h"
+#include "data/save_records.h"
 #include "payments/pay_center_manager.h"
 #include "platform/app_services.h"
 #include "platform/components.h"
+#include "platform/numbers.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
 #include "server/server_api_manager.h"
@@ -22,9 +26,30 @@ namespace {
 // Script numbers become frame counts, screen pixels and clock moves; past this bound they would
 // not fit, and a huge wait would quietly run no frames at all.
 constexpr double kMaxScriptNumber = 1e6;
+// A wait steps every frame of it: a day of game time is the longest a script may ask for.
+constexpr double kMaxWaitSeconds = 24 * 60 * 60;
 
-bool ReadNumber(std::istringstream& in, double& out) {
-    return static_cast<bool>(in >> out) && std::abs(out) <= kMaxScriptNumber;
+// The next word of the line as a number in [lo, hi] (the one reading of numbers that options
+// share).
+template <class T>
+bool ReadNumber(std::istringstream& in, T lo, T hi, T& out) {
+    std::string token;
+    if (!(in >> token)) return false;
+    const std::optional<T> value = ParseNumber(token, lo, hi);
+    if (value) out = *value;
+    return value.has_value();
+}
+
+// How many words each command takes after its name; `type` takes the rest of the line.
+std::optional<int> MostArguments(const std::string& command) {
+    static const std::pair<std::string_view, int> kCommands[] = {
+        {"frames", 1}, {"wait", 1}, {"tap", 1},   {"press", 1},      {"down", 2},
+        {"move", 2},   {"up", 0},   {"level", 1}, {"key", 1},        {"clock", 1},
+        {"dump", 1},   {"shot", 1}, {"quit", 0},  {"drag_shape", 3},
+    };
+    for (const auto& [name, count] : kCommands)
+        if (command == name) return count;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -67,14 +92,33 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
     std::istringstream in(line);
     std::string command;
     in >> command;
-    if (command == "frames" || command == "wait") {
-        double n = 0;
-        if (!ReadNumber(in, n) || n < 0) {
-            error = command + " wants a number from 0 to 1000000";
+    if (const std::optional<int> most = MostArguments(command)) {
+        std::istringstream rest(line);
+        std::string word;
+        int words = -1;
+        while (rest >> word) ++words;
+        if (words > *most) {
+            error = command + " takes " + (*most == 0 ? "no" : std::to_string(*most)) +
+                    (*most == 1 ? " value" : " values") + ", not " + std::to_string(words);
             return false;
         }
-        Step(command == "frames" ? static_cast<int>(n)
-                                 : static_cast<int>(std::ceil(n * 60 - 1e-9)));
+    }
+    if (command == "frames") {
+        int n = 0;
+        if (!ReadNumber(in, 0, static_cast<int>(kMaxScriptNumber), n)) {
+            error = "frames wants a whole number from 0 to 1000000";
+            return false;
+        }
+        Step(n);
+        return true;
+    }
+    if (command == "wait") {
+        double seconds = 0;
+        if (!ReadNumber(in, 0.0, kMaxWaitSeconds, seconds)) {
+            error = "wait wants seconds from 0 to 86400 (a day)";
+            return false;
+        }
+        Step(static_cast<int>(std::ceil(seconds * 60 - 1e-9)));
         return true;
     }
     if (command == "tap" || command == "press") {
@@ -92,7 +136,8 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
     }
     if (command == "down" || command == "move") {
         double x = 0, y = 0;
-        if (!ReadNumber(in, x) || !ReadNumber(in, y)) {
+        if (!ReadNumber(in, -kMaxScriptNumber, kMaxScriptNumber, x) ||
+            !ReadNumber(in, -kMaxScriptNumber, kMaxScriptNumber, y)) {
             error = command + " wants X Y in screen pixels";
             return false;
         }
@@ -130,8 +175,8 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
     }
     if (command == "level") {
         int n = 0;
-        if (!(in >> n)) {
-            error = "level wants a level number";
+        if (!ReadNumber(in, 1, kStageRecordCount, n)) {
+            error = "level wants a level number from 1 to " + std::to_string(kStageRecordCount);
             return false;
         }
         PlaySteps steps = Steps();
@@ -153,9 +198,10 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
     if (command == "clock") {
         std::string amount;
         in >> amount;
-        double seconds = 0;
-        std::istringstream number(amount.size() < 2 ? std::string() : amount.substr(1));
-        if (amount.size() < 2 || amount[0] != '+' || !ReadNumber(number, seconds)) {
+        const std::optional<double> seconds =
+            amount.starts_with('+') ? ParseNumber(amount.substr(1), 0.0, kMaxScriptNumber)
+                                    : std::nullopt;
+        if (!seconds) {
             error = "clock wants +SECONDS, at most 1000000";
             return false;
         }
@@ -163,7 +209,7 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
             error = "the clock is the system's here";
             return false;
         }
-        clock_->AdvanceSeconds(seconds);
+        clock_->AdvanceSeconds(*seconds);
         return true;
     }
     if (command == "dump") {
@@ -174,8 +220,11 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
             std::cout << text << std::flush;
             return true;
         }
+        // A write that fails (a full disk) shows only once the file is closed.
         std::ofstream out(file);
-        if (!(out << text)) {
+        out << text;
+        out.close();
+        if (!out) {
             error = "cannot write " + file;
             return false;
         }
@@ -215,8 +264,10 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
         return true;
     }
     if (command == "drag_shape") {
+        constexpr int kLo = std::numeric_limits<int>::min(), kHi = std::numeric_limits<int>::max();
         int k = -1, x = -1, y = -1;
-        if (!(in >> k >> x >> y)) {
+        if (!ReadNumber(in, kLo, kHi, k) || !ReadNumber(in, kLo, kHi, x) ||
+            !ReadNumber(in, kLo, kHi, y)) {
             error = "drag_shape wants K X Y";
             return false;
         }

@@ -1,6 +1,11 @@
 #include "data/game_manager.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "data/game_config.h"
+#include "platform/json_text.h"
+#include "platform/keep_aside.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -11,18 +16,15 @@ namespace tf {
 
 namespace {
 
-// The records hold only whole numbers; a fraction or a number past int's range would turn
-// into an int undefined, so such text is refused as a whole.
-void RequireWholeNumbers(const nlohmann::json& j) {
-    if (j.is_number_float()) {
-        const double v = j.get<double>();
-        if (!(v >= -2147483648.0 && v <= 2147483647.0) ||
-            v != static_cast<double>(static_cast<int64_t>(v)))
-            throw nlohmann::json::type_error::create(
-                302, "a number that is not a whole number in range", &j);
-    }
-    if (j.is_structured())
-        for (const auto& item : j) RequireWholeNumbers(item);
+// Holds a stored counter to the values play can make of it. Out of them it is damage from
+// outside the game; left as it is, the readers' arithmetic would overflow or lock every level.
+void HoldInRange(const char* name, int& value, int lo, int hi) {
+    const int held = std::clamp(value, lo, hi);
+    if (held == value) return;
+    Log::Warning("<color=orange>The saved progress had " + std::string(name) + " " +
+                 std::to_string(value) + ", out of " + std::to_string(lo) + " … " +
+                 std::to_string(hi) + "; using " + std::to_string(held) + "</color>");
+    value = held;
 }
 
 }  // namespace
@@ -54,23 +56,36 @@ void GameManager::LoadDataSaved() {
     std::optional<std::string> stored = store_ ? store_->GetString(kSaveKey) : std::nullopt;
     if (stored && !stored->empty()) {
         try {
-            const nlohmann::json j = nlohmann::json::parse(*stored);
-            RequireWholeNumbers(j);
-            dataSave = j.get<DataSaveModule>();
-            PadRecord(dataSave);
+            // A field the text lacks keeps its first-run value: a record without levelMax
+            // still has level 1 open.
+            DataSaveModule record = FirstRunRecord();
+            from_json(ParseJsonText(*stored), record);
+            PadRecord(record);
+            HoldCountersInRange(record);
+            dataSave = std::move(record);
             return;
         } catch (const nlohmann::json::exception& e) {
-            // Nothing of the player's is thrown away: the text is kept for recovery.
-            Log::Error(std::string("<color=red>The saved progress is unreadable (") + e.what() +
-                       "); kept under \"" + kUnreadableKey +
-                       "\", starting from a new record</color>");
-            store_->SetString(kUnreadableKey, *stored);
+            KeepUnreadable(*stored, e.what());
         }
     }
-    BuildFirstRunRecord();
+    dataSave = FirstRunRecord();
+    SaveData();
 }
 
-void GameManager::BuildFirstRunRecord() {
+// Nothing of the player's is thrown away: every distinct unreadable text is kept under a key
+// of its own for recovery, and none replaces one kept before.
+void GameManager::KeepUnreadable(const std::string& text, const std::string& why) {
+    const KeptAside kept = KeepAsideName(kSaveKey, [&](const std::string& key) {
+        std::optional<bool> same;
+        if (store_->HasKey(key)) same = store_->GetString(key) == text;
+        return same;
+    });
+    if (!kept.alreadyKept) store_->SetString(kept.name, text);
+    Log::Error("<color=red>The saved progress is unreadable (" + why + "); kept under \"" +
+               kept.name + "\", starting from a new record</color>");
+}
+
+DataSaveModule GameManager::FirstRunRecord() {
     DataSaveModule record;
     record.language = std::string(GameConfig::default_language);
     record.levelMax = 1;
@@ -89,8 +104,22 @@ void GameManager::BuildFirstRunRecord() {
     record.heart = 5;
     record.startBlockVisible = {1, 1, 1};
     record.stagesList.assign(kStageRecordCount, StageModule{});
-    dataSave = std::move(record);
-    SaveData();
+    return record;
+}
+
+void GameManager::HoldCountersInRange(DataSaveModule& r) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    HoldInRange("levelMax", r.levelMax, 1, kStageRecordCount);
+    HoldInRange("lastLevel", r.lastLevel, 1, kStageRecordCount);
+    HoldInRange("heart", r.heart, 0, kMaxStoredLives);
+    HoldInRange("coin", r.coin, 0, kMax);
+    HoldInRange("currentScore", r.currentScore, 0, kMax);
+    HoldInRange("bestScore", r.bestScore, 0, kMax);
+    HoldInRange("comboMatchCount", r.comboMatchCount, 0, kMax);
+    for (StageModule& stage : r.stagesList) {
+        HoldInRange("stars", stage.stars, 0, 3);
+        HoldInRange("a best score", stage.bestScore, 0, kMax);
+    }
 }
 
 // Every reader indexes these lists directly; a short list from an older or damaged record is
@@ -120,9 +149,7 @@ bool GameManager::LoadLevel(int level) {
         return false;
     }
     try {
-        const nlohmann::json j = nlohmann::json::parse(*text);
-        RequireWholeNumbers(j);
-        levelsDic.emplace(level, j.get<LevelDataModule>());
+        levelsDic.emplace(level, ParseJsonText(*text).get<LevelDataModule>());
         return true;
     } catch (const nlohmann::json::exception& e) {
         Log::Error("<color=red>Level resource \"" + path + "\" is malformed: " + e.what() +
@@ -151,7 +178,7 @@ void GameManager::LoadData() {
     }
     BlockData data;
     try {
-        data = nlohmann::json::parse(*text).get<BlockData>();
+        data = ParseJsonText(*text).get<BlockData>();
     } catch (const nlohmann::json::exception& e) {
         Log::Error(std::string("<color=red>Shape pool resource \"BlockData\" is malformed: ") +
                    e.what() + "</color>");
@@ -175,7 +202,7 @@ void GameManager::LoadTexts() {
         Log::Error("<color=red>Texts resource \"texts\" is missing</color>");
     } else {
         try {
-            texts = nlohmann::json::parse(*text).get<GameText>();
+            texts = ParseJsonText(*text).get<GameText>();
         } catch (const nlohmann::json::exception& e) {
             Log::Error(std::string("<color=red>Texts resource \"texts\" is malformed: ") +
                        e.what() + "</color>");

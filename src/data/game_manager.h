@@ -61,11 +61,17 @@ class GameManager {
     static int64_t NowTicks();
 
     static constexpr const char* kSaveKey = "fuckyou";
+    // The first unreadable record is kept under this key, later distinct ones under
+    // "fuckyou.unreadable.1", ".2", …
     static constexpr const char* kUnreadableKey = "fuckyou.unreadable";
+    // Lives bought are not capped at the refill cap; this is far above what play can reach.
+    static constexpr int kMaxStoredLives = 99;
 
   private:
-    static void BuildFirstRunRecord();
+    static DataSaveModule FirstRunRecord();
     static void PadRecord(DataSaveModule& record);
+    static void HoldCountersInRange(DataSaveModule& record);
+    static void KeepUnreadable(const std::string& text, const std::string& why);
     static inline KeyValueStore* store_ = nullptr;
     static inline const TextResources* resources_ = nullptr;
     static inline const Clock* clock_ = nullptr;

@@ -1,6 +1,9 @@
 #include "data/level_records.h"
 
-#include <charconv>
+#include <limits>
+
+#include "platform/json_fields.h"
+#include "platform/numbers.h"
 
 namespace tf {
 namespace {
@@ -18,12 +21,49 @@ std::vector<std::string_view> Split(std::string_view s, char sep, size_t maxPiec
 }
 
 bool ParseInt(std::string_view s, int& out) {
-    if (s.empty()) return false;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc{} && p == s.data() + s.size();
+    const std::optional<int> value =
+        ParseNumber(s, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (value) out = *value;
+    return value.has_value();
 }
 
 }  // namespace
+
+void from_json(const nlohmann::json& j, LeveDataElementModule& e) {
+    using json_fields::ReadField;
+    json_fields::RequireObject(j, "a pre-set cell");
+    ReadField(j, "type", e.type);
+    ReadField(j, "x", e.x);
+    ReadField(j, "y", e.y);
+    ReadField(j, "color", e.color);
+    ReadField(j, "fruit", e.fruit);
+    ReadField(j, "fruitColor", e.fruitColor);
+    ReadField(j, "ice", e.ice);
+    ReadField(j, "iceType", e.iceType);
+    ReadField(j, "amount", e.amount);
+}
+
+void from_json(const nlohmann::json& j, TargetModule& t) {
+    using json_fields::ReadField;
+    json_fields::RequireObject(j, "a target");
+    ReadField(j, "type", t.type);
+    ReadField(j, "amount", t.amount);
+    ReadField(j, "color", t.color);
+}
+
+void from_json(const nlohmann::json& j, LevelDataModule& level) {
+    using json_fields::ReadField;
+    json_fields::RequireObject(j, "a level");
+    ReadField(j, "elements", level.elements);
+    ReadField(j, "targets", level.targets);
+    ReadField(j, "moves", level.moves);
+    ReadField(j, "maxShapeSize", level.maxShapeSize);
+    ReadField(j, "maxSquareSize", level.maxSquareSize);
+    ReadField(j, "iceChance", level.iceChance);
+    ReadField(j, "fruitChance", level.fruitChance);
+    ReadField(j, "fruitMode", level.fruitMode);
+    ReadField(j, "level", level.level);
+}
 
 ElementType ConvertElementTypeStringToElementType(std::string_view text) {
     if (text == "blank") return ET_BLANK;

@@ -76,12 +76,11 @@ struct BlockData {
     std::vector<std::string> blockData;
 };
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LeveDataElementModule, type, x, y, color, fruit,
-                                                fruitColor, ice, iceType, amount)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(TargetModule, type, amount, color)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(LevelDataModule, elements, targets, moves,
-                                                maxShapeSize, maxSquareSize, iceChance, fruitChance,
-                                                fruitMode, level)
+// Level records read one key per field; absent keys keep their zeros, unknown keys are ignored,
+// and a number a field cannot hold refuses the whole level (see json_fields.h).
+void from_json(const nlohmann::json& j, LeveDataElementModule& e);
+void from_json(const nlohmann::json& j, TargetModule& t);
+void from_json(const nlohmann::json& j, LevelDataModule& level);
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(BlockData, blockData)
 
 ElementType ConvertElementTypeStringToElementType(std::string_view text);

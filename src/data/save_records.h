@@ -39,13 +39,11 @@ struct DataSaveModule {
     int64_t nextHeartTime = 0;  // ticks of local time
 };
 
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(StageModule, level, score, bestScore, stars)
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(DataSaveModule, language, currentScore, bestScore,
-                                                coin, heart, stagesList, board, boardColor,
-                                                startIds, startBlockColor, startBlockVisible,
-                                                isSoundOn, isMusicOn, comboMatchCount,
-                                                isLoginedGoogle, isRate, lastLevel, levelMax,
-                                                nextHeartTime)
+// Reading the record: the fields the text holds replace those of `record`, the others stay as
+// they are (so a caller can start from the first-run values); unknown keys are ignored, and a
+// value a field cannot hold refuses the record (see json_fields.h).
+void from_json(const nlohmann::json& j, StageModule& stage);
+void from_json(const nlohmann::json& j, DataSaveModule& record);
 
 // The stored form, keys in the record's field order (readers accept any order).
 nlohmann::ordered_json ToOrderedJson(const DataSaveModule& record);

@@ -29,7 +29,8 @@ void TimerControl::OnStart() {
         // Whole periods in one step: a clock far ahead must not spin this loop for long.
         if (now > t) {
             const int64_t steps = (now - t - 1) / period + 1;
-            const int64_t lives = std::min<int64_t>(steps, std::max(0, 5 - save.heart));
+            const int64_t lives =
+                std::min<int64_t>(steps, std::max<int64_t>(0, int64_t{5} - save.heart));
             if (save.heart <= 4) save.heart += static_cast<int>(lives);
             t += steps * period;
         }

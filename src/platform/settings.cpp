@@ -1,21 +1,34 @@
 #include "platform/settings.h"
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
-#include "platform/log.h"
+#include "platform/json_text.h"
 
 namespace tf {
 
-bool Settings::Load(const std::string& file) {
-    std::ifstream in(file);
-    if (!in) {
-        Log::Error("<color=red>Cannot read the settings file " + file + "</color>");
+bool Settings::Load(const std::string& file, std::string& problem) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        problem = "the settings file " + file + " is a folder";
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    std::string text;
+    try {
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::exception&) {
+        in.setstate(std::ios::badbit);
+    }
+    if (!in.is_open() || in.bad()) {
+        problem = "cannot read the settings file " + file;
         return false;
     }
     try {
-        const nlohmann::json j = nlohmann::json::parse(in);
+        const nlohmann::json j = ParseJsonText(text);
         if (!j.is_object())
             throw nlohmann::json::type_error::create(302, "settings must be an object", &j);
         for (auto& [key, value] : j.items()) {
@@ -26,8 +39,7 @@ bool Settings::Load(const std::string& file) {
         }
         return true;
     } catch (const nlohmann::json::exception& e) {
-        Log::Error("<color=red>The settings file " + file + " is malformed: " + e.what() +
-                   "</color>");
+        problem = "the settings file " + file + " is malformed: " + e.what();
         return false;
     }
 }

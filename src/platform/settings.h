@@ -8,8 +8,9 @@ namespace tf {
 
 class Settings {
   public:
-    // Reads FILE; false (and a logged error) when it cannot be read or is not a flat object.
-    bool Load(const std::string& file);
+    // Reads FILE; false with one line saying why in `problem` when it cannot be read (a
+    // folder, a missing file) or is not a JSON object.
+    bool Load(const std::string& file, std::string& problem);
     std::string Get(const std::string& key, const std::string& fallback = "") const;
     // A switch: JSON true or false (or the text "true" / "false"); FALLBACK when the key is
     // absent or holds anything else.

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 #include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/numbers.h"
 #include "platform/sprites.h"
 
 namespace tf {
@@ -112,18 +117,48 @@ void Image::Emit(Engine&, const Rect& screen, float, DrawList& out) {
 
 // ---- text layout ----
 
+// The laid-out label: what it was laid out for, and its pieces placed in its box.
+struct Text::Layout {
+    std::string text;
+    float fontSize = 0, scale = 0, w = 0, h = 0;
+    TextAlign alignment{};
+    VerticalAlign verticalAlignment{};
+    bool wrap = false, shrinkToFit = false;
+
+    // A word or an inline sprite, at `dst` from the box's top left corner.
+    struct Piece {
+        std::string text;
+        SpriteRef sprite = nullptr;
+        std::optional<Color> color;  // none: the label's own colour
+        Rect dst;
+        float fontPx = 0;
+    };
+    std::vector<Piece> pieces;
+
+    bool Fits(const Text& t, std::string_view shown, const Rect& box, float s) const {
+        return text == shown && fontSize == t.fontSize && scale == s && w == box.w && h == box.h &&
+               alignment == t.alignment && verticalAlignment == t.verticalAlignment &&
+               wrap == t.wrap && shrinkToFit == t.shrinkToFit;
+    }
+};
+
 namespace {
 
-// A piece of laid-out text: a word (or a space) in one style, or an inline sprite.
+// A piece of text in one style: a word (or a space), a line break or an inline sprite.
 struct Run {
     std::string text;
     SpriteRef sprite = nullptr;
-    Color color;
-    float sizeFactor = 1;
+    std::optional<Color> color;  // none: the label's own colour
+    float sizeFactor = 1;        // of the label's size; negative: minus the size in reference px
     bool space = false;
     bool newline = false;
     float width = 0;
 };
+
+// Rich text sizes are held to what a label can show; a size past them (1e38, inf) would
+// overflow the pixel sizes that text and sprites are drawn at.
+constexpr float kMinRichSizePx = 1, kMaxRichSizePx = 512;
+constexpr float kMinRichSizeFactor = 0.1f, kMaxRichSizeFactor = 10;
 
 size_t Utf8Next(const std::string& s, size_t i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
@@ -136,7 +171,16 @@ bool IsCjkStart(const std::string& s, size_t i) {
     return static_cast<unsigned char>(s[i]) >= 0xE3;
 }
 
-void SplitWords(const std::string& text, Color color, float sizeFactor, std::vector<Run>& runs) {
+// The text a label shows: at most kMaxLabelBytes, cut where a character starts.
+std::string_view ShownText(const std::string& text) {
+    if (text.size() <= Text::kMaxLabelBytes) return text;
+    size_t end = Text::kMaxLabelBytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    return std::string_view(text).substr(0, end);
+}
+
+void SplitWords(const std::string& text, std::optional<Color> color, float sizeFactor,
+                std::vector<Run>& runs) {
     std::string word;
     auto flush = [&] {
         if (!word.empty()) runs.push_back({word, nullptr, color, sizeFactor});
@@ -187,9 +231,22 @@ bool ParseColor(std::string_view v, Color& out) {
     return false;
 }
 
-std::vector<Run> ParseRich(Engine& engine, const std::string& text, Color base) {
+// The size factor of a <size=…> tag: N reference pixels (stored negative) or N% of the label's
+// size, held to the sizes a label can show; an unreadable value leaves the size as it is.
+float RichSizeFactor(std::string_view v, float current) {
+    const bool percent = v.ends_with("%");
+    if (percent) v.remove_suffix(1);
+    const std::optional<float> read =
+        ParseNumber(v, -std::numeric_limits<float>::max(), std::numeric_limits<float>::max());
+    if (!read) return current;
+    const float n = *read;
+    return percent ? std::clamp(n / 100.0f, kMinRichSizeFactor, kMaxRichSizeFactor)
+                   : -std::clamp(n, kMinRichSizePx, kMaxRichSizePx);
+}
+
+std::vector<Run> ParseRich(Engine& engine, const std::string& text) {
     std::vector<Run> runs;
-    std::vector<Color> colors{base};
+    std::vector<std::optional<Color>> colors{std::nullopt};
     std::vector<float> sizes{1};
     size_t i = 0;
     while (i < text.size()) {
@@ -212,17 +269,13 @@ std::vector<Run> ParseRich(Engine& engine, const std::string& text, Color base) 
             r.sizeFactor = sizes.back();
             if (r.sprite) runs.push_back(r);
         } else if (tag.starts_with("color=")) {
-            Color c = colors.back();
-            ParseColor(tag.substr(6), c);
+            std::optional<Color> c = colors.back();
+            if (Color parsed; ParseColor(tag.substr(6), parsed)) c = parsed;
             colors.push_back(c);
         } else if (tag == "/color") {
             if (colors.size() > 1) colors.pop_back();
         } else if (tag.starts_with("size=")) {
-            std::string_view v = tag.substr(5);
-            float n = 0;
-            std::from_chars(v.data(), v.data() + v.size(), n);
-            sizes.push_back(v.ends_with("%") ? n / 100.0f : n);  // absolute sizes resolved below
-            if (!v.ends_with("%")) sizes.back() = -n;
+            sizes.push_back(RichSizeFactor(tag.substr(5), sizes.back()));
         } else if (tag == "/size") {
             if (sizes.size() > 1) sizes.pop_back();
         } else {
@@ -235,9 +288,10 @@ std::vector<Run> ParseRich(Engine& engine, const std::string& text, Color base) 
     return runs;
 }
 
-// Lays runs out in lines inside the rectangle and emits them.
-void EmitRuns(Engine& engine, std::vector<Run> runs, const Text& t, const Rect& screen, float scale,
-              DrawList& out) {
+// Lays runs out in lines inside a box of w × h screen pixels, shrinking the text (when the label
+// allows it) until it fits.
+std::vector<Text::Layout::Piece> LayOutRuns(Engine& engine, std::vector<Run> runs, const Text& t,
+                                            float w, float h, float scale) {
     Renderer& r = engine.renderer();
     float base = t.fontSize * scale;
     auto px = [&](const Run& run) {
@@ -264,7 +318,7 @@ void EmitRuns(Engine& engine, std::vector<Run> runs, const Text& t, const Rect& 
                 continue;
             }
             Line& line = lines.back();
-            if (t.wrap && !run.space && line.width > 0 && line.width + run.width > screen.w) {
+            if (t.wrap && !run.space && line.width > 0 && line.width + run.width > w) {
                 while (!line.runs.empty() && line.runs.back().space) {
                     line.width -= line.runs.back().width;
                     line.runs.pop_back();
@@ -276,64 +330,87 @@ void EmitRuns(Engine& engine, std::vector<Run> runs, const Text& t, const Rect& 
             cur.runs.push_back(run);
             cur.width += run.width;
             cur.height = std::max(cur.height, size);
-            overflow = overflow || cur.width > screen.w + 0.5f;
+            overflow = overflow || cur.width > w + 0.5f;
         }
         float total = 0;
         for (auto& l : lines) {
             if (l.height == 0) l.height = base;
             total += l.height * 1.15f;
         }
-        overflow = overflow || total > screen.h * 1.05f;
+        overflow = overflow || total > h * 1.05f;
         if (!overflow || !t.shrinkToFit) break;
         base *= 0.85f;
     }
 
+    std::vector<Text::Layout::Piece> pieces;
     float total = 0;
     for (auto& l : lines) total += l.height * 1.15f;
-    float y = screen.y;
-    if (t.verticalAlignment == VerticalAlign::Middle) y += (screen.h - total) / 2;
-    if (t.verticalAlignment == VerticalAlign::Bottom) y += screen.h - total;
+    float y = 0;
+    if (t.verticalAlignment == VerticalAlign::Middle) y += (h - total) / 2;
+    if (t.verticalAlignment == VerticalAlign::Bottom) y += h - total;
     for (auto& l : lines) {
-        float x = screen.x;
-        if (t.alignment == TextAlign::Center) x += (screen.w - l.width) / 2;
-        if (t.alignment == TextAlign::Right) x += screen.w - l.width;
+        float x = 0;
+        if (t.alignment == TextAlign::Center) x += (w - l.width) / 2;
+        if (t.alignment == TextAlign::Right) x += w - l.width;
         const float lineH = l.height * 1.15f;
         for (auto& run : l.runs) {
             const float size = px(run);
-            DrawCmd cmd;
-            if (run.sprite) {
-                cmd.kind = DrawCmd::Kind::Sprite;
-                cmd.sprite = run.sprite;
-                cmd.dst = {x, y + (lineH - size) / 2, run.width, size};
-                cmd.color = kWhite.WithAlpha(t.color.a);
-            } else if (!run.space) {
-                cmd.kind = DrawCmd::Kind::Text;
-                cmd.text = run.text;
-                cmd.fontPx = size;
-                cmd.dst = {x, y + (lineH - size) / 2, run.width, size};
-                cmd.color = run.color.WithAlpha(run.color.a * t.color.a);
-                cmd.outline = t.outline;
-                cmd.outlinePx = t.outline.a > 0 ? t.outlineWidth * scale : 0;
-            }
-            if (!run.space) out.cmds.push_back(std::move(cmd));
+            if (!run.space)
+                pieces.push_back({std::move(run.text), run.sprite, run.color,
+                                  Rect{x, y + (lineH - size) / 2, run.width, size}, size});
             x += run.width;
         }
         y += lineH;
     }
+    return pieces;
 }
 
 }  // namespace
 
 void Text::Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) {
     if (text.empty() || color.a <= 0) return;
-    std::vector<Run> runs;
-    SplitWords(text, color, 1, runs);
-    EmitRuns(engine, std::move(runs), *this, screen, scale, out);
-}
-
-void RichText::Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) {
-    if (text.empty() || color.a <= 0) return;
-    EmitRuns(engine, ParseRich(engine, text, color), *this, screen, scale, out);
+    const std::string_view shown = ShownText(text);
+    if (!layout_ || !layout_->Fits(*this, shown, screen, scale)) {
+        // Once per text, not on every step of a pop-in that resizes the label.
+        if (shown.size() < text.size() && (!layout_ || layout_->text != shown))
+            Log::Warning("A label's text of " + std::to_string(text.size()) +
+                         " bytes is shown cut to " + std::to_string(shown.size()));
+        auto layout = std::make_shared<Layout>();
+        layout->text = shown;
+        layout->fontSize = fontSize;
+        layout->scale = scale;
+        layout->w = screen.w;
+        layout->h = screen.h;
+        layout->alignment = alignment;
+        layout->verticalAlignment = verticalAlignment;
+        layout->wrap = wrap;
+        layout->shrinkToFit = shrinkToFit;
+        std::vector<Run> runs;
+        if (IsRich())
+            runs = ParseRich(engine, layout->text);
+        else
+            SplitWords(layout->text, std::nullopt, 1, runs);
+        layout->pieces = LayOutRuns(engine, std::move(runs), *this, screen.w, screen.h, scale);
+        layout_ = std::move(layout);
+    }
+    for (const Layout::Piece& piece : layout_->pieces) {
+        DrawCmd cmd;
+        cmd.dst = {screen.x + piece.dst.x, screen.y + piece.dst.y, piece.dst.w, piece.dst.h};
+        if (piece.sprite) {
+            cmd.kind = DrawCmd::Kind::Sprite;
+            cmd.sprite = piece.sprite;
+            cmd.color = kWhite.WithAlpha(color.a);
+        } else {
+            const Color c = piece.color.value_or(color);
+            cmd.kind = DrawCmd::Kind::Text;
+            cmd.text = piece.text;
+            cmd.fontPx = piece.fontPx;
+            cmd.color = c.WithAlpha(c.a * color.a);
+            cmd.outline = outline;
+            cmd.outlinePx = outline.a > 0 ? outlineWidth * scale : 0;
+        }
+        out.cmds.push_back(std::move(cmd));
+    }
 }
 
 // ---- buttons ----

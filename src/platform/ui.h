@@ -3,6 +3,7 @@
 // transforms, images with a fill amount, text, rich text with inline sprites, buttons,
 // toggles and input fields. Drawn after the world, in hierarchy order.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,15 +95,26 @@ class Text : public Graphic {
     bool shrinkToFit = true;  // a long word shrinks the text rather than spilling out
     Color outline{0, 0, 0, 0};
     float outlineWidth = 3;  // reference pixels
+    // A label shows at most this much of its text (cut where a character starts): a label is a
+    // line or a short paragraph, and laying out a book would stall the frame.
+    static constexpr size_t kMaxLabelBytes = 4096;
+    // Lays the text out only when it, its size or its box has changed since the last frame.
     void Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) override;
+    struct Layout;
+
+  protected:
+    virtual bool IsRich() const { return false; }
+
+  private:
+    std::shared_ptr<const Layout> layout_;
 };
 
 // Text with tags: <sprite name=NAME> draws that sprite inline at the line height,
 // <color=#RRGGBB> or <color=name> … </color> and <size=N> … </size> (N in reference px or
-// N%) style the runs between them.
+// N%, held to 1 … 512 px and 10 … 1000 %) style the runs between them.
 class RichText : public Text {
-  public:
-    void Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) override;
+  protected:
+    bool IsRich() const override { return true; }
 };
 
 // A button: presses show the pressed face (or a darker tint and a small squash), a release

@@ -121,7 +121,8 @@ void WinPopupControl::Replay() {
 
 void WinPopupControl::Next() {
     if (LoadSceneFading::Busy()) return;
-    const int next = GameManager::currentLevel + 1;
+    const int current = GameManager::currentLevel;
+    const int next = current < kStageRecordCount ? current + 1 : kStageRecordCount;
     // Past the last level there is no record to play into: the map shows the way on.
     if (!GameManager::Stage(next) || !GameManager::LevelExists(next)) {
         LoadSceneFading::LoadScene("scn_selectLevel");

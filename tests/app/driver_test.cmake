@@ -133,3 +133,30 @@ file(READ "${WORK}/home.png" signature LIMIT 8 HEX)
 if(size LESS 100 OR NOT signature STREQUAL "89504e470d0a1a0a")
     message(FATAL_ERROR "shot: ${size} bytes starting ${signature} is not a PNG picture")
 endif()
+
+# ---- unusable options end the program with one line and status 2, before anything runs ----
+file(WRITE "${WORK}/ok.txt" "wait 1\ndump -\n")
+foreach(case "--script;${WORK}" "--config;${WORK}" "--data-dir;" "--size;540x960x3"
+             "--config;${WORK}/no-such-settings.json")
+    list(GET case 0 option)
+    list(LENGTH case parts)
+    set(value "")
+    if(parts GREATER 1)
+        list(GET case 1 value)
+    endif()
+    set(args --headless --data-dir "${DATA}" --script "${WORK}/ok.txt" ${option} "${value}")
+    execute_process(COMMAND "${TENFOLD}" ${args} RESULT_VARIABLE rc OUTPUT_VARIABLE out
+                    ERROR_VARIABLE err)
+    string(REGEX MATCHALL "tenfold: [^\n]*" said "${err}")
+    list(LENGTH said lines)
+    if(NOT rc EQUAL 2 OR NOT lines EQUAL 1 OR NOT out STREQUAL "")
+        message(FATAL_ERROR "${option} \"${value}\": exit status ${rc}, expected 2 with one line"
+                            " and nothing played:\n${err}${out}")
+    endif()
+endforeach()
+
+# A screenshot that cannot be written is a failure, not a silent success.
+play(fullshot "wait 1\nshot /dev/full\n")
+if(NOT fullshot_RC EQUAL 2 OR NOT fullshot_ERR MATCHES "script line 2")
+    message(FATAL_ERROR "shot /dev/full: exit status ${fullshot_RC}, expected 2:\n${fullshot_ERR}")
+endif()

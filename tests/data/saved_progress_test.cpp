@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "data/game_manager.h"
+#include "meta/load_scene_fading.h"
 #include "platform/key_value_store.h"
 #include "platform/wall_clock.h"
 #include "support/test_world.h"
@@ -140,9 +142,22 @@ TEST(SavedProgress, AnUnreadableRecordIsKeptAsideAndTheGameStartsAfresh) {
         "{\"heart\": \"five\"}",                 // a field of the wrong type
         "{\"stagesList\": [1, 2]}",              // stage records that are no objects
         "{\"board\": {\"0\": 1}, \"coin\": 3}",  // a list that is an object
+        // Numbers a field cannot hold would wrap around or be undefined when converted.
+        "{\"coin\": 3000000000}",
+        "{\"heart\": -2147483649}",
+        "{\"levelMax\": 2.5}",
+        "{\"coin\": 1e300}",
+        "{\"nextHeartTime\": 18446744073709551615}",
+        "{\"stagesList\": [{\"stars\": 1.5}]}",
+        "{\"board\": [0, 4294967296]}",
     };
-    for (const char* text : cases) {
-        SCOPED_TRACE(text);
+    std::vector<std::string> texts(std::begin(cases), std::end(cases));
+    // Nested far deeper than any record, in a key the game does not even know: at a million
+    // levels the game crashed at every start and never opened again.
+    texts.push_back("{\"coin\": 5, \"deep\": " + std::string(1000000, '[') +
+                    std::string(1000000, ']') + "}");
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text.substr(0, 60));
         DataFolder folder;
         SeedRecord(folder, text);
         {
@@ -156,6 +171,103 @@ TEST(SavedProgress, AnUnreadableRecordIsKeptAsideAndTheGameStartsAfresh) {
         const auto onDisk = StoredOnDisk(folder.db(), GameManager::kSaveKey);
         ASSERT_TRUE(onDisk);
         ExpectFirstRunRecord(nlohmann::json::parse(*onDisk).get<DataSaveModule>());
+    }
+}
+
+TEST(SavedProgress, EveryDistinctUnreadableRecordIsKeptUnderAKeyOfItsOwn) {
+    DataFolder folder;
+    // The second text comes twice: it is kept once. No copy replaces an earlier one, which may
+    // hold the real progress.
+    const std::string damaged[] = {"{\"coin\": 900, \"levelMax\": 40", "{\"coin\": 3000000000}",
+                                   "{\"coin\": 3000000000}", "[\"third\"]"};
+    for (const std::string& text : damaged) {
+        SeedRecord(folder, text);
+        TestWorld w(folder.path, {});
+        ASSERT_TRUE(w.StepUntilScene("scn_home"));
+    }
+    EXPECT_EQ(StoredOnDisk(folder.db(), "fuckyou.unreadable"), damaged[0]);
+    EXPECT_EQ(StoredOnDisk(folder.db(), "fuckyou.unreadable.1"), damaged[1]);
+    EXPECT_EQ(StoredOnDisk(folder.db(), "fuckyou.unreadable.2"), damaged[3]);
+    EXPECT_EQ(StoredOnDisk(folder.db(), "fuckyou.unreadable.3"), std::nullopt);
+}
+
+TEST(SavedProgress, FieldsTheRecordLacksTakeTheirFirstRunValues) {
+    DataFolder folder;
+    // Written by hand or by an older build: without levelMax every level, even the first, was
+    // locked, and the 0 was written back.
+    SeedRecord(folder, "{\"coin\": 12, \"stagesList\": [{\"stars\": 0}, {\"stars\": 2}]}");
+    testing::WorldOptions options;
+    TestWorld w(folder.path, options);
+    ASSERT_TRUE(w.StepUntilScene("scn_home"));
+    const DataSaveModule& r = GameManager::dataSave;
+    EXPECT_FALSE(w.log().Contains("unreadable"));
+    EXPECT_EQ(r.coin, 12);
+    EXPECT_EQ(r.stagesList[1].stars, 2);
+    EXPECT_EQ(r.levelMax, 1);
+    EXPECT_EQ(r.lastLevel, 1);
+    EXPECT_EQ(r.heart, 5);
+    EXPECT_TRUE(r.isSoundOn);
+    EXPECT_TRUE(r.isMusicOn);
+    EXPECT_EQ(r.language, "en");
+    EXPECT_EQ(r.startIds, std::vector<int>(3, -1));
+    EXPECT_GT(r.nextHeartTime, 0);
+    const auto onDisk = StoredOnDisk(folder.db(), GameManager::kSaveKey);
+    ASSERT_TRUE(onDisk);
+    EXPECT_EQ(nlohmann::json::parse(*onDisk)["levelMax"], 1) << "level 1 stays open next time";
+}
+
+TEST(SavedProgress, StoredCountersAreHeldToWhatPlayCanMakeOfThem) {
+    // Whole numbers that int holds but play never makes: the life timer's 5 - heart, the map's
+    // lastLevel + 1 overflowed on them, and levelMax 0 locked every level.
+    struct Case {
+        const char* record;
+        std::function<void(const DataSaveModule&)> check;
+    };
+    const Case cases[] = {
+        {R"({"heart": -2147483648, "nextHeartTime": 1})",
+         [](const DataSaveModule& r) { EXPECT_EQ(r.heart, 5) << "0, then refilled"; }},
+        {R"({"heart": 2147483647})",
+         [](const DataSaveModule& r) { EXPECT_EQ(r.heart, GameManager::kMaxStoredLives); }},
+        {R"({"lastLevel": 2147483647, "levelMax": 2147483647})",
+         [](const DataSaveModule& r) {
+             EXPECT_EQ(r.lastLevel, 100);
+             EXPECT_EQ(r.levelMax, 100);
+         }},
+        {R"({"lastLevel": -2147483648, "levelMax": 0})",
+         [](const DataSaveModule& r) {
+             EXPECT_EQ(r.lastLevel, 1);
+             EXPECT_EQ(r.levelMax, 1);
+         }},
+        {R"({"coin": -5, "currentScore": -1, "bestScore": -2147483648, "comboMatchCount": -3})",
+         [](const DataSaveModule& r) {
+             EXPECT_EQ(r.coin, 0);
+             EXPECT_EQ(r.currentScore, 0);
+             EXPECT_EQ(r.bestScore, 0);
+             EXPECT_EQ(r.comboMatchCount, 0);
+         }},
+        {R"({"stagesList": [{}, {"stars": 7, "bestScore": -9}, {"stars": -1}]})",
+         [](const DataSaveModule& r) {
+             EXPECT_EQ(r.stagesList[1].stars, 3);
+             EXPECT_EQ(r.stagesList[1].bestScore, 0);
+             EXPECT_EQ(r.stagesList[2].stars, 0);
+         }},
+        // Only the fields the record maps are checked: what it does not know is ignored, as
+        // the design says, fractions and huge numbers included.
+        {R"({"coin": 7, "extra": 2.5, "more": {"deeper": [1e300, -0.5]}, "n": 3000000000})",
+         [](const DataSaveModule& r) { EXPECT_EQ(r.coin, 7); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.record);
+        DataFolder folder;
+        SeedRecord(folder, c.record);
+        TestWorld w(folder.path, {});
+        ASSERT_TRUE(w.StepUntilScene("scn_home"));
+        EXPECT_FALSE(w.log().Contains("unreadable"));
+        c.check(GameManager::dataSave);
+        // The map reads them all, at once.
+        LoadSceneFading::LoadScene("scn_selectLevel");
+        ASSERT_TRUE(w.StepUntilScene("scn_selectLevel"));
+        w.Step(1.5);
     }
 }
 

@@ -601,6 +601,129 @@ TEST_F(EngineTest, RichTextDrawsInlineSpritesByName) {
     }
 }
 
+TEST_F(EngineTest, RichTextSizesAreHeldToWhatALabelCanShow) {
+    GameObject* canvas = engine.CreateObject("canvas");
+    canvas->AddComponent<Canvas>();
+    GameObject* label = engine.CreateObject("label", canvas);
+    label->AddComponent<RectTransform>()->SetAnchor({0.5f, 0.5f}, {0, 0}, {1000, 200});
+    auto* rich = label->AddComponent<RichText>();
+    rich->fontSize = 48;
+    rich->shrinkToFit = false;
+    // Half scale on this screen: 512 reference px at most is 256 screen px.
+    const struct {
+        const char* text;
+        float px;
+    } cases[] = {
+        {"<size=1e38>Big</size>", 256},  {"<size=inf>Big</size>", 24},
+        {"<size=nan>Big</size>", 24},    {"<size=-1e38>Big</size>", 0.5f},
+        {"<size=1e38%>Big</size>", 240}, {"<size=60>Big</size>", 30},
+        {"<size=50%>Big</size>", 12},    {"<size=12abc>Big</size>", 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        rich->text = c.text;
+        engine.BuildDrawList();
+        ASSERT_EQ(engine.lastDrawList().cmds.size(), 1u);
+        EXPECT_NEAR(engine.lastDrawList().cmds[0].fontPx, c.px, 1e-3);
+    }
+}
+
+// Counts the words measured: each is one call while a label is laid out.
+class CountingRenderer : public NullRenderer {
+  public:
+    explicit CountingRenderer(int* measures) : measures_(measures) {}
+    Vec2 MeasureText(const std::string& text, float fontPx) override {
+        ++*measures_;
+        return NullRenderer::MeasureText(text, fontPx);
+    }
+
+  private:
+    int* measures_;
+};
+
+struct LabelWorld {
+    int measures = 0;
+    Engine engine{[this] {
+                      EngineServices services;
+                      services.renderer = std::make_unique<CountingRenderer>(&measures);
+                      return services;
+                  }(),
+                  Vec2{540, 960}};
+    RectTransform* rect = nullptr;
+    Text* text = nullptr;
+    LabelWorld() {
+        GameObject* canvas = engine.CreateObject("canvas");
+        canvas->AddComponent<Canvas>();
+        GameObject* label = engine.CreateObject("label", canvas);
+        rect = label->AddComponent<RectTransform>();
+        rect->SetAnchor({0.5f, 0.5f}, {0, 0}, {1000, 200});
+        text = label->AddComponent<Text>();
+    }
+};
+
+TEST(TextLayout, ALabelIsLaidOutAgainOnlyWhenItsTextSizeOrBoxChanges) {
+    const struct {
+        const char* change;
+        std::function<void(LabelWorld&)> apply;
+        bool laidOut;
+    } cases[] = {
+        {"nothing", [](LabelWorld&) {}, false},
+        {"its colour fades", [](LabelWorld& w) { w.text->color.a = 0.5f; }, false},
+        {"it moves",
+         [](LabelWorld& w) {
+             w.rect->anchoredPosition = {30, 40};
+         },
+         false},
+        {"its text", [](LabelWorld& w) { w.text->text = "Three more words"; }, true},
+        {"its size", [](LabelWorld& w) { w.text->fontSize = 60; }, true},
+        {"its box",
+         [](LabelWorld& w) {
+             w.rect->sizeDelta = {600, 200};
+         },
+         true},
+        {"its alignment", [](LabelWorld& w) { w.text->alignment = TextAlign::Left; }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        LabelWorld w;
+        w.text->text = "Reach the goal in few moves";
+        w.engine.BuildDrawList();
+        const std::vector<DrawCmd> before = w.engine.lastDrawList().cmds;
+        ASSERT_GT(w.measures, 0);
+        const int first = w.measures;
+        c.apply(w);
+        for (int frame = 0; frame < 5; ++frame) w.engine.BuildDrawList();
+        EXPECT_EQ(w.measures > first, c.laidOut);
+        EXPECT_LE(w.measures, first * 2) << "laid out once, not every frame";
+        // What is drawn follows every change, laid out again or not.
+        const std::vector<DrawCmd>& after = w.engine.lastDrawList().cmds;
+        ASSERT_FALSE(after.empty());
+        EXPECT_FLOAT_EQ(after[0].color.a, w.text->color.a * w.text->color.a);
+        if (std::string(c.change) == "it moves") {
+            EXPECT_NEAR(after[0].dst.x - before[0].dst.x, 15, 1e-3) << "30 reference px";
+            EXPECT_NEAR(after[0].dst.y - before[0].dst.y, -20, 1e-3);
+        }
+    }
+}
+
+TEST(TextLayout, AVeryLongTextIsCutToTheLabelsCapWhereACharacterStarts) {
+    LabelWorld w;
+    std::string book;
+    for (int i = 0; i < 50000; ++i) book += "mot\xC3\xA9 ";  // "moté ": 7 bytes a word
+    w.text->text = book;
+    for (int frame = 0; frame < 3; ++frame) w.engine.BuildDrawList();
+    size_t shown = 0;
+    for (const DrawCmd& cmd : w.engine.lastDrawList().cmds) {
+        shown += cmd.text.size() + 1;
+        EXPECT_NE(cmd.text.back(), '\xC3') << "no character is cut in half";
+    }
+    EXPECT_LE(shown, Text::kMaxLabelBytes + 1);
+    EXPECT_GT(shown, Text::kMaxLabelBytes - 16);
+    // Laid out once over the three frames: six tries at most to shrink it into its box, each
+    // measuring every word and space shown (a byte at least each).
+    EXPECT_LE(w.measures, 6 * static_cast<int>(Text::kMaxLabelBytes));
+}
+
 TEST_F(EngineTest, FindObjectFollowsAPathThroughAnyDepthToActiveObjects) {
     GameObject* popup = engine.CreateObject("winPopup");
     GameObject* panel = engine.CreateObject("panel", popup);

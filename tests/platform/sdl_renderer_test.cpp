@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -280,6 +282,33 @@ TEST_F(SdlRendererTest, MissingSpriteIsLoggedOnceAndSkipped) {
     EXPECT_EQ(errors, 1);
     EXPECT_TRUE(Near(At(shot, 30, 30), {0, 0, 0}));
     EXPECT_TRUE(Near(At(shot, 125, 35), {0, 255, 0}));
+}
+
+TEST_F(SdlRendererTest, SizesPastAnyScreenAreHeldBeforeTheyBecomePixels) {
+    // A damaged text can ask for any size; as a whole number of pixels it would overflow.
+    const float kInf = std::numeric_limits<float>::infinity();
+    for (float px : {1e38f, kInf, -kInf, std::nanf("")}) {
+        SCOPED_TRACE(px);
+        DrawList list;
+        list.cmds.push_back(SpriteAt({10, 10, px, px}));
+        list.cmds.push_back(Text("Big", px, {10, 10}, kRed));
+        DrawCmd outlined = Text("Outlined", 40, {10, 200}, kRed);
+        outlined.outline = kBlack;
+        outlined.outlinePx = px;
+        list.cmds.push_back(outlined);
+        Picture shot;
+        EXPECT_TRUE(renderer_->Capture(list, shot));
+        EXPECT_GE(renderer_->MeasureText("Big", px).x, 0);
+    }
+}
+
+TEST_F(SdlRendererTest, AScreenshotThatCannotBeWrittenIsAFailure) {
+    Picture shot;
+    ASSERT_TRUE(renderer_->Capture(DrawList{}, shot));
+    // A full disk: the file opens, the write fails.
+    EXPECT_FALSE(renderer_->SavePng(shot, "/dev/full"));
+    EXPECT_FALSE(renderer_->SavePng(shot, dir_.string()));
+    EXPECT_TRUE(renderer_->SavePng(shot, (dir_ / "ok.png").string()));
 }
 
 }  // namespace

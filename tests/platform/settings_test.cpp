@@ -19,7 +19,8 @@ TEST(Settings, KeepsTextsSwitchesAndNumbersAndReadsSwitchesStrictly) {
         "isOpenMessageEncrypt": false, "textSwitch": "true", "port": 8080, "nested": {"a": 1},
         "yes": "yes", "one": 1})";
     Settings settings;
-    ASSERT_TRUE(settings.Load(file.string()));
+    std::string problem;
+    ASSERT_TRUE(settings.Load(file.string(), problem)) << problem;
     EXPECT_EQ(settings.Get("supportEmail"), "help@example.org");
     EXPECT_EQ(settings.Get("port"), "8080");
     EXPECT_EQ(settings.Get("nested", "none"), "none");

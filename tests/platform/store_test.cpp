@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -202,6 +203,53 @@ TEST_F(StoreTest, AFileThatCannotBeReadToTheEndGivesNoStore) {
     }
     ASSERT_FALSE(log_->lines().empty());
     EXPECT_EQ(log_->lines().back().level, LogLevel::Error);
+}
+
+std::string Bytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(StoreTest, ADamagedPageThatReadsAsEmptyIsKeptAsideNotTakenForAFirstRun) {
+    {
+        auto store = OpenSqliteStore(file_);
+        ASSERT_NE(store, nullptr);
+        // Long enough to spill onto an overflow page, as the saved progress does.
+        store->SetString("fuckyou", "{\"coin\": 900," + std::string(6000, ' ') + "}");
+        store->SetInt("Rate", 1);
+        ASSERT_TRUE(store->Flush());
+    }
+    {
+        // The table's page now says it holds no rows: a scan finds none, the record's overflow
+        // page is left hanging.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file_.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT rootpage FROM sqlite_master WHERE name = 'prefs'", -1, &st,
+                           nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const int root = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db, "PRAGMA page_size", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        const int pageSize = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        std::fstream f(file_, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(static_cast<std::streamoff>(root - 1) * pageSize + 3);
+        f.write("\0\0", 2);
+    }
+    ASSERT_FALSE(fs::exists(folder_ / "prefs.db-wal") && fs::file_size(folder_ / "prefs.db-wal"));
+    const std::string damaged = Bytes(file_);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        log_->Clear();
+        EXPECT_EQ(OpenSqliteStore(file_), nullptr) << "the game runs from memory";
+        EXPECT_TRUE(log_->Contains("prefs.db.unreadable", LogLevel::Error));
+        EXPECT_EQ(Bytes(file_), damaged) << "the player's file is left as it was";
+        EXPECT_EQ(Bytes(folder_ / "prefs.db.unreadable"), damaged);
+        EXPECT_FALSE(fs::exists(folder_ / "prefs.db.unreadable.1")) << "the same file, kept once";
+    }
 }
 
 TEST_F(StoreTest, AnUnusableFileGivesNoStoreAndAnError) {

@@ -69,9 +69,9 @@ TEST(Response, FailuresBecomeRecordsWithACode) {
         {"charge/mall", R"({"data":{"list":[{"extra_items":{"1":"x"}}]}})", "type must be number"},
         {"charge/webview/commit", R"({"data":{"user_id":1e19}})", "not a whole number in range"},
         {"kyc/info", R"({"data":{"is_artificial":1}})", "type must be boolean"},
-        {"charge/mall", std::string(100000, '[') + std::string(100000, ']'), "nesting deeper"},
+        {"charge/mall", std::string(100000, '[') + std::string(100000, ']'), "nested deeper"},
         {"charge/mall", R"({"tag":{"a":)" + std::string(70, '[') + std::string(70, ']') + "}}",
-         "nesting deeper"},
+         "nested deeper"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.substr(0, 60));

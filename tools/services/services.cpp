@@ -3,6 +3,7 @@
 #include <charconv>
 #include <chrono>
 #include <ctime>
+#include <thread>
 #include <utility>
 
 #include "codec.h"
@@ -114,15 +115,27 @@ int Services::Bind(int port) {
 }
 
 bool Services::Run() {
-    return server_.listen_after_bind();
+    {
+        std::lock_guard lock(stopMutex_);
+        if (stopping_) return true;  // stopped before it ever listened
+        running_ = true;
+    }
+    const bool served = server_.listen_after_bind();
+    ran_ = true;
+    return served;
 }
 
 void Services::Stop() {
+    bool started = false;
     {
         std::lock_guard lock(stopMutex_);
         stopping_ = true;
+        started = running_;
     }
     stopSignal_.notify_all();
+    // The server forgets a stop asked for before it listens, so wait for it to listen (or to
+    // have given up) first.
+    while (started && !server_.is_running() && !ran_) std::this_thread::yield();
     server_.stop();
 }
 

@@ -71,6 +71,8 @@ class Services {
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;
     std::atomic<bool> stopping_{false};
+    bool running_ = false;  // Run has started listening (under stopMutex_)
+    std::atomic<bool> ran_{false};
 };
 
 }  // namespace tf::services

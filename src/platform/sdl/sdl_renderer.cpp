@@ -97,11 +97,17 @@ size_t NextChar(std::string_view text, size_t at, uint32_t& cp) {
     return at + len;
 }
 
+// A wanted size held to 1 … most before it becomes an int: a size from a damaged text (1e38,
+// inf, NaN) would not fit one.
+float ClampedPx(float px, int most) {
+    return std::isnan(px) ? 1.0f : std::clamp(px, 1.0f, static_cast<float>(most));
+}
+
 // The pixel size a sprite is rasterised at for a wanted size: multiples of 8 px up to 64,
 // then steps of 1/8, so a sprite that pulses or zooms through many sizes makes few textures
 // and is never drawn more than one step enlarged.
 int SpriteBucket(float px) {
-    px = std::clamp(px, 1.0f, static_cast<float>(kMaxSpritePx));
+    px = ClampedPx(px, kMaxSpritePx);
     auto ceil8 = [](double v) { return static_cast<int>(std::ceil(v / 8.0 - 1e-6)) * 8; };
     if (px <= 64) return ceil8(px);
     const double steps = std::ceil(std::log(px / 64.0) / std::log(1.125) - 1e-6);
@@ -111,7 +117,27 @@ int SpriteBucket(float px) {
 // SDL's software renderer blends a picture drawn at its own size several times faster than a
 // scaled one, so there sprites are rasterised at the exact size they are drawn at.
 int ExactSpriteSize(float px) {
-    return std::clamp(static_cast<int>(std::ceil(px - 0.01f)), 1, kMaxSpritePx);
+    return static_cast<int>(std::ceil(ClampedPx(px, kMaxSpritePx) - 0.01f));
+}
+
+// The PNG file of a surface, built in memory.
+bool EncodePng(SDL_Surface* surface, std::string& png) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return false;
+    rw->hidden.unknown.data1 = &png;
+    rw->size = [](SDL_RWops*) -> Sint64 { return -1; };
+    rw->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* self, const void* data, size_t size, size_t count) -> size_t {
+        static_cast<std::string*>(self->hidden.unknown.data1)
+            ->append(static_cast<const char*>(data), size * count);
+        return count;
+    };
+    rw->close = [](SDL_RWops* self) -> int {
+        SDL_FreeRW(self);
+        return 0;
+    };
+    return IMG_SavePNG_RW(surface, rw, 1) == 0;
 }
 
 struct TextureDeleter {
@@ -245,7 +271,7 @@ struct MeasuredText {
 };
 
 int PointSize(float fontPx) {
-    return std::clamp(static_cast<int>(std::lround(fontPx)), 1, kMaxFontPt);
+    return static_cast<int>(std::lround(ClampedPx(fontPx, kMaxFontPt)));
 }
 
 }  // namespace
@@ -651,7 +677,7 @@ void SdlRenderer::Draw(const DrawList& list) {
                 const int pt = PointSize(cmd.fontPx);
                 const bool outlined = cmd.outlinePx > 0 && cmd.outline.a > 0;
                 const int outline =
-                    outlined ? std::clamp(static_cast<int>(std::lround(cmd.outlinePx)), 1, pt) : 0;
+                    outlined ? static_cast<int>(std::lround(ClampedPx(cmd.outlinePx, pt))) : 0;
                 // On a GPU plain text is cached white and tinted when drawn, so a colour change
                 // costs nothing; outlined text, and all text in software (where tinting is
                 // slow), has its colours baked in. A fade is the alpha either way.
@@ -715,8 +741,18 @@ bool SdlRenderer::SavePng(const Picture& image, const std::string& path) {
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()),
                                                           image.width, image.height, 32,
                                                           image.width * 4, SDL_PIXELFORMAT_RGBA32));
-    if (!surface || IMG_SavePNG(surface.get(), path.c_str()) != 0) {
+    // The picture is encoded in memory and then written and closed here, where a failed write
+    // (a full disk, a folder) is seen; SDL's own file writing does not report one.
+    std::string png;
+    if (!surface || !EncodePng(surface.get(), png)) {
         Log::Error("Cannot save " + path + ": " + IMG_GetError());
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(png.data(), static_cast<std::streamsize>(png.size()));
+    out.close();
+    if (!out) {
+        Log::Error("Cannot save " + path + ": the file cannot be written");
         return false;
     }
     return true;

@@ -3,9 +3,13 @@
 // stores them in one transaction, so a process killed mid-save keeps the old or the new record.
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <variant>
 
+#include "platform/keep_aside.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 
@@ -127,6 +131,60 @@ class SqliteStore : public KeyValueStore {
     std::map<std::string, std::optional<Value>, std::less<>> pending_;
 };
 
+// What SQLite's own check finds wrong with the file: empty when it is sound. A damaged page can
+// read as an empty table, which the game would take for a first run and write a new record
+// over the player's progress. `damaged` tells such a file from one that is only busy.
+std::string QuickCheck(sqlite3* db, bool& damaged) {
+    damaged = false;
+    sqlite3_stmt* st = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
+    if (rc == SQLITE_OK) rc = SQLITE_ROW;
+    std::string problem;
+    while (rc == SQLITE_ROW && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(st, 0);
+        const std::string row = text ? reinterpret_cast<const char*>(text) : "";
+        if (row == "ok") continue;
+        damaged = true;
+        if (!problem.empty()) problem += "; ";
+        problem += row;
+    }
+    sqlite3_finalize(st);
+    // One log line: the check lists its findings on lines of their own.
+    std::replace(problem.begin(), problem.end(), '\n', ' ');
+    if (rc != SQLITE_DONE && problem.empty()) {
+        problem = sqlite3_errmsg(db);
+        const int code = sqlite3_errcode(db) & 0xFF;
+        damaged = code == SQLITE_CORRUPT || code == SQLITE_NOTADB;
+    }
+    return problem;
+}
+
+std::string FileBytes(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Copies the damaged file, with its write-ahead log, beside itself under a name no earlier copy
+// holds (or finds it kept already); the file itself is left as it is. The copy's name, or
+// empty when it could not be made.
+std::string KeepDamagedFile(const std::filesystem::path& file) {
+    namespace fs = std::filesystem;
+    const fs::path wal = file.string() + "-wal";
+    const std::string bytes = FileBytes(file), walBytes = FileBytes(wal);
+    const KeptAside kept = KeepAsideName(file.string(), [&](const std::string& name) {
+        std::error_code ec;
+        std::optional<bool> same;
+        if (fs::exists(name, ec) || fs::exists(name + "-wal", ec))
+            same = FileBytes(name) == bytes && FileBytes(name + "-wal") == walBytes;
+        return same;
+    });
+    if (kept.alreadyKept) return kept.name;
+    std::error_code ec;
+    fs::copy_file(file, kept.name, ec);
+    if (!ec && !walBytes.empty()) fs::copy_file(wal, kept.name + "-wal", ec);
+    return ec ? std::string() : kept.name;
+}
+
 }  // namespace
 
 std::unique_ptr<KeyValueStore> OpenSqliteStore(const std::filesystem::path& file) {
@@ -141,6 +199,17 @@ std::unique_ptr<KeyValueStore> OpenSqliteStore(const std::filesystem::path& file
         return nullptr;
     }
     sqlite3_busy_timeout(db, 2000);
+    bool damaged = false;
+    if (const std::string problem = QuickCheck(db, damaged); !problem.empty()) {
+        // Closing must not fold the write-ahead log into the damaged file: it stays as it was.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        const std::string copy = damaged ? KeepDamagedFile(file) : std::string();
+        sqlite3_close(db);
+        Log::Error("<color=red>The preferences file " + file.string() + " failed its check (" +
+                   problem + ")" + (copy.empty() ? "" : "; a copy is kept as " + copy) +
+                   "</color>");
+        return nullptr;
+    }
     const char* setup =
         // Write-ahead logging: a commit is atomic and survives the process being killed, and
         // coins landing one after another do not each wait for the disk.
