@@ -28,14 +28,14 @@ void PayCenterManager::ResetForTests() {
 void PayCenterManager::Post(std::shared_ptr<PayCenterRequest> request) {
     PayCenterManager* manager = Instance.get();
     if (!request || !manager || IsUniqued(*request)) return;
-    manager->StartCoroutine(manager->RequestRoutine(std::move(request)));
+    manager->StartCoroutine(manager->RequestRoutine(ClaimPath(std::move(request))));
 }
 
 void PayCenterManager::Get(std::shared_ptr<PayCenterRequest> request) {
     PayCenterManager* manager = Instance.get();
     if (!request || !manager || IsUniqued(*request)) return;
     request->isGet = true;
-    manager->StartCoroutine(manager->RequestRoutine(std::move(request)));
+    manager->StartCoroutine(manager->RequestRoutine(ClaimPath(std::move(request))));
 }
 
 bool PayCenterManager::IsUniqued(const PayCenterRequest& request) {
@@ -53,7 +53,13 @@ void PayCenterManager::HideWaittingUI(const PayCenterRequest& request) {
         ui->HideForRequest(request.waitParentEx.get(), request.waitName());
 }
 
-Routine PayCenterManager::RequestRoutine(std::shared_ptr<PayCenterRequest> request) {
+std::shared_ptr<PayCenterManager::Claim> PayCenterManager::ClaimPath(
+    std::shared_ptr<PayCenterRequest> request) {
+    return std::make_shared<Claim>(uniqueAPIs, std::move(request), &HideWaittingUI);
+}
+
+Routine PayCenterManager::RequestRoutine(std::shared_ptr<Claim> claim) {
+    const std::shared_ptr<PayCenterRequest> request = claim->request();
     // Real time: the coin shop stops the game clock, and its purchases must still go out.
     if (request->delayRe > 0) co_await WaitRealSeconds(request->delayRe);
     --request->repeat;
@@ -61,8 +67,11 @@ Routine PayCenterManager::RequestRoutine(std::shared_ptr<PayCenterRequest> reque
     HttpCall call = HTTPHelper::BuildCall(*request, APIURL + "/" + request->api,
                                           [](PayCenterRequest& r) { return r.GenPostJsonData(); });
     Ref<PayCenterManager> self(this);
-    HTTPHelper::Send(*this, std::move(call), [self, request](const HttpResult& result) {
-        if (PayCenterManager* manager = self.get()) manager->OnRequestFinished(request, result);
+    HTTPHelper::Send(*this, std::move(call), [self, claim](const HttpResult& result) {
+        if (PayCenterManager* manager = self.get()) {
+            claim->Settle();
+            manager->OnRequestFinished(claim->request(), result);
+        }
     });
     ShowWaittingUI(*request);
 }
@@ -76,8 +85,9 @@ void PayCenterManager::OnRequestFinished(const std::shared_ptr<PayCenterRequest>
 Routine PayCenterManager::DoRequest(std::shared_ptr<PayCenterRequest> request) {
     ShowWaittingUI(*request);
     uniqueAPIs.insert(request->api);
+    std::shared_ptr<Claim> claim = ClaimPath(request);
     if (request->repeatSpace > 0) co_await WaitRealSeconds(request->repeatSpace);
-    StartCoroutine(RequestRoutine(std::move(request)));
+    StartCoroutine(RequestRoutine(std::move(claim)));
 }
 
 bool PayCenterManager::DoResponse(PayCenterRequest& request, const HttpResult& result) {
@@ -92,7 +102,7 @@ bool PayCenterManager::DoResponse(PayCenterRequest& request, const HttpResult& r
     if (HTTPHelper::IsSuccessStatus(result.status)) {
         DebugLog::Log(std::string(DebugLog::Deposit) + "【PayCenter Response " + api + "】 " +
                       DebugLog::End + result.body);
-        if (request.OnResult) request.OnResult(result.body);
+        HTTPHelper::CallBack(request, result.body);
         return true;
     }
     // The caller reads one failed reply in the centre's own form.
@@ -100,7 +110,7 @@ bool PayCenterManager::DoResponse(PayCenterRequest& request, const HttpResult& r
     failed.status = 0;
     failed.error = PayCenterResponse::Error{0, HTTPHelper::ToHTTPResponseErrorString(result)};
     DebugLog::LogWarning(prefix + failed.error->error_msg);
-    if (request.OnResult) request.OnResult(failed.ToJson());
+    HTTPHelper::CallBack(request, failed.ToJson());
     return true;
 }
 

@@ -37,9 +37,12 @@ class PayCenterManager : public InstanceMonoBase<PayCenterManager> {
   private:
     // True when REQUEST's path is in flight; otherwise claims the path and answers false.
     static bool IsUniqued(const PayCenterRequest& request);
-    void ShowWaittingUI(const PayCenterRequest& request);
-    void HideWaittingUI(const PayCenterRequest& request);
-    Routine RequestRoutine(std::shared_ptr<PayCenterRequest> request);
+    static void ShowWaittingUI(const PayCenterRequest& request);
+    static void HideWaittingUI(const PayCenterRequest& request);
+    using Claim = PathClaim<PayCenterRequest>;
+    // A hold on REQUEST's path, which it has just claimed in uniqueAPIs.
+    static std::shared_ptr<Claim> ClaimPath(std::shared_ptr<PayCenterRequest> request);
+    Routine RequestRoutine(std::shared_ptr<Claim> claim);
     void OnRequestFinished(const std::shared_ptr<PayCenterRequest>& request,
                            const HttpResult& result);
     Routine DoRequest(std::shared_ptr<PayCenterRequest> request);

@@ -191,12 +191,21 @@ void PayCenterRequest::SetRequestFields(HttpCall& call) {
     call.form.push_back({SignatureName, signature, false, ""});
 }
 
+// A record the dispatcher cannot keep alive until its answer is refused, not thrown over.
 void PayCenterRequest::Post() {
-    PayCenterManager::Post(shared_from_this());
+    if (auto self = weak_from_this().lock())
+        PayCenterManager::Post(std::move(self));
+    else
+        DebugLog::LogError("PayCenterRequest api=" + api +
+                           " is not held by a shared_ptr: not sent");
 }
 
 void PayCenterRequest::Get() {
-    PayCenterManager::Get(shared_from_this());
+    if (auto self = weak_from_this().lock())
+        PayCenterManager::Get(std::move(self));
+    else
+        DebugLog::LogError("PayCenterRequest api=" + api +
+                           " is not held by a shared_ptr: not sent");
 }
 
 }  // namespace tf

@@ -12,6 +12,7 @@
 
 #include "platform/game_object.h"
 #include "platform/http.h"
+#include "server/http_helper.h"
 
 namespace tf {
 
@@ -34,7 +35,7 @@ struct PayParam {
 // True and False.
 std::string PayParamText(const PayParamValue& value);
 
-class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest> {
+class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest>, public ResultOwner {
   public:
     using ResultCallback = std::function<void(const std::string& text)>;
 

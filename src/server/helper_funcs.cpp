@@ -47,7 +47,12 @@ std::string HelperFuncs::ZipCompress(const std::string& text) {
 
 std::string HelperFuncs::ZipDecompress(const std::string& text) {
     if (text.empty()) return "";
-    const auto compressed = crypto::Base64Decode(text);
+    // A reply may end in a line break or come wrapped in lines: the letters are what count.
+    std::string letters;
+    letters.reserve(text.size());
+    for (char c : text)
+        if (c != '\r' && c != '\n' && c != ' ' && c != '\t') letters.push_back(c);
+    const auto compressed = crypto::Base64Decode(letters);
     if (!compressed) return "";
     const auto plain = crypto::ZlibInflate(*compressed, kMaxInflatedBytes);
     return plain ? crypto::ToText(*plain) : "";

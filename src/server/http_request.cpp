@@ -222,12 +222,19 @@ std::string HttpRequest::GenEncryptedBody() {
     return envelope.dump();
 }
 
+// A record the dispatcher cannot keep alive until its answer is refused, not thrown over.
 void HttpRequest::Post() {
-    ServerApiManager::Post(shared_from_this());
+    if (auto self = weak_from_this().lock())
+        ServerApiManager::Post(std::move(self));
+    else
+        DebugLog::LogError("HttpRequest api=" + api + " is not held by a shared_ptr: not sent");
 }
 
 void HttpRequest::Get() {
-    ServerApiManager::Get(shared_from_this());
+    if (auto self = weak_from_this().lock())
+        ServerApiManager::Get(std::move(self));
+    else
+        DebugLog::LogError("HttpRequest api=" + api + " is not held by a shared_ptr: not sent");
 }
 
 std::string HttpRequest::Name() const {

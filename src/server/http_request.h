@@ -16,6 +16,7 @@
 #include "platform/crypto.h"
 #include "platform/game_object.h"
 #include "platform/http.h"
+#include "server/http_helper.h"
 #include "server/response.h"
 
 namespace tf {
@@ -32,7 +33,7 @@ struct RequestParam {
 // form, booleans as True and False.
 std::string ParamText(const ParamValue& value);
 
-class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
+class HttpRequest : public std::enable_shared_from_this<HttpRequest>, public ResultOwner {
   public:
     using ResultCallback = std::function<void(const ResponsePtr&)>;
 
@@ -106,7 +107,8 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     // The encrypted envelope around the signed JSON body, under the settings' key.
     std::string GenEncryptedBody();
 
-    // Hand the request to the dispatcher.
+    // Hand the request to the dispatcher. The record must be held by a shared_ptr (made with
+    // std::make_shared); any other is refused with an error in the log.
     void Post();
     void Get();
 

@@ -23,7 +23,7 @@ std::string JsonTextBlock(const std::string& text) {
 }
 
 void CallBack(const HttpRequest& request, const ResponsePtr& reply) {
-    if (request.OnResult) request.OnResult(reply);
+    HTTPHelper::CallBack(request, reply);
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ void ServerApiManager::Post(std::shared_ptr<HttpRequest> request) {
     ServerApiManager* manager = Instance.get();
     if (!request || !request->doWithNoToken || !manager) return;
     if (IsUniqued(*request)) return;
-    manager->Send(std::move(request));
+    manager->Send(ClaimPath(std::move(request)));
 }
 
 void ServerApiManager::Get(std::shared_ptr<HttpRequest> request) {
@@ -55,7 +55,7 @@ void ServerApiManager::Get(std::shared_ptr<HttpRequest> request) {
     if (!request || !request->doWithNoToken || !manager) return;
     if (IsUniqued(*request)) return;
     request->isGet = true;
-    manager->Send(std::move(request));
+    manager->Send(ClaimPath(std::move(request)));
 }
 
 bool ServerApiManager::IsUniqued(const HttpRequest& request) {
@@ -84,11 +84,17 @@ void ServerApiManager::HideWaittingUI(const HttpRequest& request) {
         ui->HideForRequest(request.waitParentEx.get(), request.waitName);
 }
 
-void ServerApiManager::Send(std::shared_ptr<HttpRequest> request) {
-    StartCoroutine(RequestRoutine(std::move(request)));
+std::shared_ptr<ServerApiManager::Claim> ServerApiManager::ClaimPath(
+    std::shared_ptr<HttpRequest> request) {
+    return std::make_shared<Claim>(uniqueAPIs, std::move(request), &HideWaittingUI);
 }
 
-Routine ServerApiManager::RequestRoutine(std::shared_ptr<HttpRequest> request) {
+void ServerApiManager::Send(std::shared_ptr<Claim> claim) {
+    StartCoroutine(RequestRoutine(std::move(claim)));
+}
+
+Routine ServerApiManager::RequestRoutine(std::shared_ptr<Claim> claim) {
+    const std::shared_ptr<HttpRequest> request = claim->request();
     // Waits run on real time: a request sent from the coin shop, which stops the game clock,
     // must still go out and retry.
     if (request->delayReq > 0) co_await WaitRealSeconds(request->delayReq);
@@ -98,14 +104,15 @@ Routine ServerApiManager::RequestRoutine(std::shared_ptr<HttpRequest> request) {
                                           [](HttpRequest& r) { return CheckUseEncryptData(r); });
     SetDefHeaders(call);
     Ref<ServerApiManager> self(this);
-    HTTPHelper::Send(*this, std::move(call), [self, request](const HttpResult& result) {
-        if (ServerApiManager* manager = self.get()) manager->OnRequestFinished(request, result);
+    HTTPHelper::Send(*this, std::move(call), [self, claim](const HttpResult& result) {
+        if (ServerApiManager* manager = self.get()) manager->OnRequestFinished(*claim, result);
     });
     ShowWaittingUI(*request);
 }
 
-void ServerApiManager::OnRequestFinished(const std::shared_ptr<HttpRequest>& request,
-                                         const HttpResult& result) {
+void ServerApiManager::OnRequestFinished(Claim& claim, const HttpResult& result) {
+    claim.Settle();
+    const std::shared_ptr<HttpRequest>& request = claim.request();
     HideWaittingUI(*request);
     const bool handled = DoResponse(*request, result);
     if (!handled && request->repeat >= 1 && request->doWithNoToken)
@@ -115,8 +122,9 @@ void ServerApiManager::OnRequestFinished(const std::shared_ptr<HttpRequest>& req
 Routine ServerApiManager::DoRequest(std::shared_ptr<HttpRequest> request) {
     ShowWaittingUI(*request);
     uniqueAPIs.insert(request->api);
+    std::shared_ptr<Claim> claim = ClaimPath(request);
     if (request->repeatSpace > 0) co_await WaitRealSeconds(request->repeatSpace);
-    Send(std::move(request));
+    Send(std::move(claim));
 }
 
 bool ServerApiManager::DoResponse(HttpRequest& request, const HttpResult& result) {

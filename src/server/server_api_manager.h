@@ -36,8 +36,8 @@ class ServerApiManager : public InstanceMonoBase<ServerApiManager> {
     static void SetDefHeaders(HttpCall& call);
     // The raw body: the signed JSON body, or its envelope when encryption is on for it.
     static std::string CheckUseEncryptData(HttpRequest& request);
-    void ShowWaittingUI(const HttpRequest& request);
-    void HideWaittingUI(const HttpRequest& request);
+    static void ShowWaittingUI(const HttpRequest& request);
+    static void HideWaittingUI(const HttpRequest& request);
 
     // Tests start from a dispatcher that never ran.
     static void ResetForTests();
@@ -46,9 +46,12 @@ class ServerApiManager : public InstanceMonoBase<ServerApiManager> {
     void _Awake() override;
 
   private:
-    void Send(std::shared_ptr<HttpRequest> request);
-    Routine RequestRoutine(std::shared_ptr<HttpRequest> request);
-    void OnRequestFinished(const std::shared_ptr<HttpRequest>& request, const HttpResult& result);
+    using Claim = PathClaim<HttpRequest>;
+    // A hold on REQUEST's path, which it has just claimed in uniqueAPIs.
+    static std::shared_ptr<Claim> ClaimPath(std::shared_ptr<HttpRequest> request);
+    void Send(std::shared_ptr<Claim> claim);
+    Routine RequestRoutine(std::shared_ptr<Claim> claim);
+    void OnRequestFinished(Claim& claim, const HttpResult& result);
     Routine DoRequest(std::shared_ptr<HttpRequest> request);
     bool DoResponse(HttpRequest& request, const HttpResult& result);
 };

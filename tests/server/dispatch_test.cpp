@@ -279,6 +279,55 @@ TEST_F(DispatchTest, PlainHttpGoesOnlyToLoopback) {
     EXPECT_TRUE(Seen("charge/mall").empty());
 }
 
+// A quick player closes a panel, or the dispatcher goes away, while a request is out: nobody
+// is called on after it is gone, the path is free again and no indicator stays up.
+TEST_F(DispatchTest, ARequestWhoseOwnerOrDispatcherIsGoneLeavesNothingBehind) {
+    Engine& engine = world_->engine();
+    {
+        SCOPED_TRACE("the panel that asked is closed before the answer");
+        Next("charge/mall", {{"outcome", "delay"}, {"ms", 300}});
+        Probe probe;
+        GameObject* panel = engine.CreateObject("shopPanel");
+        auto r = probe.Make("charge/mall");
+        r->SetOwner(*panel);
+        r->waitName = "DepositInfoUI";
+        r->Post();
+        world_->Frames(1);
+        engine.Destroy(panel);
+        ASSERT_TRUE(Idle());
+        EXPECT_TRUE(probe.replies.empty());
+        EXPECT_FALSE(AnyIndicatorShown());
+    }
+    {
+        SCOPED_TRACE("a record not held by a shared_ptr is refused, not thrown over");
+        HttpRequest onTheStack([](const ResponsePtr&) {});
+        onTheStack.api = "charge/mall";
+        onTheStack.Post();
+        EXPECT_TRUE(ServerApiManager::uniqueAPIs.empty());
+    }
+    for (const bool inFlight : {false, true}) {
+        SCOPED_TRACE(inFlight ? "the dispatcher goes while the request is on the wire"
+                              : "the dispatcher is switched off while the request waits to go");
+        Next("kyc/status", {{"outcome", "delay"}, {"ms", 300}});
+        Probe probe;
+        auto r = probe.Make("kyc/status");
+        r->waitName = "kyc";
+        r->delayReq = inFlight ? 0 : 5;
+        r->Post();
+        world_->Frames(1);
+        EXPECT_TRUE(AnyIndicatorShown() == inFlight);
+        GameObject* dispatcher = ServerApiManager::Instance->gameObject();
+        if (inFlight)
+            engine.Destroy(dispatcher);
+        else
+            dispatcher->SetActive(false);
+        ASSERT_TRUE(Idle());
+        EXPECT_TRUE(probe.replies.empty());
+        EXPECT_FALSE(AnyIndicatorShown());
+        if (!inFlight) dispatcher->SetActive(true);
+    }
+}
+
 TEST_F(DispatchTest, TheDriverWaitsForTheNetworkAndTheDumpShowsIt) {
     Next("charge/mall", {{"outcome", "delay"}, {"ms", 400}});
     Probe probe;
