@@ -12,6 +12,7 @@
 #include "app/play_steps.h"
 #include "app/state_dump.h"
 #include "data/save_records.h"
+#include "payments/pay_center_manager.h"
 #include "platform/app_services.h"
 #include "platform/components.h"
 #include "platform/numbers.h"
@@ -245,7 +246,8 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         const auto busy = [this] {
             HttpClient* http = engine_.http();
-            return !ServerApiManager::uniqueAPIs.empty() || (http && http->InFlight() > 0);
+            return !ServerApiManager::uniqueAPIs.empty() || PayCenterManager::InFlightCount() > 0 ||
+                   (http && http->InFlight() > 0);
         };
         while (busy()) {
             if (std::chrono::steady_clock::now() >= limit) {

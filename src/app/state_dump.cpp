@@ -5,6 +5,7 @@
 #include "meta/audio_manager.h"
 #include "meta/more_heart_popup.h"
 #include "meta/select_level_controler.h"
+#include "payments/pay_center_manager.h"
 #include "play_ui/tutorial_control.h"
 #include "play_ui/ui_top_control.h"
 #include "server/server_api_manager.h"
@@ -112,6 +113,7 @@ nlohmann::ordered_json NetSection() {
     nlohmann::ordered_json net;
     net["inFlight"] = nlohmann::ordered_json::array();
     for (const std::string& api : ServerApiManager::uniqueAPIs) net["inFlight"].push_back(api);
+    for (const std::string& api : PayCenterManager::uniqueAPIs) net["inFlight"].push_back(api);
     net["waiting"] = nlohmann::ordered_json::array();
     if (WaittingUI* ui = WaittingUI::Instance.get())
         for (const std::string& name : ui->VisibleNames()) net["waiting"].push_back(name);

@@ -25,6 +25,10 @@ class AppServices {
     virtual void Quit() = 0;
     bool quitRequested() const { return quitRequested_; }
 
+    // The decimal separator of the device's culture, with which numbers become text; a phone
+    // set to a language that writes a decimal comma says ",". The desktop writes ".".
+    std::string decimalSeparator = ".";
+
     Event<> onForeground;
 
   protected:

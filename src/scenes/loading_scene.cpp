@@ -9,6 +9,7 @@
 #include "meta/load_scene_fading.h"
 #include "meta/scene_components.h"
 #include "meta/timer_control.h"
+#include "payments/pay_center_manager.h"
 #include "platform/animator.h"
 #include "platform/components.h"
 #include "platform/resources.h"
@@ -57,8 +58,8 @@ GameObject* MakeWaitingCell(Engine& engine, GameObject* parent) {
 }
 
 // The payment side's scene singletons: the settings object (its values from the operator's
-// settings file), the waiting indicators and the game-server dispatcher, in that order, so
-// the dispatcher starts with the settings in place.
+// settings file), the waiting indicators and the two dispatchers (game server, payment
+// centre), in that order, so the dispatchers start with the settings in place.
 void MakeServerObjects(Engine& engine) {
     const Settings& settings = engine.settings();
     auto* define = engine.CreateObject("FunctionDefine")->AddComponent<FunctionDefine>();
@@ -66,11 +67,16 @@ void MakeServerObjects(Engine& engine) {
     define->authKey = settings.Get("authKey");
     define->isOpenMessageEncrypt = settings.GetBool("isOpenMessageEncrypt", false);
     define->messageEncryptKey = settings.Get("messageEncryptKey");
+    define->payCenterAppKey = settings.Get("payCenterAppKey");
+    define->payCenterAppSecret = settings.Get("payCenterAppSecret");
+    define->buildCode = settings.Get("buildCode");
+    define->isPayCenter = settings.GetBool("isPayCenter", true);
 
     GameObject* canvas = MakeCanvas(engine, "WaittingUI", kWaitingCanvasOrder);
     canvas->AddComponent<WaittingUI>()->cellPrefab = MakeWaitingCell;
 
     engine.CreateObject("ServerApiManager")->AddComponent<ServerApiManager>();
+    engine.CreateObject("PayCenterManager")->AddComponent<PayCenterManager>();
 }
 
 void MakePersistentObjects(Engine& engine) {

@@ -10,13 +10,22 @@ namespace tf {
 
 class FunctionDefine : public InstanceMonoBase<FunctionDefine> {
   public:
-    // Base address of both services: the game server at + "/api".
+    // Base address of both services: the game server at + "/api", the payment centre at
+    // + "/api/v1".
     std::string payCenterUrl;
+    // The payment centre's application key (sent with every request) and the shared secret
+    // its signatures end with (never sent, never logged).
+    std::string payCenterAppKey;
+    std::string payCenterAppSecret;
     // Master switch of the game-server envelope encryption, and its key text.
     bool isOpenMessageEncrypt = false;
     std::string messageEncryptKey;
     // The game-server signing key text.
     std::string authKey;
+    // The build version the payment centre is told of.
+    std::string buildCode;
+    // PayPal through the payment centre (true) or through the game server.
+    bool isPayCenter = true;
     int userId = 0;
 
     static inline const std::vector<std::string> permissionStr = {

@@ -5,6 +5,7 @@
 #include "server/debug_log.h"
 #include "server/function_define.h"
 #include "server/helper_funcs.h"
+#include "server/http_helper.h"
 #include "server/waitting_ui.h"
 
 namespace tf {
@@ -12,41 +13,9 @@ namespace {
 
 const std::string kDashes(64, '-');
 
-const char* StateName(HttpState state) {
-    switch (state) {
-        case HttpState::Initial:
-            return "Initial";
-        case HttpState::Queued:
-            return "Queued";
-        case HttpState::Processing:
-            return "Processing";
-        case HttpState::Finished:
-            return "Finished";
-        case HttpState::Error:
-            return "Error";
-        case HttpState::Aborted:
-            return "Aborted";
-        case HttpState::ConnectionTimedOut:
-            return "ConnectionTimedOut";
-        case HttpState::TimedOut:
-            return "TimedOut";
-    }
-    return "Unknown";
-}
-
 // The code of a request that ended without an answer: minus its state, never-started as -3.
 int TransportCode(HttpState state) {
     return state == HttpState::Initial ? HttpRespCode::Initial : -static_cast<int>(state);
-}
-
-std::string ToRequestErrorString(const HttpResult& result) {
-    return std::string("result=") + StateName(result.state) +
-           ", error=" + (result.error.empty() ? "No Exception" : result.error) + "\n";
-}
-
-std::string ToHTTPResponseErrorString(const HttpResult& result) {
-    return "Request Successfully, but server error. Status Code: " + std::to_string(result.status) +
-           "-" + result.statusMessage + ", Text: " + result.body;
 }
 
 std::string JsonTextBlock(const std::string& text) {
@@ -105,21 +74,14 @@ std::string ServerApiManager::CheckUseEncryptData(HttpRequest& request) {
 }
 
 void ServerApiManager::ShowWaittingUI(const HttpRequest& request) {
-    WaittingUI* ui = WaittingUI::Instance.get();
-    if (!ui) return;
-    if (GameObject* parent = request.waitParentEx.get())
-        ui->Show(parent, request.waitDesc);
-    else if (!request.waitName.empty())
-        ui->Show(request.waitName, request.waitParent.get(), request.waitDesc);
+    if (WaittingUI* ui = WaittingUI::Instance.get())
+        ui->ShowForRequest(request.waitParentEx.get(), request.waitName, request.waitParent.get(),
+                           request.waitDesc);
 }
 
 void ServerApiManager::HideWaittingUI(const HttpRequest& request) {
-    WaittingUI* ui = WaittingUI::Instance.get();
-    if (!ui) return;
-    if (GameObject* parent = request.waitParentEx.get())
-        ui->Hide(parent->name());
-    else if (!request.waitName.empty())
-        ui->Hide(request.waitName);
+    if (WaittingUI* ui = WaittingUI::Instance.get())
+        ui->HideForRequest(request.waitParentEx.get(), request.waitName);
 }
 
 void ServerApiManager::Send(std::shared_ptr<HttpRequest> request) {
@@ -186,7 +148,7 @@ bool ServerApiManager::DoResponse(HttpRequest& request, const HttpResult& result
     if (noHandleResponseAPIs.count(api)) return true;
 
     if (result.state != HttpState::Finished) {
-        const std::string err = ToRequestErrorString(result);
+        const std::string err = HTTPHelper::ToRequestErrorString(result);
         DebugLog::LogWarning("HttpCall fail: api=【" + api + "】, error=" + err);
         if (request.CallOnceWhenError && request.repeat > 0) return false;
         CallBack(request, std::make_shared<Response>(TransportCode(result.state), err));
@@ -195,7 +157,7 @@ bool ServerApiManager::DoResponse(HttpRequest& request, const HttpResult& result
 
     ResponsePtr reply;
     std::string text;
-    if (result.status >= 200 && result.status < 300) {
+    if (HTTPHelper::IsSuccessStatus(result.status)) {
         text = result.body;
         if (request.zip && text.find('{') == std::string::npos)
             text = HelperFuncs::ZipDecompress(text);
@@ -210,9 +172,9 @@ bool ServerApiManager::DoResponse(HttpRequest& request, const HttpResult& result
         if (!reply)
             reply = std::make_shared<Response>(HttpRespCode::SerializeFailEx, "[" + api + "]");
     } else {
-        reply =
-            std::make_shared<Response>(HttpRespCode::HttpClientError,
-                                       "[" + api + "]: error=" + ToHTTPResponseErrorString(result));
+        reply = std::make_shared<Response>(
+            HttpRespCode::HttpClientError,
+            "[" + api + "]: error=" + HTTPHelper::ToHTTPResponseErrorString(result));
     }
 
     const int code = reply->code;

@@ -58,6 +58,21 @@ void WaittingUI::Hide(const std::string& name) {
     if (GameObject* node = it->second.node.get()) node->SetActive(false);
 }
 
+void WaittingUI::ShowForRequest(GameObject* parentEx, const std::string& name, GameObject* parent,
+                                const std::string& desc) {
+    if (parentEx)
+        Show(parentEx, desc);
+    else if (!name.empty())
+        Show(name, parent, desc);
+}
+
+void WaittingUI::HideForRequest(GameObject* parentEx, const std::string& name) {
+    if (parentEx)
+        Hide(parentEx->name());
+    else if (!name.empty())
+        Hide(name);
+}
+
 bool WaittingUI::HasOpenedUI() const {
     return !VisibleNames().empty();
 }

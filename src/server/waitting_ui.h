@@ -30,6 +30,12 @@ class WaittingUI : public InstanceMonoBase<WaittingUI> {
     // Keyed by the parent's name.
     void Show(GameObject* parent, const std::string& desc);
     void Hide(const std::string& name);
+    // The indicator of a running request, by the rules both clients share: keyed by the name
+    // of PARENTEX and placed under it when there is one, else NAME under PARENT; a request
+    // that names neither shows nothing.
+    void ShowForRequest(GameObject* parentEx, const std::string& name, GameObject* parent,
+                        const std::string& desc);
+    void HideForRequest(GameObject* parentEx, const std::string& name);
     bool HasOpenedUI() const;
     // The names of the visible indicators, for the state dump.
     std::vector<std::string> VisibleNames() const;

@@ -7,6 +7,7 @@
 #include "server/charge_messages.h"
 #include "server/sample_replies.h"
 #include "server/server_time_tool.h"
+#include "support/reply_mutation.h"
 
 namespace tf {
 namespace {
@@ -194,64 +195,12 @@ TEST(ChargeRecords, ExtraParamsGainTheDeviceFactsOnce) {
 // Replies damaged in every way a broken server or a hostile network could: each one comes back
 // as a record with a code, and whatever reads as success writes back out and reads again.
 TEST(ResponseMutation, DamagedRepliesNeverEscapeAsFailures) {
-    const std::vector<std::string> tokens = {
-        "null",
-        "1e400",
-        "-1e308",
-        "99999999999999999999",
-        "3000000000",
-        "-2147483649",
-        "1.5",
-        "\"x\"",
-        "[",
-        "{",
-        "]",
-        "}",
-        ",",
-        ":",
-        "\"\\uD800\"",
-        "\xff\xfe",
-        std::string(80, '['),
-        "true",
-        "{}",
-        "[]",
-        "0",
-        "-0",
-        "\"\\u0000\"",
-        "\"data\":null",
-    };
     std::mt19937 random(20260101);
     int failed = 0, read = 0;
     const auto& seeds = SampleReplies();
     for (int i = 0; i < 4000; ++i) {
         const auto& seed = seeds[random() % seeds.size()];
-        std::string text = seed.text;
-        const int edits = 1 + static_cast<int>(random() % 3);
-        for (int e = 0; e < edits && !text.empty(); ++e) {
-            const size_t at = random() % text.size();
-            switch (random() % 5) {
-                case 0:
-                    text[at] = static_cast<char>(random() % 256);
-                    break;
-                case 1:
-                    text.erase(at, 1 + random() % 8);
-                    break;
-                case 2:
-                    text.insert(at, tokens[random() % tokens.size()]);
-                    break;
-                case 3:
-                    text.resize(at);
-                    break;
-                default: {
-                    // A value swapped for another token: after a ':' up to the next ',' or '}'.
-                    const size_t colon = text.find(':', at);
-                    if (colon == std::string::npos) break;
-                    const size_t end = text.find_first_of(",}", colon);
-                    text.replace(colon + 1, end == std::string::npos ? 0 : end - colon - 1,
-                                 tokens[random() % tokens.size()]);
-                }
-            }
-        }
+        const std::string text = testing::Mutate(seed.text, random);
         ResponsePtr reply = ResponseParser::ToObjectEx(seed.api, text);
         ASSERT_NE(reply, nullptr) << text;
         if (reply->code == HttpRespCode::SerializeFail && !reply->error.empty()) {

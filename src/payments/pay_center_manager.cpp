@@ -1,0 +1,129 @@
+#include "payments/pay_center_manager.h"
+
+#include "payments/pay_center_response.h"
+#include "platform/engine.h"
+#include "server/debug_log.h"
+#include "server/function_define.h"
+#include "server/http_helper.h"
+#include "server/waitting_ui.h"
+
+namespace tf {
+namespace {
+
+// The name the warnings give the HTTP client's request.
+constexpr const char* kHttpCallName = "HttpCall";
+
+}  // namespace
+
+void PayCenterManager::_Awake() {
+    const FunctionDefine* settings = FunctionDefine::Instance.get();
+    APIURL = (settings ? settings->payCenterUrl : std::string()) + "/api/" + APIVersion;
+}
+
+void PayCenterManager::ResetForTests() {
+    uniqueAPIs.clear();
+    APIURL.clear();
+}
+
+void PayCenterManager::Post(std::shared_ptr<PayCenterRequest> request) {
+    PayCenterManager* manager = Instance.get();
+    if (!request || !manager || IsUniqued(*request)) return;
+    manager->StartCoroutine(manager->RequestRoutine(std::move(request)));
+}
+
+void PayCenterManager::Get(std::shared_ptr<PayCenterRequest> request) {
+    PayCenterManager* manager = Instance.get();
+    if (!request || !manager || IsUniqued(*request)) return;
+    request->isGet = true;
+    manager->StartCoroutine(manager->RequestRoutine(std::move(request)));
+}
+
+bool PayCenterManager::IsUniqued(const PayCenterRequest& request) {
+    return !uniqueAPIs.insert(request.api).second;
+}
+
+void PayCenterManager::ShowWaittingUI(const PayCenterRequest& request) {
+    if (WaittingUI* ui = WaittingUI::Instance.get())
+        ui->ShowForRequest(request.waitParentEx.get(), request.waitName(), request.waitParent.get(),
+                           request.waitDesc);
+}
+
+void PayCenterManager::HideWaittingUI(const PayCenterRequest& request) {
+    if (WaittingUI* ui = WaittingUI::Instance.get())
+        ui->HideForRequest(request.waitParentEx.get(), request.waitName());
+}
+
+Routine PayCenterManager::RequestRoutine(std::shared_ptr<PayCenterRequest> request) {
+    // Real time: the coin shop stops the game clock, and its purchases must still go out.
+    if (request->delayRe > 0) co_await WaitRealSeconds(request->delayRe);
+    --request->repeat;
+
+    HttpCall call;
+    const std::string url = APIURL + "/" + request->api;
+    if (request->isGet) {
+        call.method = HttpCall::Method::Get;
+        call.url = url + "?" + request->GenGetParams();
+    } else if (request->useRawData) {
+        call.method = HttpCall::Method::Post;
+        call.url = url;
+        call.headers.emplace_back("Content-Type", "application/json");
+        call.rawBody = request->GenPostJsonData();
+    } else {
+        call.method = HttpCall::Method::Post;
+        call.url = url;
+        request->SetRequestFields(call);
+    }
+    call.timeoutSeconds = request->timeout;
+
+    Ref<PayCenterManager> self(this);
+    auto finished = [self, request](const HttpResult& result) {
+        if (PayCenterManager* manager = self.get()) manager->OnRequestFinished(request, result);
+    };
+    if (HttpClient* client = engine().http()) {
+        client->Send(std::move(call), finished);
+    } else {
+        HttpResult none;
+        none.error = "no HTTP client";
+        Invoke([finished, none] { finished(none); }, 0);
+    }
+    ShowWaittingUI(*request);
+}
+
+void PayCenterManager::OnRequestFinished(const std::shared_ptr<PayCenterRequest>& request,
+                                         const HttpResult& result) {
+    HideWaittingUI(*request);
+    if (!DoResponse(*request, result) && request->repeat >= 1) StartCoroutine(DoRequest(request));
+}
+
+Routine PayCenterManager::DoRequest(std::shared_ptr<PayCenterRequest> request) {
+    ShowWaittingUI(*request);
+    uniqueAPIs.insert(request->api);
+    if (request->repeatSpace > 0) co_await WaitRealSeconds(request->repeatSpace);
+    StartCoroutine(RequestRoutine(std::move(request)));
+}
+
+bool PayCenterManager::DoResponse(PayCenterRequest& request, const HttpResult& result) {
+    const std::string& api = request.api;
+    uniqueAPIs.erase(api);
+    const std::string prefix = std::string("【PayCenter") + kHttpCallName + " fail " + api + "】:";
+
+    if (result.state != HttpState::Finished) {
+        DebugLog::LogWarning(prefix + HTTPHelper::ToRequestErrorString(result));
+        return false;
+    }
+    if (HTTPHelper::IsSuccessStatus(result.status)) {
+        DebugLog::Log(std::string(DebugLog::Deposit) + "【PayCenter Response " + api + "】 " +
+                      DebugLog::End + result.body);
+        if (request.OnResult) request.OnResult(result.body);
+        return true;
+    }
+    // The caller reads one failed reply in the centre's own form.
+    PayCenterResponse failed;
+    failed.status = 0;
+    failed.error = PayCenterResponse::Error{0, HTTPHelper::ToHTTPResponseErrorString(result)};
+    DebugLog::LogWarning(prefix + failed.error->error_msg);
+    if (request.OnResult) request.OnResult(failed.ToJson());
+    return true;
+}
+
+}  // namespace tf
