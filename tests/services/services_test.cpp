@@ -41,11 +41,16 @@ std::string WriteSettings(const std::filesystem::path& folder, const json& setti
     return file;
 }
 
+constexpr const char* kAppKey = "sandbox-app";
+constexpr const char* kAppSecret = "sandbox-paycentre-secret";
+
 json SandboxSettings() {
     return {{"authKey", kAuthKey},
             {"messageEncryptKey", kEncryptKey},
             {"isOpenMessageEncrypt", "true"},
-            {"payCenterUrl", "http://127.0.0.1:8787"}};
+            {"payCenterUrl", "http://127.0.0.1:8787"},
+            {"payCenterAppKey", kAppKey},
+            {"payCenterAppSecret", kAppSecret}};
 }
 
 // A reply as the game reads it: JSON, or Base64 of zlib of JSON when it has no "{".
@@ -431,6 +436,146 @@ TEST_F(ServicesTest, OrderIsSettledByWhereThePageEnded) {
     EXPECT_EQ(query(), 3) << "paid on the page";
 }
 
+// A payment-centre call as the game makes it: nonce, app key, user id and time stamp beside
+// PARAMS, signed with SECRET, as a form (or a GET query).
+httplib::Result PayCentreCall(httplib::Client& client, const std::string& path, ParamList params,
+                              bool get = false, const std::string& secret = kAppSecret,
+                              const std::string& appKey = kAppKey) {
+    params.insert(params.begin(), {{"nonce", "n0nce"},
+                                   {"app_key", appKey},
+                                   {"app_user_id", "12345"},
+                                   {"timestamp", "1700000000"}});
+    const std::string signature = PayCentreSignature(params, secret);
+    if (get) {
+        std::string query = "signature=" + signature;
+        for (const auto& [key, value] : params) query += "&" + key + "=" + value;
+        return client.Get("/api/v1/" + path + "?" + query);
+    }
+    httplib::Params fields(params.begin(), params.end());
+    fields.emplace("signature", signature);
+    return client.Post("/api/v1/" + path, fields);
+}
+
+TEST_F(ServicesTest, PaymentCentreChecksEverySignature) {
+    // MD5 of Base64("app_key") Base64("K") "&" Base64("timestamp") Base64("7") "&" "S", worked
+    // out on its own.
+    EXPECT_EQ(PayCentreSignature({{"timestamp", "7"}, {"app_key", "K"}, {"signature", "x"}}, "S"),
+              Md5HexLower("YXBwX2tleQ==Sw==&dGltZXN0YW1wNw==&S"));
+    const ParamList order = {{"app_order_id", "2026-1-1-1-123456-12345"},
+                             {"amount", "4.99"},
+                             {"callback_url", "http://"},
+                             {"currency", "USD"}};
+    struct Case {
+        const char* what;
+        httplib::Result res;
+        int status;
+    };
+    Case cases[] = {
+        {"signed", PayCentreCall(*client_, "payments/paypal", order), 1},
+        {"another secret", PayCentreCall(*client_, "payments/paypal", order, false, "guess"), 0},
+        {"another app key",
+         PayCentreCall(*client_, "payments/paypal", order, false, kAppSecret, "other"), 0},
+        {"unsigned",
+         client_->Post("/api/v1/payments/paypal", "app_key=sandbox-app",
+                       "application/x-www-form-urlencoded"),
+         0},
+    };
+    for (Case& c : cases) {
+        ASSERT_TRUE(c.res) << c.what;
+        const json reply = json::parse(c.res->body);
+        EXPECT_EQ(reply["status"], c.status) << c.what << ": " << c.res->body;
+        if (c.status == 0) {
+            EXPECT_EQ(reply["error"]["error_code"], 401) << c.what;
+        }
+    }
+    // A typed JSON body is checked by the text forms the game signed: True, 4.99.
+    ParamList typed = {
+        {"nonce", "n"},     {"app_key", kAppKey}, {"app_user_id", "1"}, {"app_order_id", "typed-1"},
+        {"amount", "4.99"}, {"express", "True"},  {"timestamp", "1"}};
+    json body = json::object();
+    body["nonce"] = "n";
+    body["app_key"] = kAppKey;
+    body["app_user_id"] = 1;
+    body["app_order_id"] = "typed-1";
+    body["amount"] = 4.99;
+    body["express"] = true;
+    body["timestamp"] = 1;
+    body["signature"] = PayCentreSignature(typed, kAppSecret);
+    auto json_res = client_->Post("/api/v1/payments/paypal", body.dump(), "application/json");
+    ASSERT_TRUE(json_res);
+    EXPECT_EQ(json::parse(json_res->body)["status"], 1) << json_res->body;
+    // An address the centre does not have answers 404 in the centre's own form.
+    auto unknown = PayCentreCall(*client_, "payments/nowhere", {});
+    ASSERT_TRUE(unknown);
+    EXPECT_EQ(unknown->status, 404);
+    EXPECT_EQ(json::parse(unknown->body)["status"], 0);
+    const json seen = Requests();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0]["path"], "v1/payments/paypal");
+    EXPECT_EQ(seen[0]["signatureOk"], true);
+}
+
+TEST_F(ServicesTest, PaymentCentreOrdersCompleteOrWaitOnTheirPage) {
+    // By default a launch completes: the order is paid at once.
+    json done = json::parse(
+        PayCentreCall(*client_, "payments/paypal", {{"app_order_id", "a-1"}, {"amount", "5"}})
+            ->body);
+    ASSERT_EQ(done["status"], 1);
+    EXPECT_EQ(done["data"]["step"], "complete");
+    const std::string first = done["data"]["order_no"];
+    auto query = [&](const std::string& orderNo) {
+        return json::parse(
+            PayCentreCall(*client_, "client/orders/query", {{"order_no", orderNo}}, true)->body);
+    };
+    json paid = query(first);
+    EXPECT_EQ(paid["status"], 1);
+    EXPECT_EQ(paid["data"]["status"], 3);
+    EXPECT_EQ(paid["data"]["amount"], "5");
+    EXPECT_EQ(paid["data"]["app_order_id"], "a-1");
+    EXPECT_EQ(query("PC0")["status"], 0);
+    // Launching the same app order again (a retry) gives the same order.
+    EXPECT_EQ(json::parse(PayCentreCall(*client_, "payments/paypal", {{"app_order_id", "a-1"}})
+                              ->body)["data"]["order_no"],
+              first);
+
+    // When a test asks, the launch waits on the pay page, whose buttons lead to the end marker.
+    for (const char* button : {"pay", "cancel"}) {
+        Next({{"path", "v1/payments/paypal"}, {"outcome", "webview"}});
+        json launch = json::parse(PayCentreCall(*client_, "payments/paypal",
+                                                {{"app_order_id", std::string("b-") + button}})
+                                      ->body);
+        ASSERT_EQ(launch["data"]["step"], "webview") << launch.dump();
+        const std::string orderNo = launch["data"]["order_no"];
+        const std::string url = launch["data"]["url"];
+        const std::string marker = launch["data"]["monitor"]["sub_string"][0];
+        ASSERT_EQ(url.rfind(services_.baseUrl(), 0), 0u) << url;
+        EXPECT_EQ(query(orderNo)["data"]["status"], 1);
+        const std::string page = url.substr(services_.baseUrl().size());
+        auto shown = client_->Get(page);
+        ASSERT_TRUE(shown);
+        EXPECT_NE(shown->body.find(">Pay</button>"), std::string::npos);
+        EXPECT_NE(shown->body.find(">Cancel</button>"), std::string::npos);
+        auto pressed = client_->Post(page + "/" + button, "", "application/x-www-form-urlencoded");
+        ASSERT_TRUE(pressed);
+        EXPECT_EQ(pressed->status, 303);
+        const std::string end = pressed->get_header_value("Location");
+        EXPECT_NE(end.find(marker), std::string::npos) << end;
+        EXPECT_EQ(client_->Get(end.substr(services_.baseUrl().size()))->status, 200);
+        EXPECT_EQ(query(orderNo)["data"]["status"], std::string(button) == "pay" ? 3 : 9);
+    }
+
+    // A query can be told which state to answer; the outcomes of the client tests.
+    Next({{"path", "v1/client/orders/query"}, {"outcome", "state"}, {"state", 2}});
+    EXPECT_EQ(query(first)["data"]["status"], 2);
+    EXPECT_EQ(query(first)["data"]["status"], 3);
+    Next({{"path", "v1/client/orders/query"},
+          {"outcome", "code"},
+          {"code", 0},
+          {"message", "busy"}});
+    EXPECT_EQ(query(first)["error"]["error_msg"], "busy");
+    EXPECT_FALSE(services_.SetNext({{"path", "x"}, {"outcome", "state"}}));
+}
+
 TEST_F(ServicesTest, LogHasOneLinePerRequestAndNoSecret) {
     TearDown();
     std::string log =
@@ -441,6 +586,7 @@ TEST_F(ServicesTest, LogHasOneLinePerRequestAndNoSecret) {
     for (std::string form : {"query", "form", "multipart", "json", "envelope"})
         Send("charge/create/", form, params);
     Send("charge/create/", "form", params, "another-key");
+    PayCentreCall(*client_, "pay/merchant", {{"group", "g"}});
     std::string signature = Signature(params, false, kAuthKey);
     EXPECT_EQ(services_.Stop(), 0) << "a clean stop on SIGTERM";
 
@@ -450,10 +596,10 @@ TEST_F(ServicesTest, LogHasOneLinePerRequestAndNoSecret) {
     const std::regex shape(R"(^\S+ (POST|GET) /api/charge/create/ code=-?\d+ status=\d+ \d+ms$)");
     while (std::getline(in, line)) {
         for (const char* secret :
-             {kAuthKey, kEncryptKey, signature.c_str(), "paypal", "1700000000"}) {
+             {kAuthKey, kEncryptKey, kAppSecret, signature.c_str(), "paypal", "1700000000"}) {
             EXPECT_EQ(line.find(secret), std::string::npos) << line;
         }
-        if (line.find("/api/") == std::string::npos) continue;
+        if (line.find("/api/charge") == std::string::npos) continue;
         ++apiLines;
         EXPECT_TRUE(std::regex_search(line, shape)) << line;
     }

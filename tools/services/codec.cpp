@@ -18,6 +18,10 @@ std::string Sha1HexLower(std::string_view text) {
     return crypto::HexLower(crypto::Sha1(text));
 }
 
+std::string Md5HexLower(std::string_view text) {
+    return crypto::HexLower(crypto::Md5(text));
+}
+
 bool ConstantTimeEquals(std::string_view a, std::string_view b) {
     return crypto::ConstantTimeEquals(a, b);
 }

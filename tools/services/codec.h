@@ -1,6 +1,6 @@
 #pragma once
 // The standard algorithms the sandbox game server needs to check and answer the game's
-// messages, on text: SHA-1, constant-time comparison, Base64, zlib and AES-CBC. The
+// messages, on text: SHA-1, MD5, constant-time comparison, Base64, zlib and AES-CBC. The
 // platform's crypto layer does the work; nothing here logs what it is given.
 #include <cstddef>
 #include <optional>
@@ -11,6 +11,9 @@ namespace tf::services {
 
 // SHA-1 of the bytes of TEXT as 40 lowercase hexadecimal digits.
 std::string Sha1HexLower(std::string_view text);
+
+// MD5 of the bytes of TEXT as 32 lowercase hexadecimal digits.
+std::string Md5HexLower(std::string_view text);
 
 // Equal texts, compared in time that does not depend on where they differ.
 bool ConstantTimeEquals(std::string_view a, std::string_view b);

@@ -12,7 +12,7 @@ constexpr std::size_t kMaxRequestsKept = 1000;
 constexpr int kMaxCount = 1000;
 constexpr int kMaxDelayMs = 60000;
 
-constexpr std::array<std::pair<Outcome::Kind, const char*>, 7> kNames{{
+constexpr std::array<std::pair<Outcome::Kind, const char*>, 9> kNames{{
     {Outcome::Kind::Code, "code"},
     {Outcome::Kind::Status, "status"},
     {Outcome::Kind::Delay, "delay"},
@@ -20,6 +20,8 @@ constexpr std::array<std::pair<Outcome::Kind, const char*>, 7> kNames{{
     {Outcome::Kind::Garbage, "garbage"},
     {Outcome::Kind::Gzip, "gzip"},
     {Outcome::Kind::Declined, "declined"},
+    {Outcome::Kind::Webview, "webview"},
+    {Outcome::Kind::State, "state"},
 }};
 
 // An integer member within [LOW, HIGH], FALLBACK when absent; nothing when it is not one.
@@ -58,7 +60,9 @@ bool Control::SetNext(const nlohmann::json& request, std::string& error) {
         return kind != request.end() && kind->is_string() && *kind == entry.second;
     });
     if (named == kNames.end()) {
-        error = "\"outcome\" must be one of code, status, delay, drop, garbage, gzip, declined";
+        error =
+            "\"outcome\" must be one of code, status, delay, drop, garbage, gzip, declined, "
+            "webview, state";
         return false;
     }
     queued.outcome.kind = named->first;
@@ -66,10 +70,15 @@ bool Control::SetNext(const nlohmann::json& request, std::string& error) {
     auto code = IntMember(request, "code", 0, INT32_MIN, INT32_MAX);
     auto status = IntMember(request, "status", 500, 100, 599);
     auto delay = IntMember(request, "ms", 20000, 0, kMaxDelayMs);
-    if (!count || !code || !status || !delay) {
+    auto state = IntMember(request, "state", 0, 0, 99);
+    if (!count || !code || !status || !delay || !state) {
         error =
-            "\"count\" (1-1000), \"code\", \"status\" (100-599) and \"ms\" (0-60000) "
-            "must be integers in range";
+            "\"count\" (1-1000), \"code\", \"status\" (100-599), \"ms\" (0-60000) and "
+            "\"state\" (0-99) must be integers in range";
+        return false;
+    }
+    if (queued.outcome.kind == Outcome::Kind::State && !request.contains("state")) {
+        error = "the outcome \"state\" needs a \"state\"";
         return false;
     }
     if (queued.outcome.kind == Outcome::Kind::Code && !request.contains("code")) {
@@ -80,6 +89,7 @@ bool Control::SetNext(const nlohmann::json& request, std::string& error) {
     queued.outcome.code = *code;
     queued.outcome.status = *status;
     queued.outcome.delayMs = *delay;
+    queued.outcome.state = *state;
     if (auto message = request.find("message"); message != request.end() && message->is_string()) {
         queued.outcome.message = message->get<std::string>();
     }

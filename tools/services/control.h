@@ -3,16 +3,23 @@
 //
 //   POST /control/next     {"path": "charge/mall", "outcome": "code", "code": 1204, "count": 1}
 //       Sets how the next COUNT requests (default 1, at most 1000) to PATH are answered. PATH
-//       is the address below "/api/" ("charge/mall", "charge/create/"), or "*" for any path
-//       that has no outcome of its own. Outcomes queue up per path in the order they are set,
+//       is the address below "/api/" ("charge/mall", "charge/create/"; the payment centre's
+//       are "v1/payments/paypal", "v1/client/orders/query"), or "*" for any path that has no
+//       outcome of its own. Outcomes queue up per path in the order they are set,
 //       so "two time-outs, then a normal answer" is two calls. OUTCOME is one of
-//         "code"      the reply envelope with result code CODE (and MESSAGE when given)
+//         "code"      the reply envelope with result code CODE (and MESSAGE when given); on
+//                     a payment-centre path, a reply whose "status" is CODE (with an error
+//                     of that code and MESSAGE unless CODE is 1)
 //         "status"    HTTP status STATUS (default 500) with a short text body
 //         "delay"     wait MS milliseconds (default 20000, at most 60000), then answer as usual
 //         "drop"      the status line and headers, then the connection is closed mid-reply
 //         "garbage"   HTTP 200 with a body that is neither JSON nor Base64
 //         "gzip"      the usual answer, compressed as for "gz_compress" = 1 even when not asked
 //         "declined"  the usual answer, but the payer declined: the order is not paid
+//         "webview"   payment centre: a launch answers with step "webview", the pay page's
+//                     address and its end markers instead of "complete"
+//         "state"     payment centre: an order query answers with order state STATE (an
+//                     integer: 0 created, 1 paying, 2 failed, 3 paid, 9 cancelled, …)
 //       A request to an outcome's path takes it whether or not its signature matched.
 //       Answers {"ok": true}, or 400 with {"ok": false, "error": …}.
 //   GET /control/requests  {"requests": [ … ]}: what arrived, oldest first (the last 1000):
@@ -33,11 +40,12 @@
 namespace tf::services {
 
 struct Outcome {
-    enum class Kind { Code, Status, Delay, Drop, Garbage, Gzip, Declined };
+    enum class Kind { Code, Status, Delay, Drop, Garbage, Gzip, Declined, Webview, State };
     Kind kind = Kind::Code;
     int code = 0;
     int status = 500;
     int delayMs = 20000;
+    int state = 0;
     std::string message;
 };
 

@@ -1,5 +1,7 @@
 #include "game_server.h"
 
+#include "pay_page.h"
+
 #include <array>
 #include <charconv>
 #include <cstdio>
@@ -63,38 +65,6 @@ bool IsPlainName(const std::string& name) {
         if (!ok) return false;
     }
     return true;
-}
-
-std::string Money(double amount) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", amount);
-    return text;
-}
-
-std::string HtmlEscape(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&#39;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 ApiReply Ok(nlohmann::ordered_json data) {
@@ -406,23 +376,9 @@ std::optional<std::string> GameServer::PayPage(const std::string& orderId) {
     auto it = orders_.find(orderId);
     if (it == orders_.end()) return std::nullopt;
     const Order& order = it->second;
-    std::string id = HtmlEscape(order.id);
-    std::string settled = order.state == OrderState::Created ? "" : "<p>This order is settled.</p>";
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
-           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-           "<title>Tenfold sandbox payment</title><style>"
-           "body{font-family:sans-serif;background:#2b2d6e;color:#fff;text-align:center;"
-           "padding:2em}button{font-size:1.4em;padding:.6em 2.4em;margin:.4em;border:0;"
-           "border-radius:.6em}#pay{background:#009E73;color:#fff}#cancel{background:#ddd}"
-           "</style></head><body><h1>Sandbox payment</h1><p>Order " +
-           id + "</p><p class=\"amount\">$" + Money(order.amount) + " for " +
-           std::to_string(order.coins) + " coins</p>" + settled +
-           "<form method=\"post\" action=\"/sandbox/pay/" + id +
-           "/pay\"><button id=\"pay\" type=\"submit\">Pay</button></form>"
-           "<form method=\"post\" action=\"/sandbox/pay/" +
-           id +
-           "/cancel\"><button id=\"cancel\" type=\"submit\">Cancel</button></form>"
-           "<p><small>No money moves: this is the local sandbox.</small></p></body></html>";
+    return PayPageHtml(order.id,
+                       "$" + Money(order.amount) + " for " + std::to_string(order.coins) + " coins",
+                       order.state != OrderState::Created, "/sandbox/pay/" + order.id);
 }
 
 std::optional<std::string> GameServer::FinishOnPage(const std::string& orderId, bool paid) {

@@ -33,7 +33,8 @@ void Usage() {
                  "  --port N        listen on 127.0.0.1:N (0: any free port; default: the port\n"
                  "                  of payCenterUrl in the settings, else %d)\n"
                  "  --config FILE   the settings file (authKey, messageEncryptKey,\n"
-                 "                  isOpenMessageEncrypt, payCenterUrl)\n"
+                 "                  isOpenMessageEncrypt, payCenterUrl, payCenterAppKey,\n"
+                 "                  payCenterAppSecret)\n"
                  "  --log FILE      append one line per request to FILE (default: stderr)\n"
                  "  --exit-after S  stop by itself after S seconds\n",
                  kDefaultPort);

@@ -34,6 +34,8 @@ bool LoadServiceConfig(const std::string& file, ServiceConfig& config, std::stri
     config.messageEncryptKey = Text(settings, "messageEncryptKey");
     config.isOpenMessageEncrypt = Text(settings, "isOpenMessageEncrypt") == "true";
     config.payCenterUrl = Text(settings, "payCenterUrl");
+    config.payCenterAppKey = Text(settings, "payCenterAppKey");
+    config.payCenterAppSecret = Text(settings, "payCenterAppSecret");
     if (config.authKey.empty()) {
         error = "the settings file " + file + " has no authKey";
         return false;

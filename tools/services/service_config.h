@@ -1,7 +1,8 @@
 #pragma once
 // The settings the local services read from the game's settings file: the signing key, the
-// envelope switch and key, and the base address the game is pointed at (its port is where the
-// services listen unless told otherwise). Secrets stay in this record and are never logged.
+// envelope switch and key, the payment centre's app key and secret, and the base address the
+// game is pointed at (its port is where the services listen unless told otherwise). Secrets
+// stay in this record and are never logged.
 #include <string>
 
 namespace tf::services {
@@ -11,6 +12,9 @@ struct ServiceConfig {
     std::string messageEncryptKey;
     bool isOpenMessageEncrypt = false;
     std::string payCenterUrl;
+    // The payment centre's application key and signing secret.
+    std::string payCenterAppKey;
+    std::string payCenterAppSecret;
 };
 
 // Reads FILE (one JSON object; values are strings, "true"/"false" for the switch). False, with

@@ -1,11 +1,13 @@
 #include "services.h"
 
+#include <charconv>
 #include <chrono>
 #include <ctime>
 #include <thread>
 #include <utility>
 
 #include "codec.h"
+#include "pay_page.h"
 #include "signing.h"
 
 namespace tf::services {
@@ -105,7 +107,9 @@ int Services::Bind(int port) {
     int bound = port == 0 ? server_.bind_to_any_port("127.0.0.1")
                           : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
     if (bound <= 0) return 0;
-    gameServer_ = std::make_unique<GameServer>("http://127.0.0.1:" + std::to_string(bound));
+    const std::string base = "http://127.0.0.1:" + std::to_string(bound);
+    gameServer_ = std::make_unique<GameServer>(base);
+    payCentre_ = std::make_unique<PayCentre>(base);
     Routes();
     return bound;
 }
@@ -147,19 +151,6 @@ void Services::LogRequest(const httplib::Request& req, const std::string& code,
 }
 
 void Services::Routes() {
-    // The payment centre answers here, on the game server's base address, once it is built;
-    // until then its addresses are "not found" in the payment centre's own reply form.
-    auto payCentre = [this](const httplib::Request& req, httplib::Response& res) {
-        auto start = Clock::now();
-        SetJson(res, 404,
-                {{"info", ""},
-                 {"status", 0},
-                 {"error", {{"error_code", 404}, {"error_msg", "no payment centre here yet"}}}});
-        LogRequest(req, "-", "404", MsSince(start));
-    };
-    server_.Get(R"(/api/v1(/.*)?)", payCentre);
-    server_.Post(R"(/api/v1(/.*)?)", payCentre);
-
     auto api = [this](const httplib::Request& req, httplib::Response& res) {
         AnswerApi(req, res, req.matches[1]);
     };
@@ -187,12 +178,35 @@ void Services::Routes() {
                      }
                      LogRequest(req, "-", std::to_string(res.status), MsSince(start));
                  });
+    // The payment centre's pages: the end page first, since it would also read as an order.
+    server_.Get(PayCentre::kEndMarker, [this](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(FinishedPageHtml(), kHtml);
+        LogRequest(req, "-", "200", 0);
+    });
+    server_.Get(R"(/sandbox/paycentre/([A-Za-z0-9_-]+))",
+                [this](const httplib::Request& req, httplib::Response& res) {
+                    std::optional<std::string> page = payCentre_->PayPage(req.matches[1]);
+                    res.status = page ? 200 : 404;
+                    res.set_content(page.value_or("No such order."), page ? kHtml : kText);
+                    LogRequest(req, "-", std::to_string(res.status), 0);
+                });
+    // The buttons post; a page moved to the same address (a link, the driver's web_go) pays too.
+    auto payCentreFinish = [this](const httplib::Request& req, httplib::Response& res) {
+        std::optional<std::string> next =
+            payCentre_->FinishOnPage(req.matches[1], req.matches[2] == "pay");
+        if (next) {
+            res.set_redirect(*next, 303);
+        } else {
+            res.status = 404;
+            res.set_content("No such order.", kText);
+        }
+        LogRequest(req, "-", std::to_string(res.status), 0);
+    };
+    server_.Get(R"(/sandbox/paycentre/([A-Za-z0-9_-]+)/(pay|cancel))", payCentreFinish);
+    server_.Post(R"(/sandbox/paycentre/([A-Za-z0-9_-]+)/(pay|cancel))", payCentreFinish);
+
     server_.Get("/sandbox/end", [this](const httplib::Request& req, httplib::Response& res) {
-        res.set_content(
-            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Payment finished"
-            "</title></head><body style=\"font-family:sans-serif;text-align:center\">"
-            "<h1>Payment finished</h1><p>You can go back to the game.</p></body></html>",
-            kHtml);
+        res.set_content(FinishedPageHtml(), kHtml);
         LogRequest(req, "-", "200", 0);
     });
 
@@ -226,7 +240,42 @@ void Services::Routes() {
     server_.Post(".*", notFound);
 }
 
-Services::ApiCall Services::ReadCall(const httplib::Request& req) const {
+namespace {
+
+// A JSON member's text as the game signed it: the payment centre's bodies are typed, so
+// booleans are "True" and "False" and numbers their shortest decimal form.
+std::string TypedMemberText(const nlohmann::json& value) {
+    if (value.is_string()) return value.get<std::string>();
+    if (value.is_boolean()) return value.get<bool>() ? "True" : "False";
+    if (value.is_number_float()) {
+        char buffer[48];
+        const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value.get<double>());
+        if (ec == std::errc{}) return std::string(buffer, end);
+    }
+    return value.dump();
+}
+
+}  // namespace
+
+bool Services::PayCentreSignatureOk(const ParamList& params, const std::string& claimed,
+                                    std::string& why) const {
+    // Without a secret of its own the centre would take any signature made with an empty one.
+    if (config_.payCenterAppSecret.empty() || config_.payCenterAppKey.empty()) {
+        why = "the payment centre has no app key or secret in its settings";
+        return false;
+    }
+    if (!ConstantTimeEquals(FindParam(params, "app_key").value_or(""), config_.payCenterAppKey)) {
+        why = "unknown app_key";
+        return false;
+    }
+    if (!ConstantTimeEquals(PayCentreSignature(params, config_.payCenterAppSecret), claimed)) {
+        why = "signature mismatch";
+        return false;
+    }
+    return true;
+}
+
+Services::ApiCall Services::ReadCall(const httplib::Request& req, bool payCentre) const {
     ApiCall call;
     std::optional<std::string> claimed;
     auto take = [&](std::string key, std::string value) {
@@ -264,7 +313,7 @@ Services::ApiCall Services::ReadCall(const httplib::Request& req) const {
     } else if (StartsWith(req.get_header_value("Content-Type"), "application/json")) {
         call.form = "json";
         nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
-        if (body.is_object() && body.contains("encrypted")) {
+        if (!payCentre && body.is_object() && body.contains("encrypted")) {
             call.form = "envelope";
             if (!config_.isOpenMessageEncrypt) {
                 call.why = "encrypted messages are switched off";
@@ -290,7 +339,11 @@ Services::ApiCall Services::ReadCall(const httplib::Request& req) const {
         }
         for (const auto& [key, value] : body.items()) {
             if (value.is_null()) continue;
-            take(key, value.is_string() ? value.get<std::string>() : value.dump());
+            if (payCentre) {
+                take(key, TypedMemberText(value));
+            } else {
+                take(key, value.is_string() ? value.get<std::string>() : value.dump());
+            }
         }
     } else {
         call.form = "form";
@@ -302,6 +355,10 @@ Services::ApiCall Services::ReadCall(const httplib::Request& req) const {
         call.why = "no signature";
         return call;
     }
+    if (payCentre) {
+        call.signatureOk = PayCentreSignatureOk(call.params, *claimed, call.why);
+        return call;
+    }
     call.signatureOk = ConstantTimeEquals(Signature(call.params, isGet, config_.authKey), *claimed);
     if (!call.signatureOk) call.why = "signature mismatch";
     return call;
@@ -310,7 +367,8 @@ Services::ApiCall Services::ReadCall(const httplib::Request& req) const {
 void Services::AnswerApi(const httplib::Request& req, httplib::Response& res,
                          const std::string& path) {
     auto start = Clock::now();
-    ApiCall call = ReadCall(req);
+    const bool payCentre = path == "v1" || StartsWith(path, "v1/");
+    ApiCall call = ReadCall(req, payCentre);
     std::optional<Outcome> outcome = control_.TakeNext(path);
     auto is = [&](Outcome::Kind kind) { return outcome && outcome->kind == kind; };
 
@@ -328,6 +386,24 @@ void Services::AnswerApi(const httplib::Request& req, httplib::Response& res,
     } else if (is(Outcome::Kind::Garbage)) {
         res.status = 200;
         res.set_content("%%% sandbox garbage: no reply here %%%", kText);
+    } else if (payCentre) {
+        PayCentreReply reply;
+        if (call.malformed || !call.signatureOk) {
+            reply = {200, PayCentreFailed(call.malformed ? 400 : 401, call.why)};
+        } else {
+            PayCentre::Asked asked;
+            asked.webview = is(Outcome::Kind::Webview);
+            asked.declined = is(Outcome::Kind::Declined);
+            if (is(Outcome::Kind::State)) asked.state = outcome->state;
+            if (is(Outcome::Kind::Code)) {
+                asked.status = outcome->code;
+                asked.message = outcome->message;
+            }
+            reply = payCentre_->Answer(path == "v1" ? "" : path.substr(3), call.params, asked);
+        }
+        code = reply.body["status"];
+        res.status = reply.httpStatus;
+        res.set_content(reply.body.dump(), kJson);
     } else {
         ApiReply reply;
         if (is(Outcome::Kind::Code)) {

@@ -1,7 +1,7 @@
 #pragma once
-// The local services on one loopback port: the sandbox game server below "/api", the place of
-// the payment centre below "/api/v1", the sandbox pay pages below "/sandbox", and the test
-// control below "/control" (see control.h). One log line per request; no secret is logged.
+// The local services on one loopback port: the sandbox game server below "/api", the sandbox
+// payment centre below "/api/v1", the sandbox pay pages below "/sandbox", and the test control
+// below "/control" (see control.h). One log line per request; no secret is logged.
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
@@ -13,6 +13,7 @@
 
 #include "control.h"
 #include "game_server.h"
+#include "pay_centre.h"
 #include "service_config.h"
 
 namespace tf::services {
@@ -48,8 +49,13 @@ class Services {
     struct ApiCall;
 
     void Routes();
+    // PATH is below "/api/"; the payment centre's paths start with "v1/".
     void AnswerApi(const httplib::Request& req, httplib::Response& res, const std::string& path);
-    ApiCall ReadCall(const httplib::Request& req) const;
+    // The parameters of REQ and whether they are signed as the game server (or, for
+    // PAYCENTRE, the payment centre) checks them.
+    ApiCall ReadCall(const httplib::Request& req, bool payCentre) const;
+    bool PayCentreSignatureOk(const ParamList& params, const std::string& claimed,
+                              std::string& why) const;
     // Waits MS milliseconds unless the services stop first.
     void Sleep(int ms);
     // One line for a request: method, path, result code ("-" for none), status, time taken.
@@ -61,6 +67,7 @@ class Services {
     httplib::Server server_;
     Control control_;
     std::unique_ptr<GameServer> gameServer_;
+    std::unique_ptr<PayCentre> payCentre_;
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;
     std::atomic<bool> stopping_{false};

@@ -58,6 +58,21 @@ std::string Signature(const ParamList& params, bool isGet, std::string_view auth
     return Sha1HexLower(signedText);
 }
 
+std::string PayCentreSignature(const ParamList& params, std::string_view secret) {
+    ParamList sorted = params;
+    std::erase_if(sorted, [](const auto& p) { return p.first == "signature"; });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::string text;
+    for (const auto& [key, value] : sorted) {
+        text += Base64Encode(key);
+        text += Base64Encode(value);
+        text += '&';
+    }
+    text += secret;
+    return Md5HexLower(text);
+}
+
 std::string EnvelopeSignature(std::string_view encrypted, std::string_view timestamp,
                               std::string_view authKey) {
     std::string signedText = "encrypted=";

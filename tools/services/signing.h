@@ -26,6 +26,11 @@ std::string CanonicalText(ParamList params, bool isGet);
 // The signature of PARAMS: lowercase SHA-1 of the canonical text followed by AUTHKEY.
 std::string Signature(const ParamList& params, bool isGet, std::string_view authKey);
 
+// The payment centre's signature of PARAMS: lowercase MD5 of, for every parameter sorted by
+// key (byte order; equal keys keep their order), Base64 of the key, Base64 of the value and
+// "&", followed by the app SECRET. "signature" itself is left out.
+std::string PayCentreSignature(const ParamList& params, std::string_view secret);
+
 // The signature of an envelope: over "encrypted=E&timestamp=T" followed by AUTHKEY.
 std::string EnvelopeSignature(std::string_view encrypted, std::string_view timestamp,
                               std::string_view authKey);

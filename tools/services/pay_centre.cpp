@@ -1,0 +1,165 @@
+#include "pay_centre.h"
+
+#include <ctime>
+
+#include "pay_page.h"
+
+namespace tf::services {
+namespace {
+
+// Order states as the game reads them.
+constexpr int kCreat = 0;
+constexpr int kPaying = 1;
+constexpr int kPayFailed = 2;
+constexpr int kPaySuccess = 3;
+constexpr int kPayCancel = 9;
+
+constexpr int kMissingParameter = 400;
+constexpr int kNoSuchOrder = 404;
+
+// What the game may send as an order id or amount: plain text of a sane length.
+bool IsPlainValue(const std::string& text, std::size_t maxSize) {
+    if (text.empty() || text.size() > maxSize) return false;
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7f) return false;
+    return true;
+}
+
+std::string NowUtc() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return text;
+}
+
+nlohmann::ordered_json Ok(nlohmann::ordered_json data) {
+    return {{"info", ""}, {"status", 1}, {"data", std::move(data)}};
+}
+
+}  // namespace
+
+nlohmann::ordered_json PayCentreFailed(int code, const std::string& message) {
+    return {{"info", ""}, {"status", 0}, {"error", {{"error_code", code}, {"error_msg", message}}}};
+}
+
+PayCentreReply PayCentre::Answer(const std::string& path, const ParamList& params,
+                                 const Asked& asked) {
+    if (asked.status) {
+        if (*asked.status == 1) return {200, {{"info", ""}, {"status", 1}}};
+        return {200, PayCentreFailed(*asked.status,
+                                     asked.message.empty() ? "sandbox outcome" : asked.message)};
+    }
+    if (path == "payments/paypal") return Launch("paypal", params, asked);
+    if (path == "payments/credit_card") return Launch("credit_card", params, asked);
+    if (path == "payments/apple_pay") return Launch("apple_pay", params, asked);
+    if (path == "client/orders/query") return Query(params, asked);
+    if (path == "pay/merchant") return Merchant(params);
+    return {404, PayCentreFailed(404, "no such payment-centre operation")};
+}
+
+PayCentreReply PayCentre::Launch(const std::string& channel, const ParamList& params,
+                                 const Asked& asked) {
+    const std::string appOrderId = FindParam(params, "app_order_id").value_or("");
+    if (!IsPlainValue(appOrderId, 128))
+        return {200, PayCentreFailed(kMissingParameter, "app_order_id is missing")};
+    std::lock_guard lock(mutex_);
+    // A launch sent again for the same app order (a retry whose first answer was lost) gets
+    // the order it made the first time, never a second one.
+    Order* order = nullptr;
+    if (auto known = byAppOrderId_.find(appOrderId); known != byAppOrderId_.end()) {
+        order = &orders_[known->second];
+    } else {
+        Order made;
+        made.orderNo = "PC" + std::to_string(nextOrder_++);
+        made.appOrderId = appOrderId;
+        made.channel = channel;
+        const std::string amount = FindParam(params, "amount").value_or("0");
+        made.amount = IsPlainValue(amount, 32) ? amount : "0";
+        made.currency = FindParam(params, "currency").value_or("USD");
+        made.state = kCreat;
+        made.createdAt = NowUtc();
+        byAppOrderId_[appOrderId] = made.orderNo;
+        order = &(orders_[made.orderNo] = made);
+    }
+    nlohmann::ordered_json data = {{"step", "complete"},
+                                   {"order_no", order->orderNo},
+                                   {"app_order_id", order->appOrderId},
+                                   {"url", ""},
+                                   {"status", order->state},
+                                   {"monitor", {{"sub_string", nlohmann::ordered_json::array()}}}};
+    if (order->state == kCreat) {
+        if (asked.webview) {
+            order->state = kPaying;
+        } else {
+            order->state = asked.declined ? kPayFailed : kPaySuccess;
+            order->payAt = asked.declined ? "" : NowUtc();
+        }
+    }
+    // An order on its page stays there until the payer is done with it.
+    if (order->state == kPaying) {
+        data["step"] = "webview";
+        data["url"] = PageUrl(order->orderNo);
+        data["monitor"]["sub_string"] = {kEndMarker};
+    }
+    data["status"] = order->state;
+    return {200, Ok(std::move(data))};
+}
+
+PayCentreReply PayCentre::Query(const ParamList& params, const Asked& asked) {
+    const std::string orderNo = FindParam(params, "order_no").value_or("");
+    std::lock_guard lock(mutex_);
+    auto it = orders_.find(orderNo);
+    if (it == orders_.end()) return {200, PayCentreFailed(kNoSuchOrder, "no such order")};
+    return {200, Ok(OrderData(it->second, asked.state.value_or(it->second.state)))};
+}
+
+PayCentreReply PayCentre::Merchant(const ParamList& params) const {
+    return {200, Ok({{"id", 1},
+                     {"merchant_id", "sandbox-merchant"},
+                     {"gateway", "sandbox"},
+                     {"group", FindParam(params, "group").value_or("")}})};
+}
+
+nlohmann::ordered_json PayCentre::OrderData(const Order& order, int state) const {
+    return {{"request_id", "req-" + order.orderNo},
+            {"order_no", order.orderNo},
+            {"app_order_id", order.appOrderId},
+            {"currency", order.currency},
+            {"amount", order.amount},
+            {"fee", "0.00"},
+            {"net_amount", order.amount},
+            {"status", state},
+            {"created_at", order.createdAt},
+            {"pay_at", order.payAt}};
+}
+
+std::string PayCentre::PageUrl(const std::string& orderNo) const {
+    return baseUrl_ + "/sandbox/paycentre/" + orderNo;
+}
+
+std::optional<std::string> PayCentre::PayPage(const std::string& orderNo) {
+    std::lock_guard lock(mutex_);
+    auto it = orders_.find(orderNo);
+    if (it == orders_.end()) return std::nullopt;
+    const Order& order = it->second;
+    const bool settled = order.state != kCreat && order.state != kPaying;
+    return PayPageHtml(order.orderNo, order.amount + " " + order.currency + " by " + order.channel,
+                       settled, "/sandbox/paycentre/" + order.orderNo);
+}
+
+std::optional<std::string> PayCentre::FinishOnPage(const std::string& orderNo, bool paid) {
+    std::lock_guard lock(mutex_);
+    auto it = orders_.find(orderNo);
+    if (it == orders_.end()) return std::nullopt;
+    Order& order = it->second;
+    if (order.state == kCreat || order.state == kPaying) {
+        order.state = paid ? kPaySuccess : kPayCancel;
+        if (paid) order.payAt = NowUtc();
+    }
+    const char* result = order.state == kPaySuccess ? "paid" : "cancelled";
+    return baseUrl_ + kEndMarker + "?order_no=" + order.orderNo + "&result=" + result;
+}
+
+}  // namespace tf::services
