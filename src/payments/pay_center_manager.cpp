@@ -58,34 +58,12 @@ Routine PayCenterManager::RequestRoutine(std::shared_ptr<PayCenterRequest> reque
     if (request->delayRe > 0) co_await WaitRealSeconds(request->delayRe);
     --request->repeat;
 
-    HttpCall call;
-    const std::string url = APIURL + "/" + request->api;
-    if (request->isGet) {
-        call.method = HttpCall::Method::Get;
-        call.url = url + "?" + request->GenGetParams();
-    } else if (request->useRawData) {
-        call.method = HttpCall::Method::Post;
-        call.url = url;
-        call.headers.emplace_back("Content-Type", "application/json");
-        call.rawBody = request->GenPostJsonData();
-    } else {
-        call.method = HttpCall::Method::Post;
-        call.url = url;
-        request->SetRequestFields(call);
-    }
-    call.timeoutSeconds = request->timeout;
-
+    HttpCall call = HTTPHelper::BuildCall(*request, APIURL + "/" + request->api,
+                                          [](PayCenterRequest& r) { return r.GenPostJsonData(); });
     Ref<PayCenterManager> self(this);
-    auto finished = [self, request](const HttpResult& result) {
+    HTTPHelper::Send(*this, std::move(call), [self, request](const HttpResult& result) {
         if (PayCenterManager* manager = self.get()) manager->OnRequestFinished(request, result);
-    };
-    if (HttpClient* client = engine().http()) {
-        client->Send(std::move(call), finished);
-    } else {
-        HttpResult none;
-        none.error = "no HTTP client";
-        Invoke([finished, none] { finished(none); }, 0);
-    }
+    });
     ShowWaittingUI(*request);
 }
 

@@ -1,5 +1,7 @@
 #include "server/http_helper.h"
 
+#include "platform/engine.h"
+
 namespace tf {
 
 const char* HTTPHelper::StateName(HttpState state) {
@@ -32,6 +34,17 @@ std::string HTTPHelper::ToRequestErrorString(const HttpResult& result) {
 std::string HTTPHelper::ToHTTPResponseErrorString(const HttpResult& result) {
     return "Request Successfully, but server error. Status Code: " + std::to_string(result.status) +
            "-" + result.statusMessage + ", Text: " + result.body;
+}
+
+void HTTPHelper::Send(Behaviour& owner, HttpCall call,
+                      std::function<void(const HttpResult&)> finished) {
+    if (HttpClient* client = owner.engine().http()) {
+        client->Send(std::move(call), std::move(finished));
+        return;
+    }
+    HttpResult none;
+    none.error = "no HTTP client";
+    owner.Invoke([finished, none] { finished(none); }, 0);
 }
 
 }  // namespace tf

@@ -94,36 +94,13 @@ Routine ServerApiManager::RequestRoutine(std::shared_ptr<HttpRequest> request) {
     if (request->delayReq > 0) co_await WaitRealSeconds(request->delayReq);
     --request->repeat;
 
-    HttpCall call;
-    const std::string url = GSAPIURL + "/" + request->api;
-    if (request->isGet) {
-        call.method = HttpCall::Method::Get;
-        call.url = url + "?" + request->GenGetParams();
-    } else if (request->useRawData) {
-        call.method = HttpCall::Method::Post;
-        call.url = url;
-        call.headers.emplace_back("Content-Type", "application/json");
-        call.rawBody = CheckUseEncryptData(*request);
-    } else {
-        call.method = HttpCall::Method::Post;
-        call.url = url;
-        request->SetRequestFields(call);
-    }
-    call.timeoutSeconds = request->timeout;
+    HttpCall call = HTTPHelper::BuildCall(*request, GSAPIURL + "/" + request->api,
+                                          [](HttpRequest& r) { return CheckUseEncryptData(r); });
     SetDefHeaders(call);
-
-    HttpClient* client = engine().http();
     Ref<ServerApiManager> self(this);
-    auto finished = [self, request](const HttpResult& result) {
+    HTTPHelper::Send(*this, std::move(call), [self, request](const HttpResult& result) {
         if (ServerApiManager* manager = self.get()) manager->OnRequestFinished(request, result);
-    };
-    if (client) {
-        client->Send(std::move(call), finished);
-    } else {
-        HttpResult none;
-        none.error = "no HTTP client";
-        Invoke([finished, none] { finished(none); }, 0);
-    }
+    });
     ShowWaittingUI(*request);
 }
 

@@ -38,11 +38,10 @@ class PayCenterDispatchTest : public ::testing::Test {
     void SetUp() override {
         folder_ = testing::MakeTempFolder("paycentre");
         const std::string settings = (folder_ / "settings.json").string();
-        std::ofstream(settings) << nlohmann::json{
-            {"authKey", "dispatch-auth"},
-            {"payCenterAppKey", kAppKey},
-            {"payCenterAppSecret",
-             kSecret}}.dump();
+        const nlohmann::json values = {{"authKey", "dispatch-auth"},
+                                       {"payCenterAppKey", kAppKey},
+                                       {"payCenterAppSecret", kSecret}};
+        std::ofstream(settings) << values.dump();
         ServicesProcess::Options options;
         options.settingsFile = settings;
         options.exitAfterSeconds = 120;

@@ -1,5 +1,6 @@
 #include "game_server.h"
 
+#include "order_states.h"
 #include "pay_page.h"
 
 #include <array>
@@ -14,12 +15,6 @@ namespace {
 // Result codes the sandbox answers with.
 constexpr int kSucc = 0;
 constexpr int kCommonError = 20001;
-
-// Order states as the game reads them (3 is paid).
-constexpr int kStatusPaying = 1;
-constexpr int kStatusFailed = 2;
-constexpr int kStatusPaid = 3;
-constexpr int kStatusCancelled = 9;
 
 // The player's account on this sandbox server.
 constexpr long long kSandboxUserId = 10001;

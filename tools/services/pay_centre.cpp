@@ -2,17 +2,11 @@
 
 #include <ctime>
 
+#include "order_states.h"
 #include "pay_page.h"
 
 namespace tf::services {
 namespace {
-
-// Order states as the game reads them.
-constexpr int kCreat = 0;
-constexpr int kPaying = 1;
-constexpr int kPayFailed = 2;
-constexpr int kPaySuccess = 3;
-constexpr int kPayCancel = 9;
 
 constexpr int kMissingParameter = 400;
 constexpr int kNoSuchOrder = 404;
@@ -78,7 +72,7 @@ PayCentreReply PayCentre::Launch(const std::string& channel, const ParamList& pa
         const std::string amount = FindParam(params, "amount").value_or("0");
         made.amount = IsPlainValue(amount, 32) ? amount : "0";
         made.currency = FindParam(params, "currency").value_or("USD");
-        made.state = kCreat;
+        made.state = kStatusCreated;
         made.createdAt = NowUtc();
         byAppOrderId_[appOrderId] = made.orderNo;
         order = &(orders_[made.orderNo] = made);
@@ -89,16 +83,16 @@ PayCentreReply PayCentre::Launch(const std::string& channel, const ParamList& pa
                                    {"url", ""},
                                    {"status", order->state},
                                    {"monitor", {{"sub_string", nlohmann::ordered_json::array()}}}};
-    if (order->state == kCreat) {
+    if (order->state == kStatusCreated) {
         if (asked.webview) {
-            order->state = kPaying;
+            order->state = kStatusPaying;
         } else {
-            order->state = asked.declined ? kPayFailed : kPaySuccess;
+            order->state = asked.declined ? kStatusFailed : kStatusPaid;
             order->payAt = asked.declined ? "" : NowUtc();
         }
     }
     // An order on its page stays there until the payer is done with it.
-    if (order->state == kPaying) {
+    if (order->state == kStatusPaying) {
         data["step"] = "webview";
         data["url"] = PageUrl(order->orderNo);
         data["monitor"]["sub_string"] = {kEndMarker};
@@ -144,7 +138,7 @@ std::optional<std::string> PayCentre::PayPage(const std::string& orderNo) {
     auto it = orders_.find(orderNo);
     if (it == orders_.end()) return std::nullopt;
     const Order& order = it->second;
-    const bool settled = order.state != kCreat && order.state != kPaying;
+    const bool settled = order.state != kStatusCreated && order.state != kStatusPaying;
     return PayPageHtml(order.orderNo, order.amount + " " + order.currency + " by " + order.channel,
                        settled, "/sandbox/paycentre/" + order.orderNo);
 }
@@ -154,11 +148,11 @@ std::optional<std::string> PayCentre::FinishOnPage(const std::string& orderNo, b
     auto it = orders_.find(orderNo);
     if (it == orders_.end()) return std::nullopt;
     Order& order = it->second;
-    if (order.state == kCreat || order.state == kPaying) {
-        order.state = paid ? kPaySuccess : kPayCancel;
+    if (order.state == kStatusCreated || order.state == kStatusPaying) {
+        order.state = paid ? kStatusPaid : kStatusCancelled;
         if (paid) order.payAt = NowUtc();
     }
-    const char* result = order.state == kPaySuccess ? "paid" : "cancelled";
+    const char* result = order.state == kStatusPaid ? "paid" : "cancelled";
     return baseUrl_ + kEndMarker + "?order_no=" + order.orderNo + "&result=" + result;
 }
 
