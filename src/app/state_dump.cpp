@@ -143,7 +143,12 @@ nlohmann::ordered_json ShopSection(Engine& engine) {
     shop["deposit"] = std::move(deposit);
     shop["pending"] = nlohmann::ordered_json::array();
     for (const PendingOrder& order : PendingOrders::Load(engine.store())) {
-        shop["pending"].push_back(nlohmann::ordered_json::parse(nlohmann::json(order).dump()));
+        nlohmann::ordered_json entry;
+        entry["order_no"] = order.order_no;
+        entry["app_order_id"] = order.app_order_id;
+        entry["pack"] = order.pack;
+        entry["route"] = order.route;
+        shop["pending"].push_back(std::move(entry));
     }
     return shop;
 }
