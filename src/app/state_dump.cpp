@@ -3,9 +3,12 @@
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
+#include "meta/more_coin_popup.h"
 #include "meta/more_heart_popup.h"
 #include "meta/select_level_controler.h"
+#include "payments/deposit_info_ui.h"
 #include "payments/pay_center_manager.h"
+#include "payments/pending_orders.h"
 #include "play_ui/tutorial_control.h"
 #include "play_ui/ui_top_control.h"
 #include "server/server_api_manager.h"
@@ -85,7 +88,7 @@ nlohmann::ordered_json PlaySection() {
     popups["target"] = Shown(game->targetPopup);
     TutorialControl* tutorial = TutorialControl::instance.get();
     popups["tutorial"] = tutorial && Shown(tutorial->tutorialPopup);
-    popups["coinShop"] = false;
+    popups["coinShop"] = MoreCoinPopup::instance && MoreCoinPopup::instance->shown();
     play["popups"] = std::move(popups);
     return play;
 }
@@ -120,6 +123,36 @@ nlohmann::ordered_json NetSection() {
     return net;
 }
 
+// The coin shop and the deposit panel as the player sees them, and the orders still waiting
+// for their answer (order ids only: nothing secret is kept with them).
+nlohmann::ordered_json ShopSection(Engine& engine) {
+    nlohmann::ordered_json shop;
+    shop["shown"] = MoreCoinPopup::instance && MoreCoinPopup::instance->shown();
+    nlohmann::ordered_json deposit;
+    DepositInfoUI* panel = DepositInfoUI::Instance.get();
+    deposit["shown"] = panel && panel->shown();
+    deposit["amount"] = panel && panel->text_amount ? panel->text_amount->text : "";
+    nlohmann::ordered_json commodity;
+    commodity["id"] = panel ? panel->commodity.id : 0;
+    commodity["amount"] = panel ? panel->commodity.amount : 0.0;
+    commodity["extra_items"] = nlohmann::ordered_json::object();
+    if (panel && panel->commodity.extra_items)
+        for (const auto& [key, value] : *panel->commodity.extra_items)
+            commodity["extra_items"][key] = value;
+    deposit["commodity"] = std::move(commodity);
+    shop["deposit"] = std::move(deposit);
+    shop["pending"] = nlohmann::ordered_json::array();
+    for (const PendingOrder& order : PendingOrders::Load(engine.store())) {
+        nlohmann::ordered_json entry;
+        entry["order_no"] = order.order_no;
+        entry["app_order_id"] = order.app_order_id;
+        entry["pack"] = order.pack;
+        entry["route"] = order.route;
+        shop["pending"].push_back(std::move(entry));
+    }
+    return shop;
+}
+
 }  // namespace
 
 nlohmann::ordered_json MakeStateDump(Engine& engine) {
@@ -141,6 +174,7 @@ nlohmann::ordered_json MakeStateDump(Engine& engine) {
     if (engine.activeSceneName() == "scn_play") dump["play"] = PlaySection();
     if (engine.activeSceneName() == "scn_selectLevel") dump["map"] = MapSection(engine);
     dump["net"] = NetSection();
+    dump["shop"] = ShopSection(engine);
     return dump;
 }
 

@@ -4,6 +4,7 @@
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
 #include "meta/load_scene_fading.h"
+#include "payments/deposit_info_ui.h"
 
 namespace tf {
 
@@ -33,6 +34,10 @@ void HomeControl::bSoundClick() {
     if (!audio) return;
     SpriteRef face = audio->ChangeSoundStatus();
     if (bSound) bSound->SetIcon(face);
+}
+
+void HomeControl::SendEMail() {
+    DepositInfoUI::SendServiceEmail();
 }
 
 }  // namespace tf

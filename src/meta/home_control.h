@@ -1,5 +1,5 @@
 #pragma once
-// The home scene: play, the audio switch and the title.
+// The home scene: play, the audio switch, the support mail and the title.
 #include "platform/game_object.h"
 #include "platform/ui.h"
 
@@ -20,6 +20,8 @@ class HomeControl : public Behaviour {
     void Play();
     void bSoundClick();
     void bMoreGames() {}
+    // The support mail, as the deposit panel's contact link writes it.
+    void SendEMail();
 };
 
 }  // namespace tf

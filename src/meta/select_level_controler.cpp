@@ -7,6 +7,7 @@
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
 #include "meta/load_scene_fading.h"
+#include "meta/more_coin_popup.h"
 #include "meta/timer_control.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -195,6 +196,10 @@ void LevelBtn::OnPointerUp() {
         return;
     }
     SelectLevelControler::PlayLevel(level);
+}
+
+void SelectLevelControler::ShowMoreCoinPopup() {
+    if (MoreCoinPopup* shop = MoreCoinPopup::instance.get()) shop->ShowPopup();
 }
 
 }  // namespace tf

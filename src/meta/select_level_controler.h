@@ -75,7 +75,7 @@ class SelectLevelControler : public Behaviour {
     void Start() override;
     void bSoundClick();
     void GoToHome();
-    void ShowMoreCoinPopup() {}
+    void ShowMoreCoinPopup();
     void InitHeart();
     // What a tap on an unlocked level's button does: the level becomes current and last
     // played, the progress is saved and the play scene fades in.

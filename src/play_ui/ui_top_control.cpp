@@ -3,6 +3,7 @@
 #include "ads/admob.h"
 #include "board/block_color_define.h"
 #include "data/game_manager.h"
+#include "meta/more_coin_popup.h"
 #include "platform/log.h"
 
 namespace tf {
@@ -94,6 +95,10 @@ Routine TargetPopup::BuildText() {
     text->text = GoalLine(top->target, icon ? icon->name : "");
     // Built once; a popup closed before its text was written writes it when shown again.
     built_ = true;
+}
+
+void UITopControl::ShowMoreCoinPopup() {
+    if (MoreCoinPopup* shop = MoreCoinPopup::instance.get()) shop->ShowPopup();
 }
 
 }  // namespace tf

@@ -27,7 +27,7 @@ class UITopControl : public Behaviour {
     void Init();
     void ShowPausePopup();
     void ShowBoosterPopup();
-    void ShowMoreCoinPopup() {}
+    void ShowMoreCoinPopup();
     // The icon picture of the goal.
     SpriteRef TargetIcon() const;
 };

@@ -155,6 +155,9 @@ void BuildHomeScene(Engine& engine) {
     home->bSound = MakeButton(corner, "bSound", "btn_round", kBottomLeft, {130, 130}, kRoundButton,
                               "", "sprSoundOn");
     home->bSound->onClick.Subscribe([home] { home->bSoundClick(); });
+    Button* mail = MakeButton(corner, "bMail", "btn_round", kBottomLeft, {330, 130}, kRoundButton,
+                              "", "icon_mail");
+    mail->onClick.Subscribe([home] { home->SendEMail(); });
 
     GameObject* popups = MakeCanvas(engine, "HomePopupCanvas", 10);
     home->ratePopup = MakeRatePopup(engine, popups);

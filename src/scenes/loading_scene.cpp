@@ -16,6 +16,7 @@
 #include "platform/sprites.h"
 #include "scenes/audio_clips.h"
 #include "scenes/game_scenes.h"
+#include "scenes/shop_prefabs.h"
 #include "scenes/ui_kit.h"
 #include "server/function_define.h"
 #include "server/server_api_manager.h"
@@ -71,6 +72,7 @@ void MakeServerObjects(Engine& engine) {
     define->payCenterAppSecret = settings.Get("payCenterAppSecret");
     define->buildCode = settings.Get("buildCode");
     define->isPayCenter = settings.GetBool("isPayCenter", true);
+    define->serverEmail = settings.Get("supportEmail");
 
     GameObject* canvas = MakeCanvas(engine, "WaittingUI", kWaitingCanvasOrder);
     canvas->AddComponent<WaittingUI>()->cellPrefab = MakeWaitingCell;
@@ -117,6 +119,7 @@ void MakePersistentObjects(Engine& engine) {
         engine.settings().Get("adRewardedVideoId", std::string(GameConfig::admob_android_video_id));
 
     MakeServerObjects(engine);
+    MakeShopObjects(engine);
 }
 
 // A T of four squares bobbing above the bar while the game loads.

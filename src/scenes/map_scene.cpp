@@ -165,6 +165,10 @@ void BuildMapScene(Engine& engine) {
     GameObject* bar = MakeTopBar(canvas, 220);
     map->tCoin =
         MakeCounter(bar, "coinPill", "sprCoin", kCentre, {-300, 0}, {300, 90}, "tCoin", "0");
+    // The plus at the pill's end opens the coin shop.
+    map->bMoreCoin =
+        MakeButton(bar, "bMoreCoin", "btn_green", kCentre, {-150, 0}, {84, 84}, "", "icon_plus");
+    map->bMoreCoin->onClick.Subscribe([map] { map->ShowMoreCoinPopup(); });
     GameObject* hearts = MakeRect(bar, "hearts", kCentre, {200, 12}, {480, 110});
     for (int k = 0; k < 5; ++k) {
         const Vec2 at{(k - 2) * 88.0f, 0};

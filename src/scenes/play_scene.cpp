@@ -58,6 +58,9 @@ void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
 
     top->tCoin =
         MakeCounter(bar, "coinPill", "sprCoin", kCentre, {-230, 0}, {270, 90}, "tCoin", "0");
+    Button* moreCoin =
+        MakeButton(bar, "bMoreCoin", "btn_green", kCentre, {-100, 0}, {80, 80}, "", "icon_plus");
+    moreCoin->onClick.Subscribe([top] { top->ShowMoreCoinPopup(); });
     // The counter bumps as each flying coin lands on it.
     auto* bump = top->tCoin->gameObject()->AddComponent<Animator>();
     AnimClip clip;

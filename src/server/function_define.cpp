@@ -3,6 +3,7 @@
 #include "meta/random_center.h"
 #include "platform/app_services.h"
 #include "platform/key_value_store.h"
+#include "server/debug_log.h"
 #include "server/server_time_tool.h"
 
 namespace tf {
@@ -20,6 +21,16 @@ void FunctionDefine::_Awake() {
         engine().store().SetInt(kUserIdKey, userId);
         engine().store().Flush();
     }
+}
+
+void FunctionDefine::OnChargeSucc(const ChargeMallResponse::Commodity& commodity) {
+    if (chargeSuccessCallBackParams1.size() > 0) chargeSuccessCallBackParams1.Raise(commodity);
+}
+
+void FunctionDefine::OnChargeFailed(const ChargeMallResponse::Commodity& commodity, int,
+                                    const std::string&, bool) {
+    DebugLog::Log("OnChargeFailed commondity id = " + std::to_string(commodity.id));
+    if (chargeFailCallBackParams1.size() > 0) chargeFailCallBackParams1.Raise(commodity);
 }
 
 }  // namespace tf

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "meta/singletons.h"
+#include "platform/event.h"
+#include "server/charge_messages.h"
 
 namespace tf {
 
@@ -26,7 +28,17 @@ class FunctionDefine : public InstanceMonoBase<FunctionDefine> {
     std::string buildCode;
     // PayPal through the payment centre (true) or through the game server.
     bool isPayCenter = true;
+    // Where the deposit panel's contact mail goes.
+    std::string serverEmail;
+    // Told of a purchase that completed or failed, with the pack the shop handed over.
+    Event<const ChargeMallResponse::Commodity&> chargeSuccessCallBackParams1;
+    Event<const ChargeMallResponse::Commodity&> chargeFailCallBackParams1;
     int userId = 0;
+
+    void OnChargeSucc(const ChargeMallResponse::Commodity& commodity);
+    // The error code, text and call-back flag are the flow's; the shop only needs the pack.
+    void OnChargeFailed(const ChargeMallResponse::Commodity& commodity, int errorCode = 0,
+                        const std::string& errorText = "", bool callBack = false);
 
     static inline const std::vector<std::string> permissionStr = {
         "android.permission.READ_PHONE_STATE", "android.permission.ACCESS_NETWORK_STATE"};

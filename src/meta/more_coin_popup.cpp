@@ -1,0 +1,114 @@
+#include "meta/more_coin_popup.h"
+
+#include "ads/admob.h"
+#include "board/gameplay_control.h"
+#include "data/game_manager.h"
+#include "meta/select_level_controler.h"
+#include "payments/deposit_info_ui.h"
+#include "platform/engine.h"
+#include "server/debug_log.h"
+#include "server/function_define.h"
+
+namespace tf {
+
+// Every pack gives 100 coins per dollar.
+const std::map<int, ProductData> MoreCoinPopup::ProductDataDict = {
+    {1, {1, 5.0, 500, "1"}},     {2, {2, 10.0, 1000, "2"}},   {3, {3, 20.0, 2000, "3"}},
+    {4, {4, 50.0, 5000, "4"}},   {5, {5, 100.0, 10000, "5"}}, {6, {6, 200.0, 20000, "6"}},
+    {7, {7, 500.0, 50000, "7"}},
+};
+
+void MoreCoinPopup::Awake() {
+    instance = this;
+    // The popup draws on its own overlay canvas in every scene, so a scene change needs no
+    // camera hand-over; the notice is kept for the rest of the run all the same.
+    sceneToken_ = engine().sceneLoaded.Subscribe([](const std::string&) {});
+}
+
+void MoreCoinPopup::Start() {
+    FunctionDefine* define = FunctionDefine::Instance.get();
+    if (!define) return;
+    Unsubscribe();
+    successToken_ = define->chargeSuccessCallBackParams1.Subscribe(
+        [this](const ChargeMallResponse::Commodity& c) { OnChargeSuccess(c); });
+    failToken_ = define->chargeFailCallBackParams1.Subscribe(
+        [this](const ChargeMallResponse::Commodity& c) { OnChargeFailed(c); });
+}
+
+void MoreCoinPopup::Unsubscribe() {
+    FunctionDefine* define = FunctionDefine::Instance.get();
+    if (define && successToken_) define->chargeSuccessCallBackParams1.Unsubscribe(*successToken_);
+    if (define && failToken_) define->chargeFailCallBackParams1.Unsubscribe(*failToken_);
+    successToken_.reset();
+    failToken_.reset();
+}
+
+void MoreCoinPopup::OnDestroy() {
+    Unsubscribe();
+    engine().sceneLoaded.Unsubscribe(sceneToken_);
+}
+
+void MoreCoinPopup::ShowPopup() {
+    if (popup) popup->SetActive(true);
+    engine().setTimeScale(0);
+}
+
+void MoreCoinPopup::Close() {
+    if (popup) popup->SetActive(false);
+    engine().setTimeScale(1);
+}
+
+void MoreCoinPopup::BuyProdcutId(int index) {
+    DebugLog::Log("MoreCoinPopup BuyProdcutId index = " + std::to_string(index));
+    BuyProductByIndex(index);
+}
+
+ChargeMallResponse::Commodity MoreCoinPopup::MakeCommodity(int index) {
+    auto it = ProductDataDict.find(index);
+    const ProductData& pack = it != ProductDataDict.end() ? it->second : ProductDataDict.at(1);
+    ChargeMallResponse::Commodity c;
+    c.id = pack.index;
+    c.amount = pack.amount;
+    c.extra_items = std::map<std::string, double>{{"2", static_cast<double>(pack.coinCount)}};
+    c.posision = pack.index;
+    c.productId = pack.productId;
+    return c;
+}
+
+void MoreCoinPopup::BuyProductByIndex(int index) {
+    if (DepositInfoUI* deposit = DepositInfoUI::Instance.get()) deposit->Show(MakeCommodity(index));
+}
+
+void MoreCoinPopup::OnChargeSuccess(const ChargeMallResponse::Commodity& commodity) {
+    DebugLog::Log("MoreCoinPopup OnChargeSuccess index = " + std::to_string(commodity.id));
+    auto it = ProductDataDict.find(commodity.id);
+    if (it == ProductDataDict.end()) {
+        DebugLog::LogError("MoreCoinPopup: no pack " + std::to_string(commodity.id));
+        return;
+    }
+    OnRewarded(it->second.coinCount);
+}
+
+void MoreCoinPopup::OnChargeFailed(const ChargeMallResponse::Commodity& commodity) {
+    DebugLog::Log("MoreCoinPopup OnChargeFailed index = " + std::to_string(commodity.id));
+}
+
+void MoreCoinPopup::OnRewarded(int coinCount) {
+    auto& save = GameManager::dataSave;
+    save.coin += coinCount;
+    const std::string& scene = engine().activeSceneName();
+    if (scene == "scn_selectLevel") {
+        if (SelectLevelControler* map = SelectLevelControler::instance.get())
+            map->setCoin(save.coin);
+    } else if (scene == "scn_play") {
+        if (GameplayControl* game = GameplayControl::instance.get())
+            game->setCoinCount(game->coinCount() + coinCount);
+    }
+    GameManager::SaveData();
+}
+
+void MoreCoinPopup::WatchAds() {
+    if (Admob* ads = Admob::instance.get()) ads->ShowRewardedAd(AD_REWARD_MORE_COIN);
+}
+
+}  // namespace tf

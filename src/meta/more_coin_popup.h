@@ -1,0 +1,59 @@
+#pragma once
+// The coin shop: seven coin packs for real money. A pack becomes a commodity record for the
+// deposit panel; when the payment flow reports success, the pack's coins are credited to the
+// saved progress and to whatever coin count the active scene shows.
+#include <map>
+#include <optional>
+#include <string>
+
+#include "platform/event.h"
+#include "platform/game_object.h"
+#include "platform/ui.h"
+#include "server/charge_messages.h"
+
+namespace tf {
+
+// One coin pack.
+struct ProductData {
+    int index = 0;
+    double amount = 0;  // US dollars
+    int coinCount = 0;
+    std::string productId;
+};
+
+class MoreCoinPopup : public Behaviour {
+  public:
+    static inline Ref<MoreCoinPopup> instance;
+    static const std::map<int, ProductData> ProductDataDict;
+
+    GameObject* popup = nullptr;
+    Button* bWatchAds = nullptr;
+    Text* tWatchAds = nullptr;
+    Text* tDescription = nullptr;
+
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+    void ShowPopup();
+    void Close();
+    bool shown() const { return popup && popup->activeSelf(); }
+    // A pack button.
+    void BuyProdcutId(int index);
+    // The pack of INDEX (pack 1 for an index outside the table) as the deposit panel's
+    // commodity, and the panel opened with it.
+    static void BuyProductByIndex(int index);
+    static ChargeMallResponse::Commodity MakeCommodity(int index);
+    void OnChargeSuccess(const ChargeMallResponse::Commodity& commodity);
+    void OnChargeFailed(const ChargeMallResponse::Commodity& commodity);
+    void OnRewarded(int coinCount);
+    void OnRewarded() { OnRewarded(15); }
+    void WatchAds();
+
+  private:
+    void Unsubscribe();
+    Event<const std::string&>::Token sceneToken_ = 0;
+    std::optional<Event<const ChargeMallResponse::Commodity&>::Token> successToken_, failToken_;
+};
+
+}  // namespace tf

@@ -1,0 +1,308 @@
+// The coin shop and the deposit panel end to end through the real panels, over loopback against
+// the local services: a pack bought on the map, in a game and at home, both PayPal routes, the
+// order query's answers, a second tap, the pending-order rescue across a restart, and services
+// that cannot be reached.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "app/script_driver.h"
+#include "app/state_dump.h"
+#include "board/gameplay_control.h"
+#include "data/game_manager.h"
+#include "meta/more_coin_popup.h"
+#include "meta/select_level_controler.h"
+#include "payments/deposit_info_ui.h"
+#include "payments/pay_center_manager.h"
+#include "payments/payment_web_canvas.h"
+#include "platform/settings.h"
+#include "server/function_define.h"
+#include "server/server_api_manager.h"
+#include "server/waitting_ui.h"
+#include "support/services_process.h"
+#include "support/test_world.h"
+
+namespace tf {
+namespace {
+
+using testing::ServicesProcess;
+using testing::TestWorld;
+using testing::WorldOptions;
+
+TEST(DepositPriceText, CentsRoundUpAndTrailingZerosGo) {
+    const struct {
+        double amount;
+        const char* separator;
+        const char* text;
+    } cases[] = {
+        {5, ".", "5"},        {5.5, ".", "5.5"},   {4.99, ".", "4.99"}, {5.05, ".", "5.05"},
+        {5.001, ".", "5.01"}, {4.99999, ".", "5"}, {500, ".", "500"},   {0, ".", "0"},
+        {5.5, ",", "5,50"},   {4.99, ",", "4,99"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DepositInfoUI::PriceText(c.amount, c.separator), c.text)
+            << c.amount << " " << c.separator;
+}
+
+class ShopFlowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        folder_ = testing::MakeTempFolder("shop");
+        ASSERT_TRUE(services_.Start({})) << services_.error();
+        Start(services_.baseUrl());
+    }
+    void TearDown() override {
+        world_.reset();
+        ServerApiManager::ResetForTests();
+        PayCenterManager::ResetForTests();
+        std::filesystem::remove_all(folder_);
+    }
+    // A run of the game on the home scene, with the shipped sandbox settings aimed at BASE, over
+    // the test's data folder: a second call is a restart.
+    void Start(const std::string& base, bool payCenter = true) {
+        world_.reset();
+        ServerApiManager::ResetForTests();
+        PayCenterManager::ResetForTests();
+        WorldOptions o;
+        o.startGame = false;
+        o.makeHttp = [] { return MakeCurlHttpClient(); };
+        world_ = std::make_unique<TestWorld>(folder_, o);
+        std::string problem;
+        ASSERT_TRUE(world_->engine().settings().Load(
+            std::string(TENFOLD_SOURCE_DIR) + "/config/settings.json", problem))
+            << problem;
+        world_->engine().settings().Set("payCenterUrl", base);
+        world_->engine().settings().Set("isPayCenter", payCenter ? "true" : "false");
+        world_->engine().LoadScene("scn_loading");
+        ASSERT_TRUE(world_->StepUntilScene("scn_home"));
+        successes_ = failures_ = 0;
+        FunctionDefine::Instance->chargeSuccessCallBackParams1.Subscribe(
+            [this](const ChargeMallResponse::Commodity&) { ++successes_; });
+        FunctionDefine::Instance->chargeFailCallBackParams1.Subscribe(
+            [this](const ChargeMallResponse::Commodity&) { ++failures_; });
+    }
+    void Next(const std::string& path, nlohmann::json outcome, int count = 1) {
+        outcome["path"] = path;
+        outcome["count"] = count;
+        ASSERT_TRUE(services_.SetNext(outcome)) << outcome.dump();
+    }
+    std::vector<nlohmann::json> Seen(const std::string& path) {
+        std::vector<nlohmann::json> seen;
+        for (const auto& r : services_.Requests())
+            if (r["path"] == path) seen.push_back(r);
+        return seen;
+    }
+    bool Idle() {
+        ScriptDriver driver(world_->engine(), &world_->clock());
+        std::string error;
+        return driver.Execute("net_idle", error);
+    }
+    nlohmann::ordered_json Shop() { return MakeStateDump(world_->engine())["shop"]; }
+    int SavedCoins() const { return GameManager::dataSave.coin; }
+    // The coins as the store holds them: what a restart would read.
+    int StoredCoins() {
+        auto text = world_->engine().store().GetString("fuckyou");
+        return text ? nlohmann::json::parse(*text).value("coin", -1) : -1;
+    }
+    void GoToMap() {
+        world_->Tap("bPlay");
+        ASSERT_TRUE(world_->StepUntilScene("scn_selectLevel"));
+    }
+
+    ServicesProcess services_;
+    std::unique_ptr<TestWorld> world_;
+    std::filesystem::path folder_;
+    int successes_ = 0, failures_ = 0;
+};
+
+TEST_F(ShopFlowTest, Pack4OnTheMapCreditsTheSaveAndTheLabelOnce) {
+    GoToMap();
+    const int before = SavedCoins();
+    world_->Tap("bMoreCoin");
+    EXPECT_TRUE(Shop()["shown"]);
+    EXPECT_EQ(world_->engine().time().timeScale, 0);  // the game clock stops while it shows
+    world_->Tap("Pack_4");
+    auto shop = Shop();
+    EXPECT_TRUE(shop["deposit"]["shown"]);
+    EXPECT_EQ(shop["deposit"]["amount"], "$50");
+    EXPECT_EQ(shop["deposit"]["commodity"]["id"], 4);
+    EXPECT_EQ(shop["deposit"]["commodity"]["extra_items"]["2"], 5000.0);
+
+    world_->Tap("paypal");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(SavedCoins(), before + 5000);
+    EXPECT_EQ(StoredCoins(), before + 5000);
+    EXPECT_EQ(SelectLevelControler::instance->tCoin->text, std::to_string(before + 5000));
+    EXPECT_EQ(successes_, 1);
+    shop = Shop();
+    EXPECT_FALSE(shop["deposit"]["shown"]);
+    EXPECT_TRUE(shop["shown"]);  // the shop stays open under the panel
+    EXPECT_EQ(shop["pending"].size(), 0u);
+    EXPECT_FALSE(WaittingUI::Instance->HasOpenedUI());
+
+    // A second paid answer on the same order credits nothing more.
+    const auto queries = Seen("v1/client/orders/query");
+    ASSERT_EQ(queries.size(), 1u);
+    DepositInfoUI::Instance->ConfirmCommitPaypalCharge_PayC(
+        queries[0]["params"]["order_no"].get<std::string>());
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(SavedCoins(), before + 5000);
+    EXPECT_EQ(SelectLevelControler::instance->tCoin->text, std::to_string(before + 5000));
+
+    world_->Tap("moreCoinPopup/bClose");
+    EXPECT_FALSE(Shop()["shown"]);
+    EXPECT_EQ(world_->engine().time().timeScale, 1);
+}
+
+TEST_F(ShopFlowTest, ASuccessInAGameCountsOnTheBoardAndAtHomeOnlyInTheSave) {
+    ASSERT_TRUE(world_->StartLevel(1));
+    GameplayControl* game = world_->Game();
+    ASSERT_TRUE(game);
+    const int boardBefore = game->coinCount(), savedBefore = SavedCoins();
+    world_->Tap("bMoreCoin");
+    EXPECT_TRUE(MakeStateDump(world_->engine())["play"]["popups"]["coinShop"]);
+    world_->Tap("Pack_1");
+    world_->Tap("paypal");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(game->coinCount(), boardBefore + 500);
+    EXPECT_EQ(SavedCoins(), savedBefore + 500);
+
+    // At home nothing shows coins but the save.
+    Start(services_.baseUrl());
+    const int homeBefore = SavedCoins();
+    MoreCoinPopup::instance->BuyProdcutId(2);
+    world_->Frames(2);
+    world_->Tap("paypal");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(SavedCoins(), homeBefore + 1000);
+    EXPECT_EQ(StoredCoins(), homeBefore + 1000);
+}
+
+TEST_F(ShopFlowTest, AnIndexOutsideTheTableBuysPack1) {
+    MoreCoinPopup::instance->BuyProdcutId(9);
+    world_->Frames(2);
+    const auto deposit = Shop()["deposit"];
+    EXPECT_TRUE(deposit["shown"]);
+    EXPECT_EQ(deposit["amount"], "$5");
+    EXPECT_EQ(deposit["commodity"]["id"], 1);
+    EXPECT_EQ(deposit["commodity"]["amount"], 5.0);
+    EXPECT_EQ(deposit["commodity"]["extra_items"]["2"], 500.0);
+    EXPECT_TRUE(world_->log().Contains("MoreCoinPopup BuyProdcutId index = 9"));
+}
+
+TEST_F(ShopFlowTest, TheOrderQueryDecidesSuccessOrFailure) {
+    const struct {
+        int state;
+        int successes, failures, credited;
+        bool panelShown;
+        size_t pending;
+    } cases[] = {
+        {2, 0, 1, 0, true, 0},     // failed: final, failure event, nothing credited
+        {3, 1, 0, 500, false, 0},  // paid: success event, panel hidden
+        {1, 0, 1, 0, true, 1},     // still paying: failure told, order kept for the next start
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        Start(services_.baseUrl());
+        const int before = SavedCoins();
+        Next("v1/client/orders/query", {{"outcome", "state"}, {"state", c.state}});
+        MoreCoinPopup::instance->BuyProdcutId(1);
+        world_->Frames(2);
+        world_->Tap("paypal");
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(successes_, c.successes);
+        EXPECT_EQ(failures_, c.failures);
+        EXPECT_EQ(SavedCoins(), before + c.credited);
+        EXPECT_EQ(Shop()["deposit"]["shown"], c.panelShown);
+        EXPECT_EQ(Shop()["pending"].size(), c.pending);
+        world_->engine().store().DeleteKey(PendingOrders::kStoreKey);
+        world_->engine().store().Flush();
+    }
+}
+
+TEST_F(ShopFlowTest, TheGameServerRouteCreatesTheChargeAndOpensThePage) {
+    Start(services_.baseUrl(), false);
+    MoreCoinPopup::instance->BuyProdcutId(3);
+    world_->Frames(2);
+    world_->Tap("paypal");
+    ASSERT_TRUE(Idle());
+    const auto seen = Seen("charge/create/");
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0]["params"]["name"], "paypal");
+    EXPECT_EQ(seen[0]["params"]["charge_id"], "3");
+    EXPECT_TRUE(seen[0]["params"].contains("timestamp"));
+    EXPECT_EQ(seen[0]["signatureOk"], true);
+    EXPECT_TRUE(Seen("v1/payments/paypal").empty());
+    PaymentWebCanvas* page = PaymentWebCanvas::Instance.get();
+    ASSERT_EQ(page->showCount, 1);
+    EXPECT_EQ(page->commodity.id, 3);
+    EXPECT_EQ(page->params.deposite_type, "paypal");
+    EXPECT_EQ(page->params.order_no, "");
+    EXPECT_FALSE(page->params.order_id.empty());
+    EXPECT_FALSE(page->params.url.empty());
+    const auto pending = Shop()["pending"];
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0]["app_order_id"], page->params.order_id);
+    EXPECT_EQ(pending[0]["route"], "server");
+}
+
+TEST_F(ShopFlowTest, ASecondPaypalTapWhileInFlightSendsNothing) {
+    Next("v1/payments/paypal", {{"outcome", "delay"}, {"ms", 400}});
+    MoreCoinPopup::instance->BuyProdcutId(1);
+    world_->Frames(2);
+    world_->Tap("paypal");
+    world_->Tap("paypal");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Seen("v1/payments/paypal").size(), 1u);
+    EXPECT_EQ(successes_, 1);
+}
+
+TEST_F(ShopFlowTest, AnOrderPaidAfterTheGameEndedIsCreditedOnceAtTheNextStart) {
+    Next("v1/payments/paypal", {{"outcome", "webview"}});
+    MoreCoinPopup::instance->BuyProdcutId(5);
+    world_->Frames(2);
+    world_->Tap("paypal");
+    ASSERT_TRUE(Idle());
+    ASSERT_EQ(PaymentWebCanvas::Instance->showCount, 1);
+    const auto pending = Shop()["pending"];
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0]["pack"], 5);
+    EXPECT_EQ(pending[0]["order_no"], PaymentWebCanvas::Instance->params.order_no);
+    const int before = SavedCoins();
+
+    // The game ends with the page open; the payer finished and the centre knows it is paid.
+    Next("v1/client/orders/query", {{"outcome", "state"}, {"state", 3}});
+    Start(services_.baseUrl());
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(SavedCoins(), before + 10000);
+    EXPECT_EQ(StoredCoins(), before + 10000);
+    EXPECT_EQ(Shop()["pending"].size(), 0u);
+    EXPECT_EQ(Seen("v1/client/orders/query").size(), 1u);
+
+    // A further start asks nothing and credits nothing.
+    Start(services_.baseUrl());
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(SavedCoins(), before + 10000);
+    EXPECT_EQ(Seen("v1/client/orders/query").size(), 1u);
+}
+
+TEST_F(ShopFlowTest, UnreachableServicesFailCleanly) {
+    // A loopback port nothing listens on.
+    Start("http://127.0.0.1:9");
+    const int before = SavedCoins();
+    MoreCoinPopup::instance->BuyProdcutId(1);
+    world_->Frames(2);
+    world_->Tap("paypal");
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(WaittingUI::Instance->HasOpenedUI());
+    EXPECT_EQ(SavedCoins(), before);
+    EXPECT_EQ(successes_, 0);
+    EXPECT_EQ(Shop()["pending"].size(), 0u);
+    EXPECT_TRUE(world_->log().Contains("payments/paypal"));
+    const std::string secret = world_->engine().settings().Get("payCenterAppSecret");
+    EXPECT_FALSE(world_->log().Contains(secret));
+    EXPECT_EQ(MakeStateDump(world_->engine()).dump().find(secret), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tf
