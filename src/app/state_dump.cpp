@@ -5,6 +5,7 @@
 #include "meta/audio_manager.h"
 #include "meta/more_heart_popup.h"
 #include "meta/select_level_controler.h"
+#include "platform/headless/logging_audio_device.h"
 #include "play_ui/tutorial_control.h"
 #include "play_ui/ui_top_control.h"
 #include "server/server_api_manager.h"

@@ -3,6 +3,7 @@
 
 #include "ads/admob.h"
 #include "data/game_config.h"
+#include "data/game_manager.h"
 #include "data/loading_control.h"
 #include "meta/audio_manager.h"
 #include "meta/fading.h"
@@ -160,6 +161,14 @@ void BuildLoadingScene(Engine& engine) {
     auto* loading = engine.CreateObject("LoadingControl")->AddComponent<LoadingControl>();
     loading->loadingBar = fill;
     loading->moveBlock = shape;
+    loading->onDataLoaded.Subscribe([] {
+        if (TimerControl* timer = TimerControl::instance.get()) timer->OnStart();
+        if (AudioManager* audio = AudioManager::instance.get()) {
+            const float volume = GameManager::dataSave.isSoundOn ? 1.0f : 0.0f;
+            if (audio->AS_SOUND) audio->AS_SOUND->setVolume(volume);
+            if (audio->AS_MUSIC) audio->AS_MUSIC->setVolume(volume);
+        }
+    });
 }
 
 }  // namespace tf
