@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "ads/admob.h"
+#include "board/gameplay_control.h"
 #include "data/game_config.h"
 #include "data/game_manager.h"
 #include "data/loading_control.h"
@@ -14,6 +15,7 @@
 #include "platform/components.h"
 #include "platform/resources.h"
 #include "platform/sprites.h"
+#include "play_ui/ui_top_control.h"
 #include "scenes/audio_clips.h"
 #include "scenes/game_scenes.h"
 #include "scenes/ui_kit.h"
@@ -110,6 +112,15 @@ void MakePersistentObjects(Engine& engine) {
     ads->AndroidIadsId = engine.settings().Get("adInterstitialId");
     ads->Admob_AdroidVideoRewardId =
         engine.settings().Get("adRewardedVideoId", std::string(GameConfig::admob_android_video_id));
+    ads->onVideoCoins.Subscribe([&engine](int coins) {
+        if (engine.activeSceneName() != "scn_play") return;
+        // The board copies its own count into the saved coins as each coin lands; it takes
+        // the reward too, or the next coin would write it away.
+        if (GameplayControl* game = GameplayControl::instance.get())
+            game->setCoinCount(AddClamped(game->coinCount(), coins));
+        if (UITopControl* top = UITopControl::instance.get(); top && top->tCoin)
+            top->tCoin->text = std::to_string(GameManager::dataSave.coin);
+    });
 
     MakeServerObjects(engine);
 }
