@@ -55,6 +55,7 @@
 #include "platform/app_services.h"
 #include "platform/components.h"
 #include "platform/engine.h"
+#include "platform/headless/memory_store.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "platform/resources.h"

@@ -1,10 +1,8 @@
 #include "ads/admob.h"
 
-#include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "play_ui/ui_top_control.h"
 
 namespace tf {
 
@@ -122,14 +120,7 @@ void Admob::onVideoAdsFinish() {
     if (videoRewardType != AD_REWARD_MORE_COIN) return;
     Log::Info("Get 15 coin");
     GameManager::dataSave.coin = AddClamped(GameManager::dataSave.coin, 15);
-    if (engine().activeSceneName() == "scn_play") {
-        // The board copies its own count into the saved coins as each coin lands; it takes
-        // the reward too, or the next coin would write the 15 away.
-        if (GameplayControl* game = GameplayControl::instance.get())
-            game->setCoinCount(AddClamped(game->coinCount(), 15));
-        if (UITopControl* top = UITopControl::instance.get(); top && top->tCoin)
-            top->tCoin->text = std::to_string(GameManager::dataSave.coin);
-    }
+    onVideoCoins.Raise(15);
 }
 
 Routine Admob::WaitToLoadVideo() {

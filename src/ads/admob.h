@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ads_sdk.h"
+#include "platform/event.h"
 #include "platform/game_object.h"
 
 namespace tf {
@@ -50,6 +51,9 @@ class Admob : public Behaviour {
     void ShowVideoAds() {}
     void onVideoRewardBooster() {}
     void onVideoAdsFinish();
+    // Raised with the coins a finished video paid, after they are in the saved progress: the
+    // board and the top bar of a running level take them from here.
+    Event<int> onVideoCoins;
     RoutineHandle StartWaitToLoadVideo() { return StartCoroutine(WaitToLoadVideo()); }
 
   private:

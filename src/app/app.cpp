@@ -1,7 +1,5 @@
 #include "app/app.h"
 
-#include <SDL.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -14,6 +12,9 @@
 #include "data/game_manager.h"
 #include "platform/app_services.h"
 #include "platform/http.h"
+#include "platform/headless/logging_audio_device.h"
+#include "platform/headless/memory_store.h"
+#include "platform/headless/null_renderer.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "platform/process_time.h"
@@ -200,25 +201,11 @@ int RunWindow(const Options& o) {
     const bool reportFirstFrame = reportSwitch && std::string(reportSwitch) == "1";
     const char* exitSwitch = std::getenv("TENFOLD_EXIT_AFTER_FRAMES");
     const long framesToRun = exitSwitch ? std::atol(exitSwitch) : 0;
-    long frames = 0;
-
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    while (!engine.app().quitRequested()) {
-        if (!window->PumpEvents(engine.input(), &engine)) break;
-        const Uint64 now = SDL_GetPerformanceCounter();
-        // A stall (a dragged window, a debugger) counts as at most half a second of play.
-        const double dt = std::min(0.5, static_cast<double>(now - last) / frequency);
-        last = now;
-        engine.Tick(dt);
-        if (++frames == 1 && reportFirstFrame)
+    window->RunFrames(engine, [&](long frames) {
+        if (frames == 1 && reportFirstFrame)
             std::cout << "first-frame-ms " << std::lround(MillisSinceProcessStart()) << std::endl;
-        if (framesToRun > 0 && frames >= framesToRun) break;
-        // Pace to the target frame rate when vsync does not.
-        const double budget = 1.0 / std::max(1, engine.time().targetFrameRate);
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-        if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
-    }
+        return framesToRun <= 0 || frames < framesToRun;
+    });
     GameManager::Attach(nullptr, nullptr, nullptr);
     return 0;
 }

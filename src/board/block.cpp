@@ -2,9 +2,9 @@
 
 #include "board/block_color_define.h"
 #include "board/gameplay_control.h"
+#include "board/play_hud.h"
 #include "data/game_manager.h"
 #include "platform/engine.h"
-#include "play_ui/ui_top_control.h"
 
 namespace tf {
 
@@ -15,7 +15,7 @@ void BlockCell::setHaveFruit(bool value) {
         fruitRender->gameObject()->SetActive(false);
         return;
     }
-    UITopControl* top = UITopControl::instance.get();
+    PlayHud* top = PlayHud::instance.get();
     fruitColor = top ? top->target.color : 0;
     BlockColorDefine* colors = BlockColorDefine::instance.get();
     fruitRender->sprite = colors ? colors->GetFruitSpriteByColor(fruitColor) : nullptr;

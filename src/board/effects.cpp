@@ -1,12 +1,12 @@
 #include "board/effects.h"
 
 #include "board/gameplay_control.h"
+#include "board/play_hud.h"
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
-#include "play_ui/ui_top_control.h"
 
 namespace tf {
 
@@ -43,7 +43,7 @@ Routine Coin::Fly() {
     co_await WaitRealSeconds(0.5);
     const Vec3 start = transform().position();
     Vec3 end = start;
-    UITopControl* top = UITopControl::instance.get();
+    PlayHud* top = PlayHud::instance.get();
     Camera* cam = engine().mainCamera();
     if (top && top->tCoin && cam) {
         if (auto* rt = top->tCoin->gameObject()->GetComponent<RectTransform>()) {
@@ -58,7 +58,7 @@ Routine Coin::Fly() {
         transform().setPosition(Vec3::Lerp(start, end, Clamp01(t)));
         co_await NextFrame();
     }
-    top = UITopControl::instance.get();  // asked again: frames have passed since
+    top = PlayHud::instance.get();  // asked again: frames have passed since
     if (top && top->tCoin)
         if (auto* anim = top->tCoin->gameObject()->GetComponent<Animator>()) anim->Play("bump");
     Credit();

@@ -6,6 +6,7 @@
 
 #include "board/block_color_define.h"
 #include "board/effects.h"
+#include "board/play_hud.h"
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
 #include "meta/load_scene_fading.h"
@@ -13,20 +14,12 @@
 #include "platform/app_services.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "play_ui/tutorial_control.h"
-#include "play_ui/ui_top_control.h"
 
 namespace tf {
 namespace {
 
-UITopControl* Top() {
-    return UITopControl::instance.get();
-}
-const TargetModule* Target() {
-    return Top() ? &Top()->target : nullptr;
-}
-bool TargetIs(int type) {
-    return Target() && Target()->type == type;
+PlayHud* Top() {
+    return PlayHud::instance.get();
 }
 
 void SetLabel(Text* label, const std::string& text) {
@@ -70,14 +63,14 @@ void GameplayControl::setScore(int v) {
 
 void GameplayControl::setMoveCount(int v) {
     _moveCount = v;
-    if (UITopControl* top = Top()) SetLabel(top->tMoveCount, std::to_string(v));
+    if (PlayHud* top = Top()) SetLabel(top->tMoveCount, std::to_string(v));
     if (v <= 0) StartCoroutine(LoseCoroutine());
 }
 
 void GameplayControl::setTargetCount(int v) {
     _targetCount = v;
-    const int amount = Target() ? Target()->amount : 0;
-    if (UITopControl* top = Top())
+    const int amount = CurrentTarget() ? CurrentTarget()->amount : 0;
+    if (PlayHud* top = Top())
         SetLabel(top->tTargetCount, std::to_string(v) + "/" + std::to_string(amount));
     // Once the lose popup is up the game is over; a clear finishing after it wins nothing.
     if (v >= amount && amount > 0 && !isWin && !isFailed) {
@@ -99,7 +92,7 @@ void GameplayControl::setComboMatchCount(int v) {
 
 void GameplayControl::setCoinCount(int v) {
     _coinCount = v;
-    if (UITopControl* top = Top()) SetLabel(top->tCoin, std::to_string(v));
+    if (PlayHud* top = Top()) SetLabel(top->tCoin, std::to_string(v));
     GameManager::SaveData();
 }
 
@@ -181,7 +174,7 @@ void GameplayControl::CreateBoard() {
 
     const LevelDataModule& data = *GameManager::Level(level);
     setMoveCount(data.moves);
-    if (UITopControl* top = Top()) top->Init();
+    if (PlayHud* top = Top()) top->Init();
 
     const int colors = BlockColorDefine::instance ? BlockColorDefine::instance->ColorCount() : 0;
     for (size_t k = 0; k < data.elements.size(); ++k) {
@@ -260,7 +253,7 @@ Routine GameplayControl::BoardEffect() {
 }
 
 void GameplayControl::ShowBooster(bool) {
-    if (UITopControl* top = Top()) top->ShowBoosterPopup();
+    if (PlayHud* top = Top()) top->ShowBoosterPopup();
 }
 
 // ---- the tray ----
@@ -331,7 +324,7 @@ void GameplayControl::OnTrayBlockPressed(Block* block) {
     if (!block || !block->haveMatchPos() || IsRunning(blockMoveOutCoroutine) || isWin || isFailed ||
         _moveCount <= 0)
         return;
-    UITopControl* top = Top();
+    PlayHud* top = Top();
     if (top && top->boosterPopup && top->boosterPopup->activeInHierarchy()) return;
     if (targetPopup && targetPopup->activeInHierarchy()) return;
     setStartBlock(block);
@@ -468,10 +461,7 @@ Routine GameplayControl::OnMouseRelease() {
 }
 
 void GameplayControl::ShowTutorialHand(bool shown) {
-    TutorialControl* tutorial = TutorialControl::instance.get();
-    if (!tutorial || !tutorial->isShowingTutorial || !tutorial->tutorialHand) return;
-    if (!tutorial->tutorialHand->gameObject()->activeSelf()) return;
-    if (SpriteRenderer* hand = tutorial->tutorialHand->render) hand->setEnabled(shown);
+    onTutorialHand.Raise(shown);
 }
 
 // ---- lines ----

@@ -8,12 +8,16 @@
 #include "board/block.h"
 #include "board/grid.h"
 #include "platform/components.h"
+#include "platform/event.h"
 #include "platform/game_object.h"
 
 namespace tf {
 
 class GameplayControl : public Behaviour {
   public:
+    // Raised as a shape is picked up (false) and let go (true): the tutorial's hand hides
+    // while the player drags.
+    Event<bool> onTutorialHand;
     static inline Ref<GameplayControl> instance;
     // The dragged copy floats this many units above the finger, so the finger never hides it.
     static constexpr float kCopyAboveFinger = 3;

@@ -7,11 +7,11 @@
 #include "board/block_color_define.h"
 #include "board/effects.h"
 #include "board/gameplay_control.h"
+#include "board/play_hud.h"
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
-#include "play_ui/ui_top_control.h"
 
 namespace tf {
 namespace {
@@ -21,16 +21,6 @@ BlockColorDefine* Colors() {
 }
 GameplayControl* Game() {
     return GameplayControl::instance.get();
-}
-
-const TargetModule* Target() {
-    UITopControl* top = UITopControl::instance.get();
-    return top ? &top->target : nullptr;
-}
-
-bool TargetIs(int type) {
-    const TargetModule* t = Target();
-    return t && t->type == type;
 }
 
 // Bonus score of a placement by its line count.
@@ -446,13 +436,14 @@ Routine Grid::ClearRoutine(float time) {
         clearCoroutine = {};
         co_return;
     }
-    if (const TargetModule* t = Target(); t && t->type == TGT_COLOR && gridCol == t->color)
+    if (const TargetModule* t = CurrentTarget(); t && t->type == TGT_COLOR && gridCol == t->color)
         AddTarget(TGT_COLOR);
     if (_dirtAmount > 0) setDirAmount(_dirtAmount - 1);
     ShowBlockLayer(false);
     if (_haveFruit) {
         setHaveFruit(false);
-        if (const TargetModule* t = Target(); t && t->type == TGT_FRUIT && fruitColor == t->color)
+        if (const TargetModule* t = CurrentTarget();
+            t && t->type == TGT_FRUIT && fruitColor == t->color)
             AddTarget(TGT_FRUIT);
     }
     // A bomb planted here during the wait made the cell occupied again; it has fired.

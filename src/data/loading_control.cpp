@@ -1,8 +1,6 @@
 #include "data/loading_control.h"
 
 #include "data/game_manager.h"
-#include "meta/audio_manager.h"
-#include "meta/timer_control.h"
 #include "platform/engine.h"
 
 namespace tf {
@@ -19,12 +17,7 @@ Routine LoadingControl::LoadingCoroutine() {
     GameManager::LoadDataSaved();
     GameManager::LoadData();
     GameManager::LoadTexts();
-    if (TimerControl* timer = TimerControl::instance.get()) timer->OnStart();
-    if (AudioManager* audio = AudioManager::instance.get()) {
-        const float volume = GameManager::dataSave.isSoundOn ? 1.0f : 0.0f;
-        if (audio->AS_SOUND) audio->AS_SOUND->setVolume(volume);
-        if (audio->AS_MUSIC) audio->AS_MUSIC->setVolume(volume);
-    }
+    onDataLoaded.Raise();
     engine().LoadScene("scn_home");
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The loading scene's loader: fills the bar for about a second, then in one frame reads
 // everything the game needs and opens the home scene.
+#include "platform/event.h"
 #include "platform/game_object.h"
 #include "platform/ui.h"
 
@@ -11,6 +12,9 @@ class LoadingControl : public Behaviour {
     Image* loadingBar = nullptr;
     // The shape shown on the loading screen; the loader leaves it alone.
     GameObject* moveBlock = nullptr;
+    // Raised once everything is read, before the home scene opens: what starts from the loaded
+    // progress (the lives timer, the sound switch) listens here.
+    Event<> onDataLoaded;
 
     void Start() override { StartCoroutine(LoadingCoroutine()); }
     Routine LoadingCoroutine();

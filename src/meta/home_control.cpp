@@ -4,7 +4,7 @@
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
 #include "meta/load_scene_fading.h"
-#include "payments/deposit_info_ui.h"
+#include "meta/shop_requests.h"
 
 namespace tf {
 
@@ -37,7 +37,7 @@ void HomeControl::bSoundClick() {
 }
 
 void HomeControl::SendEMail() {
-    DepositInfoUI::SendServiceEmail();
+    ShopRequests::SendServiceEmail();
 }
 
 }  // namespace tf

@@ -7,7 +7,7 @@
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
 #include "meta/load_scene_fading.h"
-#include "meta/more_coin_popup.h"
+#include "meta/shop_requests.h"
 #include "meta/timer_control.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -199,7 +199,7 @@ void LevelBtn::OnPointerUp() {
 }
 
 void SelectLevelControler::ShowMoreCoinPopup() {
-    if (MoreCoinPopup* shop = MoreCoinPopup::instance.get()) shop->ShowPopup();
+    ShopRequests::OpenCoinShop();
 }
 
 }  // namespace tf

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "meta/shop_requests.h"
 #include "payments/pay_center_messages.h"
 #include "payments/payment_web_canvas.h"
 #include "platform/app_services.h"
@@ -63,6 +64,7 @@ ChargeMallResponse::Commodity PackOf(const PendingOrder& order) {
 }  // namespace
 
 void DepositInfoUI::_Awake() {
+    ShopRequests::sendServiceEmail = &DepositInfoUI::SendServiceEmail;
     GameObject* o = gameObject();
     auto find = [o](const char* path) { return o->Find(path); };
     if (GameObject* v = find("No_Main/Info/Amount/Value")) text_amount = v->GetComponent<Text>();

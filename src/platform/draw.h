@@ -63,13 +63,4 @@ class Renderer {
     virtual bool SavePng(const Picture& image, const std::string& path) = 0;
 };
 
-// A renderer that draws nothing; text is measured with a fixed advance per character.
-class NullRenderer : public Renderer {
-  public:
-    Vec2 MeasureText(const std::string& text, float fontPx) override;
-    void Render(const DrawList&) override {}
-    bool Capture(const DrawList&, Picture&) override { return false; }
-    bool SavePng(const Picture&, const std::string&) override { return false; }
-};
-
 }  // namespace tf

@@ -1,6 +1,8 @@
 #include "platform/engine.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/ads_sdk.h"
 #include "platform/app_services.h"
@@ -37,12 +39,15 @@ EngineServices& EngineServices::operator=(EngineServices&&) noexcept = default;
 
 Engine::Engine(EngineServices services, Vec2 screenSize)
     : services_(std::move(services)), screen_(screenSize) {
+    // The store, the sound and the drawing are backends the program picks; the engine has none
+    // of its own to fall back on.
+    if (!services_.store || !services_.audio || !services_.renderer) {
+        std::fputs("tenfold: the engine needs a store, an audio device and a renderer\n", stderr);
+        std::abort();
+    }
     if (!services_.clock) services_.clock = std::make_unique<SystemClock>();
-    if (!services_.store) services_.store = std::make_unique<MemoryKeyValueStore>();
     if (!services_.resources)
         services_.resources = std::make_unique<TextResources>(std::vector<std::filesystem::path>{});
-    if (!services_.audio) services_.audio = std::make_unique<LoggingAudioDevice>();
-    if (!services_.renderer) services_.renderer = std::make_unique<NullRenderer>();
     if (!services_.app) services_.app = std::make_unique<DesktopAppServices>(true);
     if (!services_.ads) services_.ads = MakeOfflineAdsSdk();
     sprites_ = services_.sprites ? std::move(services_.sprites)

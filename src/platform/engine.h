@@ -49,10 +49,10 @@ struct EngineServices {
     EngineServices& operator=(EngineServices&&) noexcept;
 
     std::unique_ptr<Clock> clock;
-    std::unique_ptr<KeyValueStore> store;
+    std::unique_ptr<KeyValueStore> store;       // required
     std::unique_ptr<TextResources> resources;
-    std::unique_ptr<AudioDevice> audio;
-    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<AudioDevice> audio;         // required
+    std::unique_ptr<Renderer> renderer;         // required
     std::unique_ptr<AppServices> app;
     std::unique_ptr<Sprites> sprites;  // made from `resources` when not given
     std::unique_ptr<AdsSdk> ads;       // the offline SDK when not given

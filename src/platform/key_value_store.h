@@ -3,7 +3,6 @@
 // stores them all in one transaction: a process killed during a save leaves the old values or
 // the new ones, never a mix.
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,22 +21,6 @@ class KeyValueStore {
     virtual void DeleteKey(std::string_view key) = 0;
     // Writes pending changes to disk; false (and a logged error) when that failed.
     virtual bool Flush() = 0;
-};
-
-// Keeps everything in memory; for tests and as the fallback when no file can be opened.
-class MemoryKeyValueStore : public KeyValueStore {
-  public:
-    std::optional<std::string> GetString(std::string_view key) const override;
-    void SetString(std::string_view key, std::string_view value) override;
-    std::optional<int> GetInt(std::string_view key) const override;
-    void SetInt(std::string_view key, int value) override;
-    bool HasKey(std::string_view key) const override;
-    void DeleteKey(std::string_view key) override;
-    bool Flush() override { return true; }
-
-  private:
-    std::map<std::string, std::string, std::less<>> strings_;
-    std::map<std::string, int, std::less<>> ints_;
 };
 
 // The SQLite store in FILE (table prefs(key TEXT PRIMARY KEY, value)); null with a logged

@@ -100,6 +100,12 @@ void TutorialControl::ShowTutorial(const std::string& str) {
     if (tTutorial) tTutorial->text = str;
 }
 
+void TutorialControl::ShowHand(bool shown) {
+    if (!isShowingTutorial || !tutorialHand) return;
+    if (!tutorialHand->gameObject()->activeSelf()) return;
+    if (SpriteRenderer* hand = tutorialHand->render) hand->setEnabled(shown);
+}
+
 void TutorialControl::Update() {
     // The touch that closes the text still acts on what is under it.
     if (engine().input().GetMouseButtonDown() && tutorialPopup) tutorialPopup->SetActive(false);

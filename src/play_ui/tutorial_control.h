@@ -29,6 +29,8 @@ class TutorialControl : public Behaviour {
     void Update() override;
     void Init();
     void ShowTutorial(const std::string& str);
+    // Shows or hides the hand's picture while a tutorial runs.
+    void ShowHand(bool shown);
     // The text key of a tutorial level, or null for other levels.
     static const std::string* TutorialText(int level);
 

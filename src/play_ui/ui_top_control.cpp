@@ -3,7 +3,7 @@
 #include "ads/admob.h"
 #include "board/block_color_define.h"
 #include "data/game_manager.h"
-#include "meta/more_coin_popup.h"
+#include "meta/shop_requests.h"
 #include "platform/log.h"
 
 namespace tf {
@@ -98,7 +98,7 @@ Routine TargetPopup::BuildText() {
 }
 
 void UITopControl::ShowMoreCoinPopup() {
-    if (MoreCoinPopup* shop = MoreCoinPopup::instance.get()) shop->ShowPopup();
+    ShopRequests::OpenCoinShop();
 }
 
 }  // namespace tf

@@ -1,32 +1,30 @@
 #pragma once
 // The play scene's top bar: coins, goal progress, moves left and the goal's icon, the pause
-// button, and the level's goal itself, which the whole board reads. Also the goal popup that
-// opens with the scene.
+// button, and the level's goal itself, which the whole board reads (board/play_hud.h). Also the
+// goal popup that opens with the scene.
+#include "board/play_hud.h"
 #include "data/level_records.h"
 #include "platform/game_object.h"
 #include "platform/ui.h"
 
 namespace tf {
 
-class UITopControl : public Behaviour {
+class UITopControl : public PlayHud {
   public:
     static inline Ref<UITopControl> instance;
 
-    Text* tCoin = nullptr;
-    Text* tTargetCount = nullptr;
-    Text* tMoveCount = nullptr;
-    TargetModule target;
     Image* iTargetIcon = nullptr;
     SpriteRef sprCup = nullptr;
     SpriteRef sprCupX2 = nullptr;
-    GameObject* boosterPopup = nullptr;
     GameObject* pausePopup = nullptr;
 
-    void Awake() override { instance = this; }
-    // Takes the current level's first goal and shows its icon.
-    void Init();
+    void Awake() override {
+        instance = this;
+        PlayHud::instance = this;
+    }
+    void Init() override;
     void ShowPausePopup();
-    void ShowBoosterPopup();
+    void ShowBoosterPopup() override;
     void ShowMoreCoinPopup();
     // The icon picture of the goal.
     SpriteRef TargetIcon() const;

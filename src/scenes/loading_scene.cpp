@@ -2,7 +2,9 @@
 #include <cmath>
 
 #include "ads/admob.h"
+#include "board/gameplay_control.h"
 #include "data/game_config.h"
+#include "data/game_manager.h"
 #include "data/loading_control.h"
 #include "meta/audio_manager.h"
 #include "meta/fading.h"
@@ -14,6 +16,7 @@
 #include "platform/components.h"
 #include "platform/resources.h"
 #include "platform/sprites.h"
+#include "play_ui/ui_top_control.h"
 #include "scenes/audio_clips.h"
 #include "scenes/game_scenes.h"
 #include "scenes/shop_prefabs.h"
@@ -117,6 +120,15 @@ void MakePersistentObjects(Engine& engine) {
     ads->AndroidIadsId = engine.settings().Get("adInterstitialId");
     ads->Admob_AdroidVideoRewardId =
         engine.settings().Get("adRewardedVideoId", std::string(GameConfig::admob_android_video_id));
+    ads->onVideoCoins.Subscribe([&engine](int coins) {
+        if (engine.activeSceneName() != "scn_play") return;
+        // The board copies its own count into the saved coins as each coin lands; it takes
+        // the reward too, or the next coin would write it away.
+        if (GameplayControl* game = GameplayControl::instance.get())
+            game->setCoinCount(AddClamped(game->coinCount(), coins));
+        if (UITopControl* top = UITopControl::instance.get(); top && top->tCoin)
+            top->tCoin->text = std::to_string(GameManager::dataSave.coin);
+    });
 
     MakeServerObjects(engine);
     MakeShopObjects(engine);
@@ -169,6 +181,14 @@ void BuildLoadingScene(Engine& engine) {
     auto* loading = engine.CreateObject("LoadingControl")->AddComponent<LoadingControl>();
     loading->loadingBar = fill;
     loading->moveBlock = shape;
+    loading->onDataLoaded.Subscribe([] {
+        if (TimerControl* timer = TimerControl::instance.get()) timer->OnStart();
+        if (AudioManager* audio = AudioManager::instance.get()) {
+            const float volume = GameManager::dataSave.isSoundOn ? 1.0f : 0.0f;
+            if (audio->AS_SOUND) audio->AS_SOUND->setVolume(volume);
+            if (audio->AS_MUSIC) audio->AS_MUSIC->setVolume(volume);
+        }
+    });
 }
 
 }  // namespace tf

@@ -173,7 +173,7 @@ GameObject* MakePausePopup(GameObject* canvas) {
 
 // The tutorial line sits over the lower board like a speech bubble; it takes no presses, so
 // the touch that closes it also picks up a shape.
-void MakeTutorial(Engine& engine, GameObject* canvas) {
+TutorialControl* MakeTutorial(Engine& engine, GameObject* canvas) {
     auto* tutorial = engine.CreateObject("TutorialControl")->AddComponent<TutorialControl>();
     GameObject* popup = MakeRect(canvas, "tutorialPopup", kCentre, {0, 470}, {940, 330});
     popup->AddComponent<Image>()->sprite = engine.sprites().Get("panel");
@@ -192,6 +192,7 @@ void MakeTutorial(Engine& engine, GameObject* canvas) {
     hand->render->sprite = hand->sprRelease;
     handObject->SetActive(false);
     tutorial->tutorialHand = hand;
+    return tutorial;
 }
 
 }  // namespace
@@ -250,7 +251,10 @@ void BuildPlayScene(Engine& engine) {
     MakeTopBar(engine, canvas, top);
 
     // The tutorial line sits under every popup.
-    MakeTutorial(engine, canvas);
+    Ref<TutorialControl> tutorial = MakeTutorial(engine, canvas);
+    game->onTutorialHand.Subscribe([tutorial](bool shown) {
+        if (TutorialControl* t = tutorial.get()) t->ShowHand(shown);
+    });
 
     GameObject* popups = MakeCanvas(engine, "PopupCanvas", 10);
     MakeWinPopup(popups, game);

@@ -1,6 +1,6 @@
 #include "scenes/shop_prefabs.h"
 
-#include "meta/more_coin_popup.h"
+#include "payments/more_coin_popup.h"
 #include "meta/scene_components.h"
 #include "payments/deposit_info_ui.h"
 #include "payments/payment_web_canvas.h"

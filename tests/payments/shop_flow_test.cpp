@@ -10,7 +10,7 @@
 #include "app/state_dump.h"
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
-#include "meta/more_coin_popup.h"
+#include "payments/more_coin_popup.h"
 #include "meta/select_level_controler.h"
 #include "payments/deposit_info_ui.h"
 #include "payments/pay_center_manager.h"

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/components.h"
+#include "platform/headless/logging_audio_device.h"
+#include "platform/headless/memory_store.h"
+#include "platform/headless/null_renderer.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/sprites.h"
@@ -645,6 +648,8 @@ struct LabelWorld {
     int measures = 0;
     Engine engine{[this] {
                       EngineServices services;
+                      services.store = std::make_unique<MemoryKeyValueStore>();
+                      services.audio = std::make_unique<LoggingAudioDevice>();
                       services.renderer = std::make_unique<CountingRenderer>(&measures);
                       return services;
                   }(),

@@ -11,6 +11,7 @@
 #include "platform/ads_sdk.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/headless/logging_audio_device.h"
 #include "platform/log.h"
 #include "platform/wall_clock.h"
 

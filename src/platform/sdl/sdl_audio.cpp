@@ -1,3 +1,4 @@
+#include "platform/headless/logging_audio_device.h"
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>

@@ -1,3 +1,4 @@
+#include "platform/headless/null_renderer.h"
 #include "platform/sdl/sdl_renderer.h"
 
 #include <SDL.h>

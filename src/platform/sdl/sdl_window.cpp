@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
+#include "platform/app_services.h"
 #include "platform/engine.h"
 #include "platform/input.h"
 #include "platform/log.h"
@@ -131,6 +134,24 @@ std::string SdlWindow::Clipboard() const {
     std::string out = text ? text : "";
     SDL_free(text);
     return out;
+}
+
+void SdlWindow::RunFrames(Engine& engine, const std::function<bool(long frames)>& afterFrame) {
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    Uint64 last = SDL_GetPerformanceCounter();
+    long frames = 0;
+    while (!engine.app().quitRequested()) {
+        if (!PumpEvents(engine.input(), &engine)) break;
+        const Uint64 now = SDL_GetPerformanceCounter();
+        // A stall (a dragged window, a debugger) counts as at most half a second of play.
+        const double dt = std::min(0.5, static_cast<double>(now - last) / frequency);
+        last = now;
+        engine.Tick(dt);
+        if (!afterFrame(++frames)) break;
+        const double budget = 1.0 / std::max(1, engine.time().targetFrameRate);
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+        if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
+    }
 }
 
 }  // namespace tf

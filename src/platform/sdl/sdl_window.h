@@ -3,6 +3,7 @@
 // SDL's events into the engine's input. Mouse and touch become the one pointer path; Escape and
 // the Android back key are the back key. Only app/ includes this header.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,11 @@ class SdlWindow {
     // Takes every pending SDL event into `input`; a resize also goes to `engineForResize` (when
     // given) and the renderer. False once the user closes the window.
     bool PumpEvents(Input& input, Engine* engineForResize);
+
+    // The window's frame loop: events, one engine frame, then a wait to the engine's target
+    // frame rate when vsync does not pace it. Runs until the player closes the window, the game
+    // asks to quit, or `afterFrame` (told how many frames have run) says stop.
+    void RunFrames(Engine& engine, const std::function<bool(long frames)>& afterFrame);
 
     // The system's handling of an address (the browser) and the system clipboard.
     void OpenUrl(const std::string& address);

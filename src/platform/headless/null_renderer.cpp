@@ -1,4 +1,4 @@
-#include "platform/draw.h"
+#include "platform/headless/null_renderer.h"
 
 namespace tf {
 

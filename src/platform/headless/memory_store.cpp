@@ -1,4 +1,4 @@
-#include "platform/key_value_store.h"
+#include "platform/headless/memory_store.h"
 
 namespace tf {
 

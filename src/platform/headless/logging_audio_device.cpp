@@ -1,4 +1,4 @@
-#include "platform/audio.h"
+#include "platform/headless/logging_audio_device.h"
 
 namespace tf {
 

@@ -1,9 +1,10 @@
-#include "meta/more_coin_popup.h"
+#include "payments/more_coin_popup.h"
 
 #include "ads/admob.h"
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "meta/select_level_controler.h"
+#include "meta/shop_requests.h"
 #include "payments/deposit_info_ui.h"
 #include "platform/engine.h"
 #include "server/debug_log.h"
@@ -20,6 +21,9 @@ const std::map<int, ProductData> MoreCoinPopup::ProductDataDict = {
 
 void MoreCoinPopup::Awake() {
     instance = this;
+    ShopRequests::openCoinShop = [] {
+        if (MoreCoinPopup* shop = instance.get()) shop->ShowPopup();
+    };
     // The popup draws on its own overlay canvas in every scene, so a scene change needs no
     // camera hand-over; the notice is kept for the rest of the run all the same.
     sceneToken_ = engine().sceneLoaded.Subscribe([](const std::string&) {});
