@@ -5,7 +5,8 @@
 //      square bomb per move left and sets them all off, with explosions, clear bursts, line
 //      sweeps and coins flying at once;
 //   B  entering the level map (99 buttons, their numbers and stars) and scrolling it with
-//      the finger for two seconds.
+//      the finger for two seconds;
+//   C  on the map, opening the coin shop (seven packs) and then the deposit panel of a pack.
 //
 // The game runs as its window loop runs it (SDL window, the SDL renderer, SDL sound when
 // there is a device, the progress in SQLite in a data folder of its own, the log on the
@@ -588,6 +589,17 @@ bool RunMapScenario(Session& s, std::vector<FrameSample>& enter, std::vector<Fra
     return true;
 }
 
+// C: on the map, the coin button, the shop's first half second, a pack, the deposit panel's
+// first half second; then both closed again.
+bool RunShopScenario(Session& s, std::vector<FrameSample>& frames) {
+    s.recording = &frames;
+    s.phase = "shop";
+    if (!s.Tap("bMoreCoin") || !s.Frames(30)) return false;
+    if (!s.Tap("Pack_4") || !s.Frames(30)) return false;
+    s.recording = nullptr;
+    return s.Tap("OnClose") && s.Frames(10) && s.Tap("MoreCoinPopup/bClose") && s.Frames(30);
+}
+
 // A: the level, the drop into the hole, then every frame until the win popup has been up for
 // half a second.
 bool RunWinScenario(Session& s, std::vector<FrameSample>& frames, const std::string& run) {
@@ -701,10 +713,11 @@ int Run(const Options& o) {
     engine.LoadScene(kLoadingScene);
 
     Session s(*window, engine, *renderer);
-    std::vector<FrameSample> enter, scroll, firstWin, secondWin;
+    std::vector<FrameSample> enter, scroll, shop, firstWin, secondWin;
     float travel = 0;
     bool ok = s.StepUntilScene("scn_home", 10) || s.Fail("the home scene did not come up");
     ok = ok && s.Frames(30) && RunMapScenario(s, enter, scroll, travel);
+    ok = ok && RunShopScenario(s, shop);
     ok = ok && RunWinScenario(s, firstWin, "first") && RunWinScenario(s, secondWin, "replay");
     GameManager::Attach(nullptr, nullptr, nullptr);
     if (!ok) return 2;
@@ -719,6 +732,7 @@ int Run(const Options& o) {
     rows.push_back({"B entering the map (tap to +1 s)", enter});
     rows.push_back({"B scrolling the map, 2 s drag", scroll});
     rows.push_back({"B entering and scrolling", both});
+    rows.push_back({"C opening the shop and a pack", shop});
     SDL_RendererInfo info{};
     SDL_Renderer* sdlRenderer = SDL_GetRenderer(window->handle());
     const bool vsync = sdlRenderer && SDL_GetRendererInfo(sdlRenderer, &info) == 0 &&
