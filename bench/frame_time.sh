@@ -9,7 +9,8 @@
 # so present holds only the drawing), and on SDL's software renderer (the game's fallback
 # where there is no GPU). Each run prints its table and where the time went; a summary of the
 # three follows. TENFOLD_FRAME_SIZE sets the window (default 540x960). A measurement, not a
-# gate: the result never changes the exit status.
+# gate: the result never changes the exit status. With TENFOLD_FRAME_SUMMARY set, the shipped
+# run's summary lines are also copied to that file (for the figures at the end of make bench).
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -46,6 +47,10 @@ run() {
 run shipped
 run vsync-off SDL_RENDER_VSYNC=0
 run software SDL_RENDER_DRIVER=software
+
+if [ -n "${TENFOLD_FRAME_SUMMARY:-}" ] && [ -f "$work/shipped.tsv" ]; then
+    cp "$work/shipped.tsv" "$TENFOLD_FRAME_SUMMARY"
+fi
 
 summaries=()
 for config in shipped vsync-off software; do

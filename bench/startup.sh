@@ -10,7 +10,9 @@
 # lasts TENFOLD_BENCH_FRAMES frames (default 150, about 2.5 s: the game gets through the loading
 # screen to the home scene). Reported: the median time from process start to the first
 # presented frame, and the median peak resident memory, with the ratios against the targets
-# (first frame within 1.5x the baseline, memory within 2x). A measurement, not a gate: the
+# (first frame within 1.5x the baseline, memory within 2x). The benchmarks of the store, the
+# board, the HTTP frame, the frame times and the level checker's games follow, and last one
+# table of the figures a reader asks for, all from this run. A measurement, not a gate: the
 # result never changes the exit status.
 #
 # The game plays through SDL's dummy sound driver unless SDL_AUDIODRIVER says otherwise: a
@@ -101,6 +103,7 @@ inner() {
     local bm gm bk gk
     bm="$(median "${base_ms[@]}")" gm="$(median "${game_ms[@]}")"
     bk="$(median "${base_kb[@]}")" gk="$(median "${game_kb[@]}")"
+    echo "$bm $gm $bk $gk" >"$work/startup.figures"
     echo "Start-up, $frames frames per run, medians of ${#base_ms[@]} baseline and ${#game_ms[@]} game runs"
     echo "(the game's sound driver: $audio_driver):"
     echo "  first frame ms  baseline: ${base_ms[*]}   game: ${game_ms[*]}"
@@ -137,5 +140,46 @@ echo "Board play (Google Benchmark):"
 echo
 echo "A frame with ten requests in flight on loopback against an idle frame (Google Benchmark):"
 "$(dirname "$load_bench")/http_frame_bench"
-bash "$(dirname "${BASH_SOURCE[0]}")/frame_time.sh" "$(dirname "$load_bench")/frame_time"
+TENFOLD_FRAME_SUMMARY="$work/frames.tsv" \
+    bash "$(dirname "${BASH_SOURCE[0]}")/frame_time.sh" "$(dirname "$load_bench")/frame_time"
+
+echo
+echo "Whole games of the level checker's greedy bot on one core (Google Benchmark):"
+"$(dirname "$load_bench")/levelcheck_bench" --benchmark_out="$work/games.json" \
+    --benchmark_out_format=json
+
+# The package: the game's program stripped of symbols, and the assets it ships with.
+strip --strip-all -o "$work/tenfold.stripped" "$game" 2>/dev/null
+binary_bytes="$(stat -c %s "$work/tenfold.stripped" 2>/dev/null || echo 0)"
+asset_bytes="$(du -sb "$root/assets" | awk '{ print $1 }')"
+
+# The figures a reader asks for, from the runs above, in one table.
+read -r bm gm bk gk <"$work/startup.figures" 2>/dev/null || bm=- gm=- bk=- gk=-
+busiest="$(awk -F '\t' '$1 == "A busiest second of the win" { print $3, $4, $7; exit }' \
+    "$work/frames.tsv" 2>/dev/null)"
+games="$(python3 -c 'import json, sys
+for b in json.load(open(sys.argv[1]))["benchmarks"]:
+    if b["name"].startswith("BM_GreedyGameFastForward"):
+        print(b["games_per_s"])
+        break' "$work/games.json" 2>/dev/null)"
+echo
+echo "Figures (one make bench run)"
+awk -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" -v busiest="$busiest" -v games="$games" \
+    -v bin="$binary_bytes" -v assets="$asset_bytes" 'BEGIN {
+    row = "%-44s %-34s %s\n"
+    printf row, "figure", "measured", "target"
+    if (bm > 0 && bk > 0) {
+        printf row, "first frame vs the bare SDL window", sprintf("%.2fx (%.0f / %.0f ms)", gm / bm, gm, bm), "<= 1.5x"
+        printf row, "peak memory vs the bare SDL window", sprintf("%.2fx (%.1f / %.1f MB)", gk / bk, gk / 1024, bk / 1024), "<= 2x"
+    } else {
+        printf row, "first frame, peak memory vs the bare window", "not measured", ""
+    }
+    split(busiest, f, " ")
+    if (busiest != "")
+        printf row, "play, busiest second at 540x960 (ms)", sprintf("median %.1f  p99 %.1f  max %.1f", f[1], f[2], f[3]), "median <= 8"
+    else
+        printf row, "play, busiest second at 540x960 (ms)", "not measured", "median <= 8"
+    printf row, "package (stripped binary + assets)", sprintf("%.1f MB (%.1f + %.1f)", (bin + assets) / 1048576, bin / 1048576, assets / 1048576), ""
+    printf row, "greedy games per second per core", (games != "" ? sprintf("%.1f", games) : "not measured"), ">= 50"
+}'
 exit 0

@@ -263,6 +263,12 @@ bool GameplayControl::TrayShowsAShape() const {
                        [](Block* b) { return b && b->gameObject()->activeSelf(); });
 }
 
+bool GameplayControl::CheckTrayAtRest() {
+    if (!TrayShowsAShape() || (moveBlock && moveBlock->gameObject()->activeSelf())) return false;
+    CheckHaveStartBlockMatch();
+    return true;
+}
+
 void GameplayControl::CreateNewStartBlock() {
     if (TrayShowsAShape()) return;
     std::vector<BlockCell*> squares;
@@ -454,10 +460,7 @@ Routine GameplayControl::OnMouseRelease() {
     setStartBlock(nullptr);
     CreateNewStartBlock();
     co_await WaitSeconds(0.45);
-    if (TrayShowsAShape() && !(moveBlock && moveBlock->gameObject()->activeSelf())) {
-        CheckHaveStartBlockMatch();
-        co_await NextFrame();
-    }
+    if (CheckTrayAtRest()) co_await NextFrame();
 }
 
 void GameplayControl::ShowTutorialHand(bool shown) {

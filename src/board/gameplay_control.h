@@ -85,6 +85,11 @@ class GameplayControl : public Behaviour {
     void ShowBooster(bool isShowWhenLose);
     void CreateNewStartBlock();
     void CheckHaveStartBlockMatch();
+    // The fit test of the tray as it rests, when no shape is in the hand (a drop runs its
+    // own test once it has settled): after a drop, and when a cleared square under ice
+    // keeps its block, which the test before may have counted as free. False when it did not
+    // run.
+    bool CheckTrayAtRest();
     float GetNearlestGrid();
     void ClearHighLight();
     // The cells of the completed row and/or column through the cell, nearest first; empty when

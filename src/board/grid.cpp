@@ -397,6 +397,8 @@ Routine Grid::ClearRoutine(float time) {
         if (_iceLevel > 0) {
             haveBlockCell = true;
             clearCoroutine = {};
+            // The tray's fit test may have counted this cell free while it waited.
+            if (game) game->CheckTrayAtRest();
             co_return;
         }
     }

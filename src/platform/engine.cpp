@@ -82,6 +82,7 @@ GameObject* Engine::CreateObject(std::string name, GameObject* parent) {
     GameObject* raw = object.get();
     if (parent) {
         raw->parent_ = parent;
+        raw->activeInHierarchy_ = parent->activeInHierarchy_;
         parent->children_.push_back(std::move(object));
     } else {
         raw->scene_ = &active_;
@@ -172,17 +173,24 @@ void Engine::RegisterBehaviour(Behaviour* b) {
 }
 
 void Engine::WakePending() {
-    // Awake may add components; keep going until nothing new is waiting.
+    // Awake may add components; keep going until nothing new is waiting. Behaviours parked on
+    // switched-off objects keep their places at the front of the list and are gone through
+    // again only once something has been switched on, so a frame that switched nothing on
+    // looks at the new ones alone and wakes exactly what a walk over the whole list would.
     for (bool progress = true; progress;) {
         progress = false;
-        std::vector<Behaviour*> waiting;
-        waiting.swap(pendingWake_);
+        parkedUpTo_ = std::min(parkedUpTo_, pendingWake_.size());
+        if (parkedUpTo_ == pendingWake_.size()) break;
+        std::vector<Behaviour*> waiting(pendingWake_.begin() + static_cast<long>(parkedUpTo_),
+                                        pendingWake_.end());
+        pendingWake_.resize(parkedUpTo_);
         for (size_t i = 0; i < waiting.size(); ++i) {
             Behaviour* b = waiting[i];
             if (!b->alive() || b->gameObject()->destroying_) continue;
             if (b->awoken_) continue;
             if (!b->gameObject()->activeInHierarchy()) {
                 pendingWake_.push_back(b);  // wakes when its object is first switched on
+                if (parkedUpTo_ + 1 == pendingWake_.size()) ++parkedUpTo_;
                 continue;
             }
             b->awoken_ = true;
@@ -194,12 +202,12 @@ void Engine::WakePending() {
                 b->OnEnable();
             }
         }
-        if (!progress) break;
     }
 }
 
 void Engine::BehaviourActivated(Behaviour* b) {
     if (!b->awoken_) {
+        parkedUpTo_ = 0;  // a parked behaviour may be on the way
         if (buildDepth_ == 0) WakePending();
         return;
     }
@@ -432,7 +440,11 @@ void Engine::ForgetObject(GameObject* object) {
         if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
             if (b->slot_ < behaviours_.size() && behaviours_[b->slot_] == b)
                 behaviours_[b->slot_] = nullptr;
-            std::erase(pendingWake_, b);
+            if (auto it = std::find(pendingWake_.begin(), pendingWake_.end(), b);
+                it != pendingWake_.end()) {
+                if (static_cast<size_t>(it - pendingWake_.begin()) < parkedUpTo_) --parkedUpTo_;
+                pendingWake_.erase(it);
+            }
             StopRoutinesOf(b);
             CancelInvokesOf(b);
         }

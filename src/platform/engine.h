@@ -243,6 +243,9 @@ class Engine {
 
     std::vector<Behaviour*> behaviours_;  // creation order; null where destroyed
     std::vector<Behaviour*> pendingWake_;
+    // The front of pendingWake_ that was found parked on switched-off objects, with nothing
+    // switched on since: none of it can wake yet.
+    size_t parkedUpTo_ = 0;
     std::vector<RoutineEntry> routines_;
     std::vector<InvokeEntry> invokes_;
     std::vector<PendingDestroy> destroys_;

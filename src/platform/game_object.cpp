@@ -146,10 +146,6 @@ void Behaviour::setEnabled(bool value) {
         engine().BehaviourDeactivated(this);
 }
 
-bool Behaviour::isActiveAndEnabled() const {
-    return enabled_ && gameObject()->activeInHierarchy();
-}
-
 RoutineHandle Behaviour::StartCoroutine(Routine routine) {
     return engine().StartRoutine(this, std::move(routine));
 }
@@ -179,7 +175,7 @@ GameObject::GameObject(Engine* engine, std::string name)
 
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
+bool GameObject::FlagsActive() const {
     for (const GameObject* o = this; o; o = o->parent_)
         if (!o->active_) return false;
     return true;
@@ -201,7 +197,7 @@ void GameObject::SetActive(bool active) {
 // After a change that may have switched this subtree on or off, run the hooks of every
 // behaviour whose effective state changed.
 void GameObject::PropagateActive(bool wasActive) {
-    const bool now = activeInHierarchy();
+    const bool now = FlagsActive();
     if (now == wasActive) return;
     std::vector<GameObject*> stack{this};
     std::vector<Behaviour*> affected;
@@ -209,6 +205,8 @@ void GameObject::PropagateActive(bool wasActive) {
         GameObject* o = stack.back();
         stack.pop_back();
         if (o != this && !o->active_) continue;  // its own flag keeps it off either way
+        // The whole subtree has its new state before any hook runs.
+        o->activeInHierarchy_ = now;
         for (auto& c : o->components_)
             if (auto* b = dynamic_cast<Behaviour*>(c.get())) affected.push_back(b);
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)

@@ -117,7 +117,9 @@ class GameObject : public Object {
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    // Its own flag and every parent's are on. Kept up to date as flags and parents change,
+    // since every behaviour asks it several times a frame.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void SetActive(bool active);
     bool destroying() const { return destroying_; }
     // Persistent objects live in a scene of their own that is never unloaded.
@@ -141,17 +143,24 @@ class GameObject : public Object {
     friend class Engine;
     void AttachComponent(std::unique_ptr<Component> c);
     void PropagateActive(bool wasActive);
+    // The hierarchy state from the flags themselves, walking the parents.
+    bool FlagsActive() const;
 
     Engine* engine_;
     std::string name_;
     Transform transform_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;
     bool destroying_ = false;
     GameObject* parent_ = nullptr;
     SceneSlot* scene_ = nullptr;  // set on roots only
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };
+
+inline bool Behaviour::isActiveAndEnabled() const {
+    return enabled_ && gameObject()->activeInHierarchy();
+}
 
 template <class T, class... Args>
 T* GameObject::AddComponent(Args&&... args) {

@@ -99,6 +99,36 @@ TEST(FastPlay, OnceTheLosePopupIsUpNoGoalReachedLaterWins) {
     EXPECT_EQ(GameManager::Stage(1)->stars, 0);
 }
 
+// Row 9 is squares under two layers of ice but for [9, 9]; the one place a four-long upright
+// bar fits is column 9 from row 6 down. Elsewhere the board is full but for scattered single
+// cells and column 0's rows 6 to 8, so while [0, 9] waits for its clear step (1.8 s after the
+// bar completes row 9) the bar seems to fit there too; once the ice gives its square back it
+// fits nowhere.
+Json IceRowLevel() {
+    Json level = MakeLevel(20, TGT_ICE, 100);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 10; ++x) {
+            const bool open = (x + y) % 3 == 0 || (x == 0 && y >= 6) || (x == 9 && y >= 6);
+            if (!open) level["elements"].push_back(Fill(x, y));
+        }
+    for (int x = 0; x < 9; ++x) level["elements"].push_back(Ice(x, 9, 2));
+    return level;
+}
+
+TEST(FastPlay, ATrayThatFitsNowhereOnceTheIceGivesItsSquaresBackLoses) {
+    BoardWorld w;
+    const std::string barDown = "00000,00000,11110_4_4";  // the anchor, two above, one below
+    w.Play(IceRowLevel(), {barDown});
+    GameplayControl* game = w.Game();
+    w.DragShape(0, 9, 8);
+    ASSERT_EQ(game->moveCount(), 19) << "the bar was not placed";
+    w.Step(4);
+    EXPECT_TRUE(w.Occupied(0, 9)) << "the ice kept its square";
+    for (Block* shape : game->listStartBlock)
+        EXPECT_FALSE(shape->gameObject()->activeSelf() && shape->haveMatchPos());
+    EXPECT_TRUE(w.Shown("losePopup")) << "a tray that fits nowhere and a game that never ends";
+}
+
 TEST(FastPlay, MovesNeverGoBelowZero) {
     struct Case {
         std::string name;

@@ -274,6 +274,34 @@ TEST_F(EngineTest, ChildAwakesWhenItsParentIsSwitchedOn) {
                                              "child Update"}));
 }
 
+// Behaviours parked on switched-off objects stay parked through frames that make new ones,
+// and wake, in their order, whichever way their object comes on: its parent's flag or a new
+// parent. The hierarchy state follows every move.
+TEST_F(EngineTest, ParkedBehavioursWakeWhenAFlagOrANewParentSwitchesThemOn) {
+    std::vector<std::string>& log = hooks;
+    GameObject* off = engine.CreateObject("off");
+    off->SetActive(false);
+    GameObject* shelf = engine.CreateObject("shelf");
+    shelf->SetActive(false);
+    Recorder* a = MakeRecorder("a", &log, off);
+    Recorder* b = MakeRecorder("b", &log, shelf);
+    Frames(1);
+    Recorder* c = MakeRecorder("c", &log);
+    Frames(1);
+    EXPECT_EQ(log, (std::vector<std::string>{"c Awake", "c OnEnable", "c Start", "c Update"}));
+    EXPECT_FALSE(a->gameObject()->activeInHierarchy());
+
+    log.clear();
+    b->transform().SetParent(&c->transform());
+    EXPECT_TRUE(b->gameObject()->activeInHierarchy());
+    c->transform().SetParent(&off->transform());
+    EXPECT_FALSE(b->gameObject()->activeInHierarchy()) << "under a switched-off parent";
+    off->SetActive(true);
+    EXPECT_TRUE(b->gameObject()->activeInHierarchy());
+    EXPECT_EQ(log, (std::vector<std::string>{"b Awake", "b OnEnable", "c OnDisable", "b OnDisable",
+                                             "a Awake", "a OnEnable", "c OnEnable", "b OnEnable"}));
+}
+
 // Destroys its target during its own Update and notes whether the target was still there.
 class Killer : public Behaviour {
   public:

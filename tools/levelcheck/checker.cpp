@@ -263,7 +263,9 @@ nlohmann::ordered_json BuildReport(const std::vector<GameRecord>& games, int run
             if (rate < 0.15) verdict = "too hard";
             if (rate > 0.85) verdict = "too easy";
         }
-        if (level > 10 && rate >= 0.99 && first.moves > 0 && leftMedian >= first.moves * 2.0 / 3)
+        // A tutorial must be won: it has no upper limit, so it is never too easy.
+        if (!first.tutorial && level > 10 && rate >= 0.99 && first.moves > 0 &&
+            leftMedian >= first.moves * 2.0 / 3)
             verdict = "too easy";
         entry["band"] = band;
         entry["verdict"] = verdict;
@@ -305,6 +307,9 @@ std::string ReportMarkdown(const nlohmann::ordered_json& report) {
           "goal reached in lost games.\n\n"
        << "Levels in their band: " << ok << " of " << levels.size()
        << "; harder levels (15-40% past level 40): " << hard << ".\n\n"
+       << "Tutorial levels (T) are held to at least 90% alone: they are exempt from their "
+          "stretch's upper limit and from \"too easy\", since a level that teaches a goal "
+          "must be won.\n\n"
        << "Levels per goal after its tutorial:";
     for (auto& [goal, n] : report["levelsPerGoalAfterTutorial"].items())
         md << " " << goal << " " << n.get<int>() << ";";

@@ -18,6 +18,10 @@ Run from the repository root:
     python3 tools/levelgen/levelgen.py --calibrate 24 --update
         # after changing a recipe: let the bot find each level's moves, store them in
         # MOVES below, then run the first command again
+    python3 tools/levelgen/levelgen.py --checker-calibrate 200 --jobs 6 --update
+        # the same with the level checker (build/tenfold-levelcheck) playing the real
+        # game: each level gets the moves that bring its greedy win rate nearest the
+        # target_win_rate line below, then run the first command again
 
 The bot plays by the board's rules and plans the shapes of one tray together; a
 person who plans further ahead does better, so a level the bot wins often enough
@@ -744,11 +748,14 @@ def symmetries(cells):
 # Layers never overlap.  Moves and goal amounts come from the level's difficulty
 # unless the recipe sets them.
 
-def R(level, goal, layers=(), easy=False, moves=None):
-    """One level's recipe; easy marks a tutorial or breather, moves overrides MOVES."""
+def R(level, goal, layers=(), easy=False, moves=None, amount=None):
+    """One level's recipe; easy marks a tutorial or breather, moves overrides MOVES and
+    amount the goal amount its difficulty gives."""
     recipe = dict(level=level, goal=GOAL_BY_NAME[goal], layers=list(layers), easy=easy)
     if moves is not None:
         recipe["moves"] = moves
+    if amount is not None:
+        recipe["amount"] = amount
     return recipe
 
 
@@ -792,7 +799,9 @@ RECIPES = [
     R(32, "fruit", [("floor", "fill"), ("four dots", "fruit")], easy=True),
     R(33, "fruit", [("four blocks", "fill"), ("corner dots", "fruit")]),
     R(34, "double", [("double floor", "fill"), ("eyes", "blank")]),
-    R(35, "color", [("heart", "fill"), ("corners", "blank")]),
+    # The heart leaves so little room that the greedy bot won seven colours in 42 games of
+    # 100 and five in 50 with no move limit: its board fills first.
+    R(35, "color", [("heart", "fill"), ("corners", "blank")], amount=4),
     R(36, "fruit", [("smile", "fill"), ("notches", "blank")]),
     R(37, "dirt", [("ring", {"A": "dirt1", "B": "dirt2"})]),
     R(38, "score", [("corners", "fill")], easy=True),
@@ -832,7 +841,9 @@ RECIPES = [
     R(70, "dirt", [("centre block", "dirt2"), ("corners", "blank")]),
     R(71, "double", [("columns", "fill")]),
     R(72, "fruit", [("twin towers", "fill"), ("notches", "fruit")]),
-    R(73, "combo", [("bars", "fill"), ("four dots", "blank")]),
+    # Bars with holes between them: three lines in a row came within reach in 47 games of
+    # 100 with no move limit, two in a row make it the level it should be.
+    R(73, "combo", [("bars", "fill"), ("four dots", "blank")], amount=2),
     R(74, "ice", [("small ring", "ice2"), ("four dots", "blank")]),
     R(75, "color", [("zigzag", "fill"), ("corner dots", "blank")]),
     R(76, "dirt", [("scatter", "dirt1"), ("corners", "fill")]),
@@ -922,16 +933,16 @@ def round_to(v, step):
 # (a quarter more on breathers and tutorials), never fewer than MOVES_FLOOR and at
 # most MOVES_CAP.
 MOVES = {
-    1: 24, 2: 23, 3: 24, 4: 24, 5: 19, 6: 17, 7: 18, 8: 18, 9: 40, 10: 21,
-    11: 31, 12: 18, 13: 28, 14: 19, 15: 29, 16: 16, 17: 37, 18: 28, 19: 28, 20: 21,
-    21: 36, 22: 25, 23: 42, 24: 16, 25: 50, 26: 50, 27: 40, 28: 25, 29: 50, 30: 22,
-    31: 50, 32: 17, 33: 19, 34: 50, 35: 50, 36: 37, 37: 42, 38: 16, 39: 16, 40: 50,
-    41: 12, 42: 22, 43: 50, 44: 50, 45: 50, 46: 31, 47: 50, 48: 12, 49: 20, 50: 34,
-    51: 16, 52: 50, 53: 39, 54: 45, 55: 45, 56: 50, 57: 50, 58: 12, 59: 45, 60: 22,
-    61: 31, 62: 50, 63: 50, 64: 50, 65: 45, 66: 50, 67: 28, 68: 12, 69: 25, 70: 50,
-    71: 50, 72: 16, 73: 45, 74: 50, 75: 26, 76: 41, 77: 22, 78: 24, 79: 41, 80: 42,
-    81: 33, 82: 50, 83: 27, 84: 38, 85: 25, 86: 50, 87: 45, 88: 50, 89: 50, 90: 30,
-    91: 19, 92: 45, 93: 50, 94: 43, 95: 43, 96: 45, 97: 27, 98: 12, 99: 49,
+    1: 27, 2: 24, 3: 24, 4: 24, 5: 20, 6: 20, 7: 20, 8: 20, 9: 34, 10: 21,
+    11: 31, 12: 18, 13: 29, 14: 20, 15: 26, 16: 17, 17: 38, 18: 33, 19: 25, 20: 22,
+    21: 37, 22: 27, 23: 37, 24: 17, 25: 58, 26: 47, 27: 40, 28: 27, 29: 50, 30: 23,
+    31: 60, 32: 16, 33: 19, 34: 27, 35: 39, 36: 33, 37: 40, 38: 17, 39: 15, 40: 20,
+    41: 12, 42: 18, 43: 19, 44: 46, 45: 49, 46: 24, 47: 21, 48: 8, 49: 20, 50: 27,
+    51: 14, 52: 46, 53: 26, 54: 22, 55: 54, 56: 46, 57: 42, 58: 10, 59: 54, 60: 22,
+    61: 22, 62: 50, 63: 50, 64: 58, 65: 55, 66: 34, 67: 24, 68: 7, 69: 25, 70: 60,
+    71: 50, 72: 15, 73: 12, 74: 49, 75: 24, 76: 38, 77: 19, 78: 22, 79: 37, 80: 35,
+    81: 33, 82: 49, 83: 23, 84: 33, 85: 23, 86: 49, 87: 44, 88: 51, 89: 50, 90: 28,
+    91: 19, 92: 41, 93: 31, 94: 28, 95: 42, 96: 36, 97: 26, 98: 9, 99: 42,
 }
 
 
@@ -998,12 +1009,14 @@ def build_level(recipe, pool):
     elif goal == TGT_COLOR:
         amount = 4 + nearest(7 * d)
     elif goal == TGT_DOUBLE:
-        # Two lines at once and unbroken chains hang on the trays more than on moves: past
-        # their tutorials the level checker found the greedy bot rarely getting there with no
-        # move limit at all, so these goals grow more slowly than the others.
-        amount = 2 + nearest(3 * d) if level == TUTORIAL_LEVEL[goal] else 1 + nearest(1.6 * d)
+        # Two lines at once and unbroken chains hang on the trays more than on moves: the
+        # level checker found the greedy bot needing 90 moves and more for two doubles or a
+        # chain of three in one game in nine of ten, so a tutorial asks for one double or a
+        # chain of two, and later levels grow more slowly than the others: one double up
+        # to the middle of the game, two after it.
+        amount = 1 if level == TUTORIAL_LEVEL[goal] else 1 + int(2 * d)
     elif goal == TGT_COMBO:
-        amount = 3 + nearest(1.5 * d) if level == TUTORIAL_LEVEL[goal] else 2 + nearest(1.2 * d)
+        amount = 2 if level == TUTORIAL_LEVEL[goal] else 2 + nearest(1.2 * d)
     elif goal == TGT_FRUIT:
         amount = 3 + nearest(6 * d)
         # one refill more than the goal needs, two on a gentle level
@@ -1012,6 +1025,7 @@ def build_level(recipe, pool):
         amount = sum(1 for e in elements if e["type"] == ET_DIRT)
     elif goal == TGT_ICE:
         amount = sum(1 for e in elements if e["ice"])
+    amount = recipe.get("amount", amount)
     moves = recipe.get("moves", MOVES.get(level, 30))
 
     return {
@@ -1151,7 +1165,7 @@ def check_level(path, level, grids, sizes):
     assert lv["level"] == level, where + "level key"
     assert lv["iceChance"] == 0 and lv["fruitMode"] == 0, where + "unread keys"
     moves = lv["moves"]
-    assert MOVES_FLOOR <= moves <= 60, where + "moves"
+    assert (HARD_MOVES_FLOOR if is_hard(level) else MOVES_FLOOR) <= moves <= 60, where + "moves"
 
     assert len(lv["targets"]) == 1, where + "one target"
     t = lv["targets"][0]
@@ -1739,29 +1753,60 @@ MOVES_FLOOR = 12  # a game shorter than this ends before it has begun
 CALIBRATION_SHARE = {TGT_COLOR: 0.8}
 # Where the bot plays far below a person (chains and pairs of lines), its needs are cut
 # down to what a planning player takes.
-MOVES_CAP = {TGT_COMBO: 45, TGT_DOUBLE: 50, TGT_SCORE: 50, TGT_COLOR: 50, TGT_FRUIT: 50,
-             TGT_DIRT: 50, TGT_ICE: 50}
+# Dirt and chains get a little more: at 50 and 45 moves the late ones stayed well under the
+# win-rate line.
+MOVES_CAP = {TGT_COMBO: 55, TGT_DOUBLE: 50, TGT_SCORE: 50, TGT_COLOR: 50, TGT_FRUIT: 50,
+             TGT_DIRT: 60, TGT_ICE: 50}
 
 
 # Win rates the level checker's greedy bot should reach on the real rules, level by level:
 # a gentle fall within each stretch, a harder level every ten levels past 40 and a breather
-# after it; tutorials stay easy.
+# after it; tutorials stay easy. Past 40 the line starts low enough (two in three) that the
+# goals the bot plays worst (two lines at once, chains) reach it within their moves cap, so
+# neighbours do not jump between the cap and the line.
 def target_win_rate(level, easy):
-    if level in TUTORIAL_LEVEL.values() or level == BOOSTER_TUTORIAL_LEVEL:
+    if is_tutorial(level):
         return 0.95
     if level <= 10:
         rate = 0.97
     elif level <= 40:
         rate = 0.90 - 0.20 * (level - 11) / 29.0
     else:
-        rate = 0.80 - 0.35 * (level - 41) / 58.0
-        if level % 10 == 8:
-            return 0.30
+        rate = 0.66 - 0.26 * (level - 41) / 58.0
+        if is_hard(level):
+            return 0.28
         if level % 10 == 9:
             rate += 0.08
     if easy:
         rate = min(rate + 0.06, 0.94 if level > 10 else 0.98)
     return rate
+
+
+def is_hard(level):
+    return level > 40 and level % 10 == 8 and not is_tutorial(level)
+
+
+def band_top(level):
+    """The highest win rate a level's stretch allows; tutorials and the first ten have none."""
+    if is_tutorial(level) or level <= 10:
+        return 1.0
+    return 0.95 if level <= 40 else 0.85
+
+
+def is_tutorial(level):
+    return level in TUTORIAL_LEVEL.values() or level == BOOSTER_TUTORIAL_LEVEL
+
+
+# A tutorial may take more moves than the cap of its goal: it must be won.
+TUTORIAL_MOVES_CAP = 60
+# The first ten levels never get fewer moves than this, however quickly the greedy bot wins
+# them: a new player places shapes less surely than the bot.
+EARLY_MOVES_FLOOR = 20
+EARLY_LEVELS = 10
+# The share of games the random bot, a player placing anywhere, wins on these levels.
+RANDOM_WIN_TARGET = {1: 0.6}
+# A harder level may be short: a few moves on a board that needs them well placed.
+HARD_MOVES_FLOOR = 6
 
 
 CHECKER = os.path.join(ROOT, "build", "tenfold-levelcheck")
@@ -1789,18 +1834,39 @@ def checker_calibrate(runs, jobs):
                         "--out", out], check=True)
         with open(os.path.join(out, "report.json"), encoding="utf-8") as f:
             report = json.load(f)
+    def moves_for(bot, want, cap, top=1.0):
+        # The moves whose share of games won within them comes nearest the wanted share
+        # without passing the stretch's top: one move more can add a quarter of the games on
+        # a score level.
+        needed = [CALIBRATION_MOVES - left for left in bot["movesLeftAtWins"]]
+        best = None
+        for m in range(1, cap + 1):
+            share = sum(1 for n in needed if n <= m) / float(bot["runs"])
+            if share > top and best is not None:
+                break
+            if best is None or abs(share - want) < abs(best[1] - want):
+                best = (m, share)
+            if share >= want:
+                break
+        return best[0] if best else cap
+
     table = {}
     for entry in report["levels"]:
         level = entry["level"]
         greedy = entry["bots"]["greedy"]
-        needed = sorted(CALIBRATION_MOVES - left for left in greedy["movesLeftAtWins"])
         goal = recipes[level]["goal"]
         want = target_win_rate(level, recipes[level].get("easy", False))
-        k = int(math.ceil(want * greedy["runs"])) - 1
-        moves = needed[k] if 0 <= k < len(needed) else MOVES_CAP[goal]
-        table[level] = max(MOVES_FLOOR, min(MOVES_CAP[goal], moves))
+        cap = max(MOVES_CAP[goal], TUTORIAL_MOVES_CAP) if is_tutorial(level) else MOVES_CAP[goal]
+        moves = moves_for(greedy, want, cap, band_top(level))
+        floor = HARD_MOVES_FLOOR if is_hard(level) else MOVES_FLOOR
+        if level <= EARLY_LEVELS:
+            floor = EARLY_MOVES_FLOOR
+        if level in RANDOM_WIN_TARGET:
+            floor = max(floor, moves_for(entry["bots"]["random"], RANDOM_WIN_TARGET[level], cap))
+        table[level] = max(floor, min(cap, moves))
         print("%2d %-6s wins %3d/%d unlimited, wants %.0f%% -> moves %d" % (
-            level, GOAL_NAMES[goal], len(needed), greedy["runs"], 100 * want, table[level]))
+            level, GOAL_NAMES[goal], len(greedy["movesLeftAtWins"]), greedy["runs"], 100 * want,
+            table[level]))
     items = ["%d: %s" % (lv, table[lv]) for lv in range(1, LEVEL_COUNT + 1)]
     text = "MOVES = {\n" + "".join("    " + ", ".join(items[k:k + 10]) + ",\n"
                                    for k in range(0, len(items), 10)) + "}"
