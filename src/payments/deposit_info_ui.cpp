@@ -89,7 +89,9 @@ void DepositInfoUI::_Awake() {
         contactUsBtn->onClick.Subscribe([this] { OnContactUsBtn(); });
     }
     o->SetActive(false);
-    // Orders an earlier run left without an answer: each is asked after once.
+}
+
+void DepositInfoUI::AskAfterPendingOrders() {
     for (PendingOrder& order : PendingOrders::Load(engine().store()))
         rescue_.push_back(std::move(order));
     AskNextPending();

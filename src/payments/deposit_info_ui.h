@@ -56,6 +56,11 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     void OnContactUsBtn() { SendServiceEmail(); }
     static void SendServiceEmail();
 
+    // Asks once after each order an earlier run left without a final answer, crediting a paid
+    // one. Only once the saved progress is read: a credit before that would be written over the
+    // player's record.
+    void AskAfterPendingOrders();
+
   protected:
     void _Awake() override;
 

@@ -11,6 +11,7 @@
 #include "meta/load_scene_fading.h"
 #include "meta/scene_components.h"
 #include "meta/timer_control.h"
+#include "payments/deposit_info_ui.h"
 #include "payments/pay_center_manager.h"
 #include "platform/animator.h"
 #include "platform/components.h"
@@ -188,6 +189,8 @@ void BuildLoadingScene(Engine& engine) {
             if (audio->AS_SOUND) audio->AS_SOUND->setVolume(volume);
             if (audio->AS_MUSIC) audio->AS_MUSIC->setVolume(volume);
         }
+        if (DepositInfoUI* deposit = DepositInfoUI::Instance.get())
+            deposit->AskAfterPendingOrders();
     });
 }
 

@@ -4,15 +4,17 @@
 // that cannot be reached.
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
 #include <fstream>
 
 #include "app/script_driver.h"
 #include "app/state_dump.h"
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
-#include "payments/more_coin_popup.h"
 #include "meta/select_level_controler.h"
 #include "payments/deposit_info_ui.h"
+#include "payments/more_coin_popup.h"
 #include "payments/pay_center_manager.h"
 #include "payments/payment_web_canvas.h"
 #include "platform/settings.h"
@@ -258,32 +260,51 @@ TEST_F(ShopFlowTest, ASecondPaypalTapWhileInFlightSendsNothing) {
 }
 
 TEST_F(ShopFlowTest, AnOrderPaidAfterTheGameEndedIsCreditedOnceAtTheNextStart) {
-    Next("v1/payments/paypal", {{"outcome", "webview"}});
-    MoreCoinPopup::instance->BuyProdcutId(5);
-    world_->Frames(2);
-    world_->Tap("paypal");
-    ASSERT_TRUE(Idle());
-    ASSERT_EQ(PaymentWebCanvas::Instance->showCount, 1);
-    const auto pending = Shop()["pending"];
-    ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending[0]["pack"], 5);
-    EXPECT_EQ(pending[0]["order_no"], PaymentWebCanvas::Instance->params.order_no);
-    const int before = SavedCoins();
+    struct Route {
+        bool payCenter;
+        const char* query;  // the route's own query of a pending order
+    };
+    for (const Route route :
+         {Route{true, "v1/client/orders/query"}, Route{false, "payment/query"}}) {
+        SCOPED_TRACE(route.payCenter ? "payment centre" : "game server");
+        Start(services_.baseUrl(), route.payCenter);
+        if (route.payCenter) Next("v1/payments/paypal", {{"outcome", "webview"}});
+        MoreCoinPopup::instance->BuyProdcutId(5);
+        world_->Frames(2);
+        world_->Tap("paypal");
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(PaymentWebCanvas::Instance->showCount, 1);
+        const auto pending = Shop()["pending"];
+        ASSERT_EQ(pending.size(), 1u);
+        EXPECT_EQ(pending[0]["pack"], 5);
+        const std::string order = route.payCenter ? PaymentWebCanvas::Instance->params.order_no
+                                                  : PaymentWebCanvas::Instance->params.order_id;
+        EXPECT_EQ(pending[0][route.payCenter ? "order_no" : "app_order_id"], order);
+        const int before = SavedCoins();
+        const std::size_t asked = Seen(route.query).size();
 
-    // The game ends with the page open; the payer finished and the centre knows it is paid.
-    Next("v1/client/orders/query", {{"outcome", "state"}, {"state", 3}});
-    Start(services_.baseUrl());
-    ASSERT_TRUE(Idle());
-    EXPECT_EQ(SavedCoins(), before + 10000);
-    EXPECT_EQ(StoredCoins(), before + 10000);
-    EXPECT_EQ(Shop()["pending"].size(), 0u);
-    EXPECT_EQ(Seen("v1/client/orders/query").size(), 1u);
+        // The game ends with the page open; the payer finishes on the page, or the centre
+        // already knows the order is paid.
+        if (route.payCenter) {
+            Next(route.query, {{"outcome", "state"}, {"state", 3}});
+        } else {
+            httplib::Client payer("127.0.0.1", services_.port());
+            auto paid = payer.Post("/sandbox/pay/" + order + "/pay");
+            ASSERT_TRUE(paid);
+        }
+        Start(services_.baseUrl(), route.payCenter);
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(SavedCoins(), before + 10000);
+        EXPECT_EQ(StoredCoins(), before + 10000);
+        EXPECT_EQ(Shop()["pending"].size(), 0u);
+        EXPECT_EQ(Seen(route.query).size(), asked + 1);
 
-    // A further start asks nothing and credits nothing.
-    Start(services_.baseUrl());
-    ASSERT_TRUE(Idle());
-    EXPECT_EQ(SavedCoins(), before + 10000);
-    EXPECT_EQ(Seen("v1/client/orders/query").size(), 1u);
+        // A further start asks nothing and credits nothing.
+        Start(services_.baseUrl(), route.payCenter);
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(SavedCoins(), before + 10000);
+        EXPECT_EQ(Seen(route.query).size(), asked + 1);
+    }
 }
 
 TEST_F(ShopFlowTest, UnreachableServicesFailCleanly) {
