@@ -89,6 +89,11 @@ void BoosterPopup::OnEnable() {
     setIsUsingBooster(false);
 }
 
+void BoosterPopup::Update() {
+    GameplayControl* game = GameplayControl::instance.get();
+    if (game && game->isWin) Close();
+}
+
 void BoosterPopup::setIsUsingBooster(bool v) {
     _isUsingBooster = v;
     if (GameplayControl* game = GameplayControl::instance.get()) game->isUsingBooster = v;

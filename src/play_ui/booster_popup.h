@@ -79,6 +79,8 @@ class BoosterPopup : public Behaviour {
 
     void Awake() override { instance = this; }
     void OnEnable() override;
+    // A game won while the popup is open takes no booster: it closes at no cost.
+    void Update() override;
 
     bool isUsingBooster() const { return _isUsingBooster; }
     // Also arms or disarms the board; armed shows only the how-to-use line.

@@ -222,5 +222,23 @@ TEST(Boosters, QuickTapsBuyOnceAndABoosterBoughtDuringTheLoseWaitSavesTheGame) {
     EXPECT_FALSE(w.Shown("boosterPopup"));
 }
 
+TEST(Boosters, AGameWonWhileABoosterIsArmedTakesNoBoosterAndOpensNoNewOne) {
+    BoardWorld w;
+    w.PlayWithSave(MakeLevel(20, TGT_SCORE, 1), {kSquare},
+                   [](DataSaveModule& save) { save.coin = 500; });
+    GameplayControl* game = w.Game();
+    Choose(w, BT_CLEAR_ONE_FIELD);
+    ASSERT_TRUE(game->isUsingBooster);
+    // The goal is reached while the booster waits for its press, as a late clear can.
+    w.Place(0, 5, 5);
+    ASSERT_TRUE(game->isWin);
+    w.Frames(1);
+    EXPECT_FALSE(w.Shown("boosterPopup"));
+    EXPECT_FALSE(game->isUsingBooster);
+    w.Tap("bBooster");
+    EXPECT_FALSE(w.Shown("boosterPopup"));
+    EXPECT_EQ(game->coinCount(), 500);
+}
+
 }  // namespace
 }  // namespace tf::testing
