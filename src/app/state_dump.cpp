@@ -10,6 +10,7 @@
 #include "payments/pay_center_manager.h"
 #include "payments/pending_orders.h"
 #include "platform/headless/logging_audio_device.h"
+#include "play_ui/booster_popup.h"
 #include "play_ui/tutorial_control.h"
 #include "play_ui/ui_top_control.h"
 #include "server/server_api_manager.h"
@@ -91,6 +92,13 @@ nlohmann::ordered_json PlaySection() {
     popups["tutorial"] = tutorial && Shown(tutorial->tutorialPopup);
     popups["coinShop"] = MoreCoinPopup::instance && MoreCoinPopup::instance->shown();
     play["popups"] = std::move(popups);
+    BoosterPopup* boosters = BoosterPopup::instance.get();
+    play["boosterUsingType"] = boosters ? boosters->boosterUsingType : 0;
+    auto table = nlohmann::ordered_json::array();
+    if (BoosterDefine* define = BoosterDefine::instance.get())
+        for (const BoosterStruct& row : define->listBoosterStruct)
+            table.push_back({{"type", row.type}, {"price", row.price}});
+    play["boosters"] = std::move(table);
     return play;
 }
 

@@ -269,6 +269,15 @@ bool GameplayControl::CheckTrayAtRest() {
     return true;
 }
 
+bool GameplayControl::TrayHasRoom() {
+    for (Block* shape : listStartBlock) {
+        if (!shape || !shape->gameObject()->activeSelf()) continue;
+        for (Grid* cell : listAllGrids)
+            if (cell && cell->Init(shape->id, false, true, false)[0]) return true;
+    }
+    return false;
+}
+
 void GameplayControl::CreateNewStartBlock() {
     if (TrayShowsAShape()) return;
     std::vector<BlockCell*> squares;
@@ -541,6 +550,8 @@ Routine GameplayControl::LoseCoroutine() {
     // several seconds: the loss is decided once none is pending, or after ten seconds at most.
     for (int c = 0; c < 90 && ClearsPending(); ++c) co_await WaitRealSeconds(0.1);
     if (isWin || isFailed) co_return;
+    // A booster bought while the sequence waited made room again: the game goes on.
+    if (_moveCount > 0 && TrayHasRoom()) co_return;
     isFailed = true;
     Log::Info("Thua cuoc");
     if (losePopup) losePopup->SetActive(true);

@@ -18,6 +18,8 @@ class GameplayControl : public Behaviour {
     // Raised as a shape is picked up (false) and let go (true): the tutorial's hand hides
     // while the player drags.
     Event<bool> onTutorialHand;
+    // Raised by a press on a board cell while a booster is armed; the booster popup applies it.
+    Event<Grid*> onBoosterCell;
     static inline Ref<GameplayControl> instance;
     // The dragged copy floats this many units above the finger, so the finger never hides it.
     static constexpr float kCopyAboveFinger = 3;
@@ -107,6 +109,8 @@ class GameplayControl : public Behaviour {
     // The pointer on the board's plane, where the dragged copy is held.
     Vec3 PointerWorld() const;
     bool TrayShowsAShape() const;
+    // Some shown tray shape fits somewhere on the board now.
+    bool TrayHasRoom();
     // A cell is waiting for its clear step or a clear's picture is still showing.
     bool ClearsPending();
 

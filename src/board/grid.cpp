@@ -366,6 +366,11 @@ Routine Grid::LoseRoutine() {
     }
 }
 
+void Grid::OnPointerDown() {
+    GameplayControl* game = Game();
+    if (game && game->isUsingBooster) game->onBoosterCell.Raise(this);
+}
+
 void Grid::CheckHaveStartBlockMatch() {
     if (GameplayControl* game = Game()) game->CheckHaveStartBlockMatch();
 }

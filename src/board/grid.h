@@ -40,6 +40,8 @@ class Grid : public Behaviour {
 
     void Awake() override;
     void Start() override;
+    // Applies an armed booster to this cell; otherwise a press on the board does nothing.
+    void OnPointerDown() override;
 
     SpriteRef sprCell() const;
     int iceLevel() const { return _iceLevel; }

@@ -9,6 +9,7 @@
 #include "meta/load_scene_fading.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "play_ui/booster_popup.h"
 
 namespace tf {
 namespace {
@@ -139,7 +140,13 @@ void LosePopup::OnEnable() {
     if (AudioManager* audio = AudioManager::instance.get()) audio->PlaySound(AC_LOSE);
     StartCoroutine(ButtonRoutine());
     GameplayControl* game = GameplayControl::instance.get();
-    if (game && game->moveCount() > 0) game->ShowBooster(true);
+    if (game && game->moveCount() > 0) {
+        // A booster armed from the top bar but never tapped goes back to the choice, which
+        // now opens over this popup.
+        if (BoosterPopup* boosters = BoosterPopup::instance.get())
+            boosters->setIsUsingBooster(false);
+        game->ShowBooster(true);
+    }
 }
 
 Routine LosePopup::ButtonRoutine() {

@@ -2,6 +2,7 @@
 
 #include "ads/admob.h"
 #include "board/block_color_define.h"
+#include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "meta/shop_requests.h"
 #include "platform/log.h"
@@ -48,6 +49,8 @@ void UITopControl::ShowPausePopup() {
 }
 
 void UITopControl::ShowBoosterPopup() {
+    // A won game is closing: coins spent now would buy nothing.
+    if (GameplayControl* game = GameplayControl::instance.get(); game && game->isWin) return;
     if (boosterPopup && !boosterPopup->activeSelf()) boosterPopup->SetActive(true);
 }
 

@@ -7,6 +7,7 @@
 #include "platform/animator.h"
 #include "platform/components.h"
 #include "platform/sprites.h"
+#include "play_ui/booster_popup.h"
 #include "play_ui/result_popups.h"
 #include "play_ui/tutorial_control.h"
 #include "play_ui/ui_top_control.h"
@@ -26,6 +27,30 @@ constexpr float kTraySpacing = 3.5f;
 
 // Reference-pixel layout of the top bar.
 constexpr float kTopBarHeight = 230;
+
+// The booster table, in the popup's button order. A won level gives about 5 to 20 coins and a
+// life costs 50: one cell, the cheapest rescue, is about a good win; new shapes a little more;
+// a 5 x 5 area, which can take up to 25 blocks and set off bombs, the price of a life; a whole
+// colour, often the most blocks of all, the most.
+struct BoosterRow {
+    BoosterType type;
+    int price;
+    const char* sprite;
+};
+constexpr BoosterRow kBoosterTable[] = {
+    {BT_CHANGE_FIGURES, 30, "booster_change"},
+    {BT_CLEAR_ONE_FIELD, 20, "booster_single"},
+    {BT_CLEAR_TYPE, 60, "booster_color"},
+    {BT_CLEAR_AREA, 50, "booster_area"},
+};
+
+// Booster popup layout, reference pixels.
+constexpr Vec2 kBoosterPanel{940, 1180};
+constexpr Vec2 kBoosterTile{400, 430};
+constexpr float kBoosterTileGap = 440;
+// The how-to-use plate sits over the tray, which cannot be used while a booster is armed,
+// and leaves the board free for the press.
+constexpr float kHowToUseY = 330;
 
 // Shows the top bar's goal icon on the goal popup's header.
 class GoalIconMirror : public Behaviour {
@@ -69,12 +94,15 @@ void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
                  {0.15f, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
     bump->clips["bump"] = clip;
 
-    Image* moves = MakeImage(bar, "movesPlate", "btn_round", kCentre, {40, 0}, {170, 170});
+    Image* moves = MakeImage(bar, "movesPlate", "btn_round", kCentre, {20, 0}, {170, 170});
     top->tMoveCount =
         MakeLabel(moves->gameObject(), "tMoveCount", "0", kCentre, {0, 6}, {150, 100}, 80);
 
-    top->tTargetCount = MakeCounter(bar, "goalPill", "iconScore", kCentre, {300, 0}, {300, 90},
+    top->tTargetCount = MakeCounter(bar, "goalPill", "iconScore", kCentre, {245, 0}, {260, 90},
                                     "tTargetCount", "0/0");
+    Button* booster = MakeButton(bar, "bBooster", "btn_orange", {1, 0.5f}, {-95, 0}, {130, 130}, "",
+                                 "booster_single");
+    booster->onClick.Subscribe([top] { top->ShowBoosterPopup(); });
     top->iTargetIcon = bar->Find("goalPill/goalPillIcon")->GetComponent<Image>();
     top->sprCup = engine.sprites().Get("iconScore");
     top->sprCupX2 = engine.sprites().Get("iconCombo");
@@ -150,6 +178,79 @@ void MakeLosePopup(GameObject* canvas, GameplayControl* game) {
     game->losePopup = root;
 }
 
+// Shows the coins owned on the booster popup's header, as the top bar counts them.
+class CoinMirror : public Behaviour {
+  public:
+    Text* label = nullptr;
+    void Update() override {
+        UITopControl* top = UITopControl::instance.get();
+        if (top && top->tCoin && label) label->text = top->tCoin->text;
+    }
+};
+
+void MakeBoosterTable(Engine& engine) {
+    auto* table = engine.CreateObject("BoosterDefine")->AddComponent<BoosterDefine>();
+    for (const BoosterRow& row : kBoosterTable) {
+        BoosterStruct s;
+        s.type = row.type;
+        s.price = row.price;
+        s.sprite = engine.sprites().Get(row.sprite);
+        s.name = BoosterTypeName(row.type);
+        table->listBoosterStruct.push_back(s);
+    }
+}
+
+Booster* MakeBoosterButton(GameObject* parent, int k) {
+    const Vec2 at{(k % 2 - 0.5f) * kBoosterTileGap, (0.5f - k / 2) * kBoosterTileGap - 30};
+    Button* button =
+        MakeButton(parent, "Booster_" + std::to_string(k), "btn_blue", kCentre, at, kBoosterTile);
+    GameObject* o = button->gameObject();
+    auto* booster = o->AddComponent<Booster>();
+    booster->iBooster = MakeImage(o, "iBooster", "", kCentre, {0, 70}, {210, 210});
+    booster->iBooster->preserveAspect = true;
+    booster->tBoosterName = MakeLabel(o, "tBoosterName", "", kCentre, {0, -70}, {370, 80}, 46);
+    booster->tPrice =
+        MakeCounter(o, "pricePlate", "sprCoin", kBottom, {0, 60}, {230, 76}, "tPrice", "0");
+    button->onClick.Subscribe([booster] { booster->OnClick(); });
+    return booster;
+}
+
+Button* MakeCloseButton(GameObject* parent, Vec2 anchor, Vec2 position) {
+    return MakeButton(parent, "bClose", "btn_round", anchor, position, {120, 120}, "",
+                      "icon_close");
+}
+
+// The booster popup: the choice of boosters on a dimmed panel, and once one is armed only a
+// plate with the how-to-use line, so the board takes the press that applies it.
+GameObject* MakeBoosterPopup(GameObject* canvas) {
+    GameObject* root = MakeStretched(canvas, "boosterPopup");
+    auto* popup = root->AddComponent<BoosterPopup>();
+
+    const Popup choice = MakePopup(root, "boosterGroup", kBoosterPanel);
+    choice.root->SetActive(true);
+    popup->boosterGroup = choice.root;
+    Text* coins = MakeCounter(choice.header, "coinPill", "sprCoin", kCentre, {0, 6}, {320, 100},
+                              "tCoin", "0");
+    coins->gameObject()->AddComponent<CoinMirror>()->label = coins;
+    for (int k = 0; k < 4; ++k) popup->boostersList.push_back(MakeBoosterButton(choice.panel, k));
+    MakeCloseButton(choice.panel, kTopRight, {-40, -40})->onClick.Subscribe([popup] {
+        popup->Close();
+    });
+
+    Image* plate = MakeImage(root, "howToUse", "panel", kBottom, {0, kHowToUseY}, {1000, 260});
+    plate->raycastTarget = true;
+    popup->howToUsePanel = plate->gameObject();
+    popup->tHowToUse = MakeLabel(plate->gameObject(), "tHowToUse", "", {0, 0.5f}, {410, 0},
+                                 {760, 220}, 52, kTextOnPanel);
+    MakeCloseButton(plate->gameObject(), {1, 0.5f}, {-100, 0})->onClick.Subscribe([popup] {
+        popup->Close();
+    });
+    plate->gameObject()->SetActive(false);
+
+    root->SetActive(false);
+    return root;
+}
+
 GameObject* MakePausePopup(GameObject* canvas) {
     const Popup p = MakePopup(canvas, "pausePopup", {860, 900});
     GameObject* root = p.root;
@@ -207,6 +308,7 @@ void BuildPlayScene(Engine& engine) {
     AddSprite(background, "bg_play", -10, {12.6f, 22.4f});
 
     MakeColorTable(engine);
+    MakeBoosterTable(engine);
 
     GameObject* controlObject = engine.CreateObject("GameplayControl");
     auto* game = controlObject->AddComponent<GameplayControl>();
@@ -259,6 +361,11 @@ void BuildPlayScene(Engine& engine) {
     GameObject* popups = MakeCanvas(engine, "PopupCanvas", 10);
     MakeWinPopup(popups, game);
     MakeLosePopup(popups, game);
+    top->boosterPopup = MakeBoosterPopup(popups);
+    game->onBoosterCell.Subscribe([](Grid* cell) {
+        if (BoosterPopup* popup = BoosterPopup::instance.get(); popup && cell)
+            popup->ApplyOnCell(*cell);
+    });
     top->pausePopup = MakePausePopup(popups);
     MakeTargetPopup(popups, game);
     game->targetPopup->SetActive(true);
