@@ -45,7 +45,7 @@ std::optional<int> MostArguments(const std::string& command) {
     static const std::pair<std::string_view, int> kCommands[] = {
         {"frames", 1}, {"wait", 1}, {"tap", 1},   {"press", 1},      {"down", 2},
         {"move", 2},   {"up", 0},   {"level", 1}, {"key", 1},        {"clock", 1},
-        {"dump", 1},   {"shot", 1}, {"quit", 0},  {"drag_shape", 3},
+        {"dump", 1},   {"shot", 1}, {"quit", 0},  {"drag_shape", 3}, {"foreground", 0},
     };
     for (const auto& [name, count] : kCommands)
         if (command == name) return count;
@@ -257,6 +257,11 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
             Step(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        return true;
+    }
+    if (command == "foreground") {
+        engine_.app().onForeground.Raise();
+        Step(1);
         return true;
     }
     if (command == "quit") {

@@ -3,10 +3,11 @@
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
-#include "payments/more_coin_popup.h"
 #include "meta/more_heart_popup.h"
 #include "meta/select_level_controler.h"
+#include "payments/credit_card_ui.h"
 #include "payments/deposit_info_ui.h"
+#include "payments/more_coin_popup.h"
 #include "payments/pay_center_manager.h"
 #include "payments/pending_orders.h"
 #include "platform/headless/logging_audio_device.h"
@@ -132,6 +133,29 @@ nlohmann::ordered_json NetSection() {
     return net;
 }
 
+// The card panel: per field its text length and notice; the texts of the name and e-mail fields
+// only, never of the card number, the expiry or the security code.
+nlohmann::ordered_json CardSection() {
+    nlohmann::ordered_json card;
+    const CreditCardUI* panel = CreditCardUI::Instance.get();
+    card["shown"] = panel && panel->shown();
+    card["confirmEnabled"] = panel && panel->confirmEnabled();
+    nlohmann::ordered_json fields = nlohmann::ordered_json::object();
+    if (panel) {
+        const auto wrapped = panel->Fields();
+        for (size_t i = 0; i < wrapped.size(); ++i) {
+            const NoticeInputField& field = *wrapped[i];
+            nlohmann::ordered_json entry;
+            entry["length"] = field.Value().size();
+            entry["notice"] = field.noticePanel.Mark();
+            if (CreditCardUI::TextMayShow(field)) entry["text"] = field.Value();
+            fields[CreditCardUI::kFieldNames[i]] = std::move(entry);
+        }
+    }
+    card["fields"] = std::move(fields);
+    return card;
+}
+
 // The coin shop and the deposit panel as the player sees them, and the orders still waiting
 // for their answer (order ids only: nothing secret is kept with them).
 nlohmann::ordered_json ShopSection(Engine& engine) {
@@ -150,6 +174,7 @@ nlohmann::ordered_json ShopSection(Engine& engine) {
             commodity["extra_items"][key] = value;
     deposit["commodity"] = std::move(commodity);
     shop["deposit"] = std::move(deposit);
+    shop["card"] = CardSection();
     shop["pending"] = nlohmann::ordered_json::array();
     for (const PendingOrder& order : PendingOrders::Load(engine.store())) {
         nlohmann::ordered_json entry;

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "meta/shop_requests.h"
+#include "payments/credit_card_ui.h"
 #include "payments/pay_center_messages.h"
 #include "payments/payment_web_canvas.h"
 #include "platform/app_services.h"
@@ -45,13 +46,17 @@ std::string Fill(std::string pattern, const std::vector<std::string>& values) {
     return pattern;
 }
 
-bool IsFinalState(int status) {
+}  // namespace
+
+bool DepositInfoUI::IsFinalState(int status) {
     return status == static_cast<int>(QueryOrderState::PaySuccess) ||
            status == static_cast<int>(QueryOrderState::PayFailed) ||
            status == static_cast<int>(QueryOrderState::PayCancel) ||
            status == static_cast<int>(QueryOrderState::PayBacking) ||
            status == static_cast<int>(QueryOrderState::PayBacked);
 }
+
+namespace {
 
 // A rescued order's pack: the shop credits by the pack index alone.
 ChargeMallResponse::Commodity PackOf(const PendingOrder& order) {
@@ -138,8 +143,7 @@ void DepositInfoUI::OnCharge(const std::string& channelKey) {
         else
             OnPaypalCharge_BS(order);
     } else if (channelKey == channel_key_credit_card) {
-        // The card panel takes the pack over; until it exists the player stays in the shop.
-        DebugLog::Log("DepositInfoUI credit_card: the card panel is not available");
+        if (CreditCardUI* card = CreditCardUI::Instance.get()) card->Show(commodity);
         CloseUI();
     }
 }
@@ -238,7 +242,9 @@ void DepositInfoUI::ConfirmResult(const std::string& orderNo, const Commodity& p
 }
 
 void DepositInfoUI::Finish(const std::string& key, const Commodity& pack, bool paid) {
-    KeyValueStore& store = engine().store();
+    Engine* engine = Engine::Current();
+    if (!engine) return;
+    KeyValueStore& store = engine->store();
     const bool wasPending = PendingOrders::Take(store, key).has_value();
     if (!paid) {
         store.Flush();

@@ -55,6 +55,12 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     void OnCloseBtn() { CloseUI(); }
     void OnContactUsBtn() { SendServiceEmail(); }
     static void SendServiceEmail();
+    // The final answer on the order with KEY: it leaves the pending list, and a paid order
+    // raises the success event unless an earlier answer already credited it. The card panel's
+    // orders end here too.
+    static void Finish(const std::string& key, const Commodity& pack, bool paid);
+    // An order state after which the payment centre's answer no longer changes.
+    static bool IsFinalState(int status);
 
     // Asks once after each order an earlier run left without a final answer, crediting a paid
     // one. Only once the saved progress is read: a credit before that would be written over the
@@ -68,9 +74,6 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     void ConfirmCommit(const std::string& orderNo, const Commodity& pack);
     void ConfirmResult(const std::string& orderNo, const Commodity& pack,
                        const QueryOrderResponse& reply);
-    // The final answer on the order with KEY: it leaves the pending list, and a paid order
-    // raises the success event unless an earlier answer already credited it.
-    void Finish(const std::string& key, const Commodity& pack, bool paid);
     void AskNextPending();
 
     std::deque<PendingOrder> rescue_;

@@ -66,6 +66,7 @@ Routine PayCenterManager::RequestRoutine(std::shared_ptr<Claim> claim) {
 
     HttpCall call = HTTPHelper::BuildCall(*request, APIURL + "/" + request->api,
                                           [](PayCenterRequest& r) { return r.GenPostJsonData(); });
+    call.cardData = request->carriesCardData;
     Ref<PayCenterManager> self(this);
     HTTPHelper::Send(*this, std::move(call), [self, claim](const HttpResult& result) {
         if (PayCenterManager* manager = self.get()) {

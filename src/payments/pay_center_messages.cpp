@@ -28,6 +28,14 @@ LaunchPaypalRequest::LaunchPaypalRequest(ResultCallback onResult)
 LaunchCreditCardRequest::LaunchCreditCardRequest(ResultCallback onResult)
     : PayCenterRequest(std::move(onResult)) {
     SetLaunchAttempts(*this, "payments/credit_card");
+    carriesCardData = true;
+}
+
+LaunchCreditCardRequest::~LaunchCreditCardRequest() {
+    for (PayParam& p : Params) {
+        if (p.key != "card_number" && p.key != "cvc") continue;
+        if (auto* text = std::get_if<std::string>(&p.value)) WipeSecret(*text);
+    }
 }
 
 GetMerchantRequest::GetMerchantRequest(const std::string& group, ResultCallback onResult)

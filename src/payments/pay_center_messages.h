@@ -27,9 +27,11 @@ enum class QueryOrderState : int {
 struct LaunchPaypalRequest : PayCenterRequest {
     explicit LaunchPaypalRequest(ResultCallback onResult);
 };
-// The caller adds the order's and the card's parameters.
+// The caller adds the order's and the card's parameters. The card number and security code
+// are overwritten when the request ends (its last attempt answered or failed).
 struct LaunchCreditCardRequest : PayCenterRequest {
     explicit LaunchCreditCardRequest(ResultCallback onResult);
+    ~LaunchCreditCardRequest() override;
 };
 struct GetMerchantRequest : PayCenterRequest {
     GetMerchantRequest(const std::string& group, ResultCallback onResult);

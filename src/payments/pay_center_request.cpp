@@ -208,4 +208,10 @@ void PayCenterRequest::Get() {
                            " is not held by a shared_ptr: not sent");
 }
 
+void WipeSecret(std::string& text) {
+    volatile char* c = text.data();
+    for (size_t i = 0; i < text.size(); ++i) c[i] = '\0';
+    text.clear();
+}
+
 }  // namespace tf

@@ -35,6 +35,10 @@ struct PayParam {
 // True and False.
 std::string PayParamText(const PayParamValue& value);
 
+// Overwrites TEXT and empties it, so a card number or security code does not linger in memory
+// after its last use.
+void WipeSecret(std::string& text);
+
 class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest>, public ResultOwner {
   public:
     using ResultCallback = std::function<void(const std::string& text)>;
@@ -59,6 +63,8 @@ class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest>, 
     std::vector<PayParam> Params;
     std::string signature;  // the last signature (32 lowercase hex digits)
     int timeout = defTimeOut;
+    // Card data among the parameters: sent only over verified TLS or to loopback.
+    bool carriesCardData = false;
     Ref<GameObject> waitParent;
     Ref<GameObject> waitParentEx;
     std::string waitDesc;

@@ -24,6 +24,10 @@ float Evaluate(Ease ease, float t) {
             const float c1 = 1.70158f, c3 = c1 + 1;
             return 1 + c3 * std::pow(t - 1, 3.0f) + c1 * std::pow(t - 1, 2.0f);
         }
+        case Ease::InBack: {
+            const float c1 = 1.70158f, c3 = c1 + 1;
+            return c3 * t * t * t - c1 * t * t;
+        }
         case Ease::OutElastic: {
             if (t == 0 || t == 1) return t;
             const float c4 = 2 * std::numbers::pi_v<float> / 3;
@@ -136,10 +140,17 @@ ScaleTween* TweenScale(GameObject* object, Vec3 from, Vec3 to, float duration, E
     tween->duration = duration;
     tween->ease = ease;
     tween->onComplete = std::move(onComplete);
+    tween->delay = 0;
+    tween->useRealTime = false;
     tween->Restart();
     tween->setEnabled(true);
     object->transform().localScale = from;
     return tween;
+}
+
+void StopScaleTween(GameObject* object) {
+    if (!object) return;
+    if (ScaleTween* tween = object->GetComponent<ScaleTween>()) tween->Stop();
 }
 
 }  // namespace tf

@@ -12,7 +12,8 @@
 
 namespace tf {
 
-enum class Ease { Linear, InQuad, OutQuad, InOutQuad, OutBack, OutElastic, OutBounce };
+// OutBack overshoots its end and settles; InBack pulls back first, then goes.
+enum class Ease { Linear, InQuad, OutQuad, InOutQuad, OutBack, InBack, OutElastic, OutBounce };
 float Evaluate(Ease ease, float t);
 
 struct AnimKey {
@@ -62,6 +63,11 @@ class ScaleTween : public Behaviour {
     bool useRealTime = false;
     std::function<void()> onComplete;
     void Restart() { elapsed_ = 0; }
+    // Ends the tween where it stands, without its completion.
+    void Stop() {
+        onComplete = nullptr;
+        setEnabled(false);
+    }
     void Start() override;
     void Update() override;
 
@@ -69,8 +75,11 @@ class ScaleTween : public Behaviour {
     float elapsed_ = 0;
 };
 
-// Starts a scale tween on OBJECT (replacing one that runs) and returns it.
+// Starts a scale tween on OBJECT (replacing one that runs, with no delay, on game time) and
+// returns it.
 ScaleTween* TweenScale(GameObject* object, Vec3 from, Vec3 to, float duration, Ease ease,
                        std::function<void()> onComplete = {});
+// Stops the scale tween running on OBJECT, if any.
+void StopScaleTween(GameObject* object);
 
 }  // namespace tf

@@ -46,6 +46,9 @@ struct HttpCall {
     std::vector<HttpFormField> form;
     std::optional<std::string> rawBody;
     int timeoutSeconds = 15;  // the whole request, from sending to the last byte; 0: no limit
+    // The call carries card data: it goes only over verified TLS or to a loopback host, whatever
+    // the allowCleartext setting says.
+    bool cardData = false;
 };
 
 struct HttpResult {

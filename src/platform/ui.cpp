@@ -484,12 +484,21 @@ void Toggle::OnPointerClick() {
 // ---- input fields ----
 
 void InputField::setText(const std::string& value) {
+    SetTextWithoutNotify(value);
+    onValueChanged.Raise(text_);
+}
+
+void InputField::SetTextWithoutNotify(const std::string& value) {
     text_ = value;
     if (characterLimit > 0 && static_cast<int>(text_.size()) > characterLimit)
         text_.resize(characterLimit);
     caret_ = static_cast<int>(text_.size());
     Refresh();
-    onValueChanged.Raise(text_);
+}
+
+void InputField::setCaretPosition(int caret) {
+    caret_ = std::clamp(caret, 0, static_cast<int>(text_.size()));
+    Refresh();
 }
 
 void InputField::ActivateInputField() {

@@ -170,7 +170,10 @@ class InputField : public Behaviour {
 
     const std::string& text() const { return text_; }
     void setText(const std::string& value);
+    // The same without telling the listeners: a formatter rewriting what was just typed.
+    void SetTextWithoutNotify(const std::string& value);
     int caretPosition() const { return caret_; }
+    void setCaretPosition(int caret);
     bool isFocused() const { return focused_; }
     void ActivateInputField();
     void DeactivateInputField();

@@ -1,8 +1,9 @@
 #include "scenes/shop_prefabs.h"
 
-#include "payments/more_coin_popup.h"
 #include "meta/scene_components.h"
+#include "payments/credit_card_ui.h"
 #include "payments/deposit_info_ui.h"
+#include "payments/more_coin_popup.h"
 #include "payments/payment_web_canvas.h"
 #include "scenes/ui_kit.h"
 
@@ -14,12 +15,23 @@ using namespace ui_kit;
 // Above the scenes' popups (10), below the waiting indicators (30).
 constexpr int kShopCanvasOrder = 20;
 constexpr int kDepositCanvasOrder = 22;
+constexpr int kCardCanvasOrder = 23;
 constexpr Vec2 kShopPanel{960, 1480};
 constexpr Vec2 kPackCard{400, 250};
 constexpr float kPackColumnX = 215;
 constexpr float kPackTopY = 360;
 constexpr float kPackRowStep = 285;
 constexpr Vec2 kDepositPanel{880, 1000};
+constexpr Vec2 kCardPanel{960, 1560};
+constexpr Vec2 kCardContent{840, 1160};
+constexpr float kFieldHeight = 104;
+constexpr float kFieldRowStep = 262;
+constexpr float kFieldTopY = -90;  // the first field's centre below the content's top
+constexpr float kFullField = 840;
+constexpr float kHalfField = 400;
+constexpr Color kPlaceholder = Color::Hex(0x3B2A7A, 0.4f);
+constexpr Color kRightText = Color::Hex(0x00664A);
+constexpr Color kWrongText = Color::Hex(0xB04A00);
 // Prices read in gold on the dark plates.
 constexpr Color kPriceText = Color::Hex(0xFFD95A);
 
@@ -121,11 +133,113 @@ void MakeDepositPanel(Engine& engine) {
     canvas->AddComponent<DepositInfoUI>();
 }
 
+// One entry field of the card panel: its title above, the box the player types into, and the
+// notice under it (a right or wrong mark with its text).
+GameObject* MakeCardField(GameObject* content, const std::string& name, Vec2 at, float width,
+                          const std::string& hint, int limit) {
+    Image* box = MakeImage(content, name, "field_box", kTop, at, {width, kFieldHeight});
+    box->raycastTarget = true;
+    GameObject* o = box->gameObject();
+    auto* field = o->AddComponent<InputField>();
+    field->characterLimit = limit;
+    Text* text = MakeLabel(o, "Text", "", kCentre, {0, 0}, {width - 60, kFieldHeight - 24}, 48,
+                           kTextOnPanel);
+    text->alignment = TextAlign::Left;
+    text->outline = kClear;
+    text->wrap = false;
+    field->textComponent = text;
+    Text* placeholder = MakeLabel(o, "Placeholder", hint, kCentre, {0, 0},
+                                  {width - 60, kFieldHeight - 24}, 44, kPlaceholder);
+    placeholder->alignment = TextAlign::Left;
+    placeholder->outline = kClear;
+    field->placeholder = placeholder;
+
+    Text* title = MakeLabel(o, "Title", "", kTopLeft, {width / 2 - 10, 36}, {width - 20, 56}, 40,
+                            kTextOnPanel);
+    title->alignment = TextAlign::Left;
+    title->outline = kClear;
+
+    GameObject* notice = MakeRect(o, "Notice", kBottomLeft, {width / 2, -44}, {width, 72});
+    MakeImage(notice, "W", "mark_wrong", kTopLeft, {22, -24}, {40, 40});
+    MakeImage(notice, "R", "mark_right", kTopLeft, {22, -24}, {40, 40});
+    Text* says = MakeLabel(notice, "Text", "", kTopLeft, {width / 2 + 26, -36}, {width - 60, 72},
+                           30, kWrongText);
+    says->verticalAlignment = VerticalAlign::Top;
+    says->shrinkToFit = false;
+    says->alignment = TextAlign::Left;
+    says->outline = kClear;
+    return o;
+}
+
+// The card panel, with the node names its class looks up: the six fields in a scroll view's
+// content, the confirm and close buttons, the CVC help bubble and the catcher that closes it.
+void MakeCreditCardPanel(Engine& engine) {
+    GameObject* canvas = MakeCanvas(engine, "CreditCardUI", kCardCanvasOrder);
+    GameObject* main = MakeStretched(canvas, "No_Main");
+    auto* dim = main->AddComponent<Image>();
+    dim->color = Color::Hex(0x0B0820, 0.6f);
+    dim->raycastTarget = true;
+
+    Image* back = MakeImage(main, "Panel", "panel", kCentre, {0, 0}, kCardPanel);
+    GameObject* panel = back->gameObject();
+    auto* pop = panel->AddComponent<Animator>();
+    pop->useRealTime = true;
+    pop->clips["open"] = PopInClip(0.6f, 0.25f);
+    canvas->AddComponent<PlayOnShow>()->target = panel;
+    Image* header = MakeImage(panel, "header", "panel_header", kTop, {0, 10}, {740, 170});
+    MakeLabel(header->gameObject(), "tTitle", "Card Payment", kCentre, {0, 6}, {660, 120}, 72);
+
+    GameObject* scroll = MakeRect(main, "ScrollView", kCentre, {0, 20}, kCardContent);
+    GameObject* viewport = MakeStretched(scroll, "Viewport");
+    GameObject* content =
+        MakeRect(viewport, "Content", kTop, {0, -kCardContent.y / 2}, kCardContent);
+    const float half = (kFullField - kHalfField) / 2;
+    MakeCardField(content, CreditCardUI::kFieldNames[0], {0, kFieldTopY}, kFullField,
+                  "1234 5678 9012 3456", 23);
+    MakeCardField(content, CreditCardUI::kFieldNames[1], {-half, kFieldTopY - kFieldRowStep},
+                  kHalfField, "MM/YY", 7);
+    GameObject* cvc = MakeCardField(content, CreditCardUI::kFieldNames[2],
+                                    {half, kFieldTopY - kFieldRowStep}, kHalfField, "123", 4);
+    MakeCardField(content, CreditCardUI::kFieldNames[3], {-half, kFieldTopY - 2 * kFieldRowStep},
+                  kHalfField, "Jane", 32);
+    MakeCardField(content, CreditCardUI::kFieldNames[4], {half, kFieldTopY - 2 * kFieldRowStep},
+                  kHalfField, "Doe", 32);
+    MakeCardField(content, CreditCardUI::kFieldNames[5], {0, kFieldTopY - 3 * kFieldRowStep},
+                  kFullField, "you@example.com", 64);
+
+    // The CVC help: a "?" beside the CVC title, and a card back that grows out of the field.
+    GameObject* cvcTitle = cvc->Find("Title");
+    MakeButton(cvcTitle, "HelpBtn", "btn_round", kCentre, {-kHalfField / 2 + 150, 0}, {64, 64}, "",
+               "icon_help");
+    Image* help = MakeImage(cvc, "FloatCVC", "panel", kTop, {-half / 2, 70}, {560, 400});
+    GameObject* bubble = help->gameObject();
+    // It grows upwards from its bottom edge.
+    if (auto* rect = bubble->GetComponent<RectTransform>()) rect->pivot = {0.5f, 0};
+    MakeImage(bubble, "card", "card_cvc", kCentre, {0, 40}, {400, 240})->preserveAspect = true;
+    Text* helpText = MakeLabel(bubble, "tHelp", "The 3 or 4 digits on the back of your card",
+                               kBottom, {0, 62}, {480, 80}, 32, kTextOnPanel);
+    helpText->outline = kClear;
+
+    MakeButton(main, "OnConfirm", "btn_green", kCentre, {0, -kCardPanel.y / 2 + 130}, {620, 150},
+               "Pay");
+    MakeButton(main, "_OnClose_", "btn_round", kCentre,
+               {kCardPanel.x / 2 - 60, kCardPanel.y / 2 - 60}, {120, 120}, "", "icon_close");
+    // Above everything on the panel: any tap closes the help.
+    GameObject* catcher = MakeStretched(canvas, "ClickCVC");
+    auto* catcherImage = catcher->AddComponent<Image>();
+    catcherImage->color = kClear;
+    catcherImage->raycastTarget = true;
+    catcher->AddComponent<Button>()->targetGraphic = catcherImage;
+
+    canvas->AddComponent<CreditCardUI>();
+}
+
 }  // namespace
 
 void MakeShopObjects(Engine& engine) {
     MakeShopPopup(engine);
     MakeDepositPanel(engine);
+    MakeCreditCardPanel(engine);
     engine.CreateObject("PaymentWebCanvas")->AddComponent<PaymentWebCanvas>();
 }
 

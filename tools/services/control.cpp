@@ -12,7 +12,7 @@ constexpr std::size_t kMaxRequestsKept = 1000;
 constexpr int kMaxCount = 1000;
 constexpr int kMaxDelayMs = 60000;
 
-constexpr std::array<std::pair<Outcome::Kind, const char*>, 9> kNames{{
+constexpr std::array<std::pair<Outcome::Kind, const char*>, 11> kNames{{
     {Outcome::Kind::Code, "code"},
     {Outcome::Kind::Status, "status"},
     {Outcome::Kind::Delay, "delay"},
@@ -22,6 +22,8 @@ constexpr std::array<std::pair<Outcome::Kind, const char*>, 9> kNames{{
     {Outcome::Kind::Declined, "declined"},
     {Outcome::Kind::Webview, "webview"},
     {Outcome::Kind::State, "state"},
+    {Outcome::Kind::Browser, "browser"},
+    {Outcome::Kind::WaitForm, "wait_form"},
 }};
 
 // An integer member within [LOW, HIGH], FALLBACK when absent; nothing when it is not one.
@@ -62,7 +64,7 @@ bool Control::SetNext(const nlohmann::json& request, std::string& error) {
     if (named == kNames.end()) {
         error =
             "\"outcome\" must be one of code, status, delay, drop, garbage, gzip, declined, "
-            "webview, state";
+            "webview, state, browser, wait_form";
         return false;
     }
     queued.outcome.kind = named->first;

@@ -17,7 +17,12 @@
 //         "gzip"      the usual answer, compressed as for "gz_compress" = 1 even when not asked
 //         "declined"  the usual answer, but the payer declined: the order is not paid
 //         "webview"   payment centre: a launch answers with step "webview", the pay page's
-//                     address and its end markers instead of "complete"
+//                     address and its end markers instead of "complete" (a card launch also
+//                     gets the page's helper script, enciphered under the app secret)
+//         "browser"   payment centre: a launch answers with step "browser" and the pay page's
+//                     address, for the system browser
+//         "wait_form" payment centre: a launch answers with step "wait_form" and the fields
+//                     of a form the game does not offer
 //         "state"     payment centre: an order query answers with order state STATE (an
 //                     integer: 0 created, 1 paying, 2 failed, 3 paid, 9 cancelled, …)
 //       A request to an outcome's path takes it whether or not its signature matched.
@@ -27,7 +32,8 @@
 //       "signatureOk", "params" (the parameters without "signature"; an envelope's are the
 //       opened ones), "files" (file parts), "headers", "outcome" ("" for none), "status",
 //       "code" (the result code answered, null when the reply had none) and "ms".
-//       Keys and signed texts never appear.
+//       Keys and signed texts never appear; of a card number only its last four digits are
+//       kept, and a security code not at all.
 //   POST /control/reset    forgets every outcome and the list of requests (orders stay).
 #include <deque>
 #include <map>
@@ -40,7 +46,19 @@
 namespace tf::services {
 
 struct Outcome {
-    enum class Kind { Code, Status, Delay, Drop, Garbage, Gzip, Declined, Webview, State };
+    enum class Kind {
+        Code,
+        Status,
+        Delay,
+        Drop,
+        Garbage,
+        Gzip,
+        Declined,
+        Webview,
+        State,
+        Browser,
+        WaitForm,
+    };
     Kind kind = Kind::Code;
     int code = 0;
     int status = 500;

@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "codec.h"
 #include "order_states.h"
 #include "pay_page.h"
 
@@ -10,6 +11,7 @@ namespace {
 
 constexpr int kMissingParameter = 400;
 constexpr int kNoSuchOrder = 404;
+constexpr int kCardDeclined = 402;
 
 // What the game may send as an order id or amount: plain text of a sane length.
 bool IsPlainValue(const std::string& text, std::size_t maxSize) {
@@ -27,6 +29,29 @@ std::string NowUtc() {
     std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
     return text;
 }
+
+// A card the sandbox charges: 13 to 19 digits that pass the Luhn check, and a 3 or 4 digit
+// security code.
+bool IsChargeableCard(const std::string& number, const std::string& cvc) {
+    if (number.size() < 13 || number.size() > 19 || cvc.size() < 3 || cvc.size() > 4) return false;
+    int sum = 0;
+    bool twice = false;
+    for (auto it = number.rbegin(); it != number.rend(); ++it) {
+        if (*it < '0' || *it > '9') return false;
+        int d = *it - '0';
+        if (twice && (d *= 2) > 9) d -= 9;
+        sum += d;
+        twice = !twice;
+    }
+    for (char c : cvc)
+        if (c < '0' || c > '9') return false;
+    return sum % 10 == 0;
+}
+
+// The sandbox card page's helper: fills the payer's name in and presses nothing.
+constexpr const char* kCardHelperScript =
+    "function all(){var n=document.getElementById('payer');if(n){n.textContent='card';}}";
+constexpr const char* kCardHelperIv = "tenfold-card-iv!";
 
 nlohmann::ordered_json Ok(nlohmann::ordered_json data) {
     return {{"info", ""}, {"status", 1}, {"data", std::move(data)}};
@@ -58,6 +83,9 @@ PayCentreReply PayCentre::Launch(const std::string& channel, const ParamList& pa
     const std::string appOrderId = FindParam(params, "app_order_id").value_or("");
     if (!IsPlainValue(appOrderId, 128))
         return {200, PayCentreFailed(kMissingParameter, "app_order_id is missing")};
+    if (channel == "credit_card" && !IsChargeableCard(FindParam(params, "card_number").value_or(""),
+                                                      FindParam(params, "cvc").value_or("")))
+        return {200, PayCentreFailed(kCardDeclined, "the card was declined")};
     std::lock_guard lock(mutex_);
     // A launch sent again for the same app order (a retry whose first answer was lost) gets
     // the order it made the first time, never a second one.
@@ -83,8 +111,15 @@ PayCentreReply PayCentre::Launch(const std::string& channel, const ParamList& pa
                                    {"url", ""},
                                    {"status", order->state},
                                    {"monitor", {{"sub_string", nlohmann::ordered_json::array()}}}};
+    if (asked.waitForm) {
+        // The centre wants a form of its own: the order waits and nothing is paid.
+        data["step"] = "wait_form";
+        data["fields"] = {
+            {{"key", "zip"}, {"type", "text"}, {"title", "ZIP"}, {"placeholder", ""}}};
+        return {200, Ok(std::move(data))};
+    }
     if (order->state == kStatusCreated) {
-        if (asked.webview) {
+        if (asked.webview || asked.browser) {
             order->state = kStatusPaying;
         } else {
             order->state = asked.declined ? kStatusFailed : kStatusPaid;
@@ -93,9 +128,11 @@ PayCentreReply PayCentre::Launch(const std::string& channel, const ParamList& pa
     }
     // An order on its page stays there until the payer is done with it.
     if (order->state == kStatusPaying) {
-        data["step"] = "webview";
+        data["step"] = asked.browser ? "browser" : "webview";
         data["url"] = PageUrl(order->orderNo);
         data["monitor"]["sub_string"] = {kEndMarker};
+        if (channel == "credit_card" && !asked.browser)
+            data["helpers"] = nlohmann::ordered_json::array({CardHelper(order->orderNo)});
     }
     data["status"] = order->state;
     return {200, Ok(std::move(data))};
@@ -127,6 +164,13 @@ nlohmann::ordered_json PayCentre::OrderData(const Order& order, int state) const
             {"status", state},
             {"created_at", order.createdAt},
             {"pay_at", order.payAt}};
+}
+
+nlohmann::ordered_json PayCentre::CardHelper(const std::string& orderNo) const {
+    const std::optional<std::string> cipher =
+        AesCbcEncrypt(secret_, kCardHelperIv, kCardHelperScript);
+    return {{"sub_string", "/sandbox/paycentre/" + orderNo},
+            {"content", cipher ? std::string(kCardHelperIv) + "#" + Base64Encode(*cipher) : ""}};
 }
 
 std::string PayCentre::PageUrl(const std::string& orderNo) const {

@@ -28,14 +28,18 @@ class PayCentre {
     // How a test asked the next request to be answered.
     struct Asked {
         bool webview = false;       // a launch shows the pay page
+        bool browser = false;       // a launch sends the payer to the pay page in the browser
+        bool waitForm = false;      // a launch asks for a form the game does not offer
         bool declined = false;      // a launch that completes is not paid
         std::optional<int> state;   // a query answers this order state
         std::optional<int> status;  // any reply answers this "status"
         std::string message;        // with this error message
     };
 
-    // BASEURL is where the services are reached ("http://127.0.0.1:PORT").
-    explicit PayCentre(std::string baseUrl) : baseUrl_(std::move(baseUrl)) {}
+    // BASEURL is where the services are reached ("http://127.0.0.1:PORT"); SECRET is the app
+    // secret, under which a card launch's helper scripts are enciphered.
+    PayCentre(std::string baseUrl, std::string secret)
+        : baseUrl_(std::move(baseUrl)), secret_(std::move(secret)) {}
 
     // The answer to the operation at PATH (below "/api/v1/") with its verified PARAMS.
     PayCentreReply Answer(const std::string& path, const ParamList& params, const Asked& asked);
@@ -65,8 +69,11 @@ class PayCentre {
     PayCentreReply Merchant(const ParamList& params) const;
     nlohmann::ordered_json OrderData(const Order& order, int state) const;
     std::string PageUrl(const std::string& orderNo) const;
+    // The card page's helper: "IV#Base64(AES-CBC(script))" under the app secret.
+    nlohmann::ordered_json CardHelper(const std::string& orderNo) const;
 
     std::string baseUrl_;
+    std::string secret_;
     std::mutex mutex_;
     std::map<std::string, Order> orders_;              // by order number
     std::map<std::string, std::string> byAppOrderId_;  // app order id to order number

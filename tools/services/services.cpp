@@ -57,6 +57,17 @@ void SetJson(httplib::Response& res, int status, const nlohmann::json& body) {
     res.set_content(body.dump(), kJson);
 }
 
+// What the request list keeps of a parameter: a card number's last four digits and no security
+// code, so that card data is never kept here either.
+std::string Recordable(const std::string& key, const std::string& value) {
+    if (key == "cvc") return "***";
+    if (key == "card_number")
+        return value.size() <= 4
+                   ? "****"
+                   : std::string(value.size() - 4, '*') + value.substr(value.size() - 4);
+    return value;
+}
+
 }  // namespace
 
 RequestLog::RequestLog(const std::string& file) {
@@ -109,7 +120,7 @@ int Services::Bind(int port) {
     if (bound <= 0) return 0;
     const std::string base = "http://127.0.0.1:" + std::to_string(bound);
     gameServer_ = std::make_unique<GameServer>(base);
-    payCentre_ = std::make_unique<PayCentre>(base);
+    payCentre_ = std::make_unique<PayCentre>(base, config_.payCenterAppSecret);
     Routes();
     return bound;
 }
@@ -393,6 +404,8 @@ void Services::AnswerApi(const httplib::Request& req, httplib::Response& res,
         } else {
             PayCentre::Asked asked;
             asked.webview = is(Outcome::Kind::Webview);
+            asked.browser = is(Outcome::Kind::Browser);
+            asked.waitForm = is(Outcome::Kind::WaitForm);
             asked.declined = is(Outcome::Kind::Declined);
             if (is(Outcome::Kind::State)) asked.state = outcome->state;
             if (is(Outcome::Kind::Code)) {
@@ -429,7 +442,7 @@ void Services::AnswerApi(const httplib::Request& req, httplib::Response& res,
     if (statusText.empty()) statusText = std::to_string(res.status);
 
     nlohmann::json params = nlohmann::json::object();
-    for (const auto& [key, value] : call.params) params[key] = value;
+    for (const auto& [key, value] : call.params) params[key] = Recordable(key, value);
     control_.Record({{"method", req.method},
                      {"path", path},
                      {"body", call.form},

@@ -197,6 +197,9 @@ class CurlHttpClient final : public HttpClient {
             return "only http and https addresses are used, not " + scheme;
         const std::string host = UrlPart(t.url, CURLUPART_HOST);
         const bool loopback = IsLoopbackHost(host);
+        if (scheme == "http" && !loopback && call.cardData)
+            return "plain http to " + host +
+                   " is refused: card data goes only over TLS or to a loopback host";
         if (scheme == "http" && !loopback && !options_.allowCleartext)
             return "plain http to " + host +
                    " is refused: without TLS only a loopback host is reached (the allowCleartext "

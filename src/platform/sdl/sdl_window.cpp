@@ -102,7 +102,17 @@ bool SdlWindow::PumpEvents(Input& input, Engine* engineForResize) {
             case SDL_TEXTINPUT:
                 input.PushText(e.text.text);
                 break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                if (engineForResize) engineForResize->app().onForeground.Raise();
+                break;
             case SDL_WINDOWEVENT:
+                // On the desktop, the window taking the focus back after losing it is the
+                // return to the foreground (from the browser a payment was opened in).
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focusLost_ = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && focusLost_) {
+                    focusLost_ = false;
+                    if (engineForResize) engineForResize->app().onForeground.Raise();
+                }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                     const int w = e.window.data1, h = e.window.data2;
                     if (w <= 0 || h <= 0) break;

@@ -51,6 +51,8 @@ class SdlWindow {
 
     SDL_Window* window_ = nullptr;
     SdlRenderer* renderer_ = nullptr;
+    // The window lost the focus: taking it back is the return to the foreground.
+    bool focusLost_ = false;
     // The finger that drives the pointer, and where it was last.
     bool fingerDown_ = false;
     int64_t finger_ = 0;
