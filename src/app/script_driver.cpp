@@ -13,6 +13,7 @@
 #include "app/state_dump.h"
 #include "data/save_records.h"
 #include "payments/pay_center_manager.h"
+#include "payments/payment_web_canvas.h"
 #include "platform/app_services.h"
 #include "platform/components.h"
 #include "platform/numbers.h"
@@ -45,7 +46,7 @@ std::optional<int> MostArguments(const std::string& command) {
     static const std::pair<std::string_view, int> kCommands[] = {
         {"frames", 1}, {"wait", 1}, {"tap", 1},   {"press", 1},      {"down", 2},
         {"move", 2},   {"up", 0},   {"level", 1}, {"key", 1},        {"clock", 1},
-        {"dump", 1},   {"shot", 1}, {"quit", 0},  {"drag_shape", 3},
+        {"dump", 1},   {"shot", 1}, {"quit", 0},  {"drag_shape", 3}, {"web_go", 1},
     };
     for (const auto& [name, count] : kCommands)
         if (command == name) return count;
@@ -257,6 +258,21 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
             Step(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+        return true;
+    }
+    if (command == "web_go") {
+        std::string url;
+        in >> url;
+        PaymentWebCanvas* page = PaymentWebCanvas::Instance.get();
+        if (url.empty()) {
+            error = "web_go needs an address";
+            return false;
+        }
+        if (!page || !page->shown()) {
+            error = "no payment page is open";
+            return false;
+        }
+        page->WebGo(url);
         return true;
     }
     if (command == "quit") {

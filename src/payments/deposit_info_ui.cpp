@@ -45,14 +45,6 @@ std::string Fill(std::string pattern, const std::vector<std::string>& values) {
     return pattern;
 }
 
-bool IsFinalState(int status) {
-    return status == static_cast<int>(QueryOrderState::PaySuccess) ||
-           status == static_cast<int>(QueryOrderState::PayFailed) ||
-           status == static_cast<int>(QueryOrderState::PayCancel) ||
-           status == static_cast<int>(QueryOrderState::PayBacking) ||
-           status == static_cast<int>(QueryOrderState::PayBacked);
-}
-
 // A rescued order's pack: the shop credits by the pack index alone.
 ChargeMallResponse::Commodity PackOf(const PendingOrder& order) {
     ChargeMallResponse::Commodity c;
@@ -233,6 +225,28 @@ void DepositInfoUI::ConfirmResult(const std::string& orderNo, const Commodity& p
     // An order still being paid stays pending; its answer is asked for at the next start.
     if (IsFinalState(status)) Finish(orderNo, pack, false);
     if (FunctionDefine* define = FunctionDefine::Instance.get()) define->OnChargeFailed(pack);
+}
+
+bool DepositInfoUI::IsFinalState(int status) {
+    return status == static_cast<int>(QueryOrderState::PaySuccess) ||
+           status == static_cast<int>(QueryOrderState::PayFailed) ||
+           status == static_cast<int>(QueryOrderState::PayCancel) ||
+           status == static_cast<int>(QueryOrderState::PayBacking) ||
+           status == static_cast<int>(QueryOrderState::PayBacked);
+}
+
+void DepositInfoUI::SettleOrder(const std::string& key, const Commodity& pack, bool paid,
+                                bool final) {
+    KeyValueStore& store = engine().store();
+    bool pending = false;
+    for (const PendingOrder& order : PendingOrders::Load(store))
+        pending = pending || order.Key() == key;
+    if (pending) {
+        if (final) Finish(key, pack, paid);
+        return;
+    }
+    if (!paid) return;
+    if (FunctionDefine* define = FunctionDefine::Instance.get()) define->OnChargeSucc(pack);
 }
 
 void DepositInfoUI::Finish(const std::string& key, const Commodity& pack, bool paid) {

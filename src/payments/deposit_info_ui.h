@@ -55,6 +55,12 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     void OnCloseBtn() { CloseUI(); }
     void OnContactUsBtn() { SendServiceEmail(); }
     static void SendServiceEmail();
+    // The order state STATUS of the payment centre is an answer that no later query changes.
+    static bool IsFinalState(int status);
+    // The outcome of the order with KEY, heard by the payment page: a FINAL one takes the order
+    // off the pending list, and a PAID one raises the success event once. An order that was
+    // never kept pending (the card panel's) is credited when paid.
+    void SettleOrder(const std::string& key, const Commodity& pack, bool paid, bool final);
 
   protected:
     void _Awake() override;
