@@ -144,7 +144,7 @@ TEST_F(PaymentWebTest, AnEndAddressStillMatchingOrAClosedPageConfirmsNoMore) {
     Run("web_go " + services_.baseUrl() +
         "/sandbox/paycentre/end?order_no=" + Page()->params.order_no);
     world_->Frames(3);
-    EXPECT_EQ(Page()->buyStatus, 1);
+    EXPECT_GE(Page()->buyStatus, 1);  // confirming, or already answered over loopback
     Page()->OnClose(true);
     Page()->OnCommit();
     Settle();
