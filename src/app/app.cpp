@@ -11,10 +11,11 @@
 #include "app/script_driver.h"
 #include "data/game_manager.h"
 #include "platform/app_services.h"
-#include "platform/http.h"
 #include "platform/headless/logging_audio_device.h"
 #include "platform/headless/memory_store.h"
 #include "platform/headless/null_renderer.h"
+#include "platform/headless/scripted_web_view.h"
+#include "platform/http.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "platform/process_time.h"
@@ -136,6 +137,8 @@ bool StartGame(Engine& engine, const Options& o, Setup& setup) {
 int RunHeadless(const Options& o) {
     Setup setup = MakeServices(o, false);
     setup.services.audio = std::make_unique<LoggingAudioDevice>();
+    // Headless payment pages are fetched and recorded; the driver moves them (web_go).
+    setup.services.web = std::make_unique<ScriptedWebViewHost>(setup.services.http.get());
     auto renderer = SdlRenderer::CreateOffscreen(o.width, o.height, *setup.services.resources);
     if (renderer)
         setup.services.renderer = std::move(renderer);

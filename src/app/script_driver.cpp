@@ -13,6 +13,7 @@
 #include "app/state_dump.h"
 #include "data/save_records.h"
 #include "payments/pay_center_manager.h"
+#include "payments/payment_web_canvas.h"
 #include "platform/app_services.h"
 #include "platform/components.h"
 #include "platform/numbers.h"
@@ -43,9 +44,10 @@ bool ReadNumber(std::istringstream& in, T lo, T hi, T& out) {
 // How many words each command takes after its name; `type` takes the rest of the line.
 std::optional<int> MostArguments(const std::string& command) {
     static const std::pair<std::string_view, int> kCommands[] = {
-        {"frames", 1}, {"wait", 1}, {"tap", 1},   {"press", 1},      {"down", 2},
-        {"move", 2},   {"up", 0},   {"level", 1}, {"key", 1},        {"clock", 1},
-        {"dump", 1},   {"shot", 1}, {"quit", 0},  {"drag_shape", 3}, {"foreground", 0},
+        {"frames", 1}, {"wait", 1},       {"tap", 1},        {"press", 1},
+        {"down", 2},   {"move", 2},       {"up", 0},         {"level", 1},
+        {"key", 1},    {"clock", 1},      {"dump", 1},       {"shot", 1},
+        {"quit", 0},   {"drag_shape", 3}, {"foreground", 0}, {"web_go", 1},
     };
     for (const auto& [name, count] : kCommands)
         if (command == name) return count;
@@ -262,6 +264,21 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
     if (command == "foreground") {
         engine_.app().onForeground.Raise();
         Step(1);
+        return true;
+    }
+    if (command == "web_go") {
+        std::string url;
+        in >> url;
+        PaymentWebCanvas* page = PaymentWebCanvas::Instance.get();
+        if (url.empty()) {
+            error = "web_go needs an address";
+            return false;
+        }
+        if (!page || !page->shown()) {
+            error = "no payment page is open";
+            return false;
+        }
+        page->WebGo(url);
         return true;
     }
     if (command == "quit") {

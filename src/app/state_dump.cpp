@@ -9,6 +9,7 @@
 #include "payments/deposit_info_ui.h"
 #include "payments/more_coin_popup.h"
 #include "payments/pay_center_manager.h"
+#include "payments/payment_web_canvas.h"
 #include "payments/pending_orders.h"
 #include "platform/headless/logging_audio_device.h"
 #include "play_ui/booster_popup.h"
@@ -184,6 +185,13 @@ nlohmann::ordered_json ShopSection(Engine& engine) {
         entry["route"] = order.route;
         shop["pending"].push_back(std::move(entry));
     }
+    nlohmann::ordered_json web;
+    const PaymentWebCanvas* page = PaymentWebCanvas::Instance.get();
+    web["shown"] = page && page->shown();
+    web["url"] = page ? page->CurrentUrl() : "";
+    web["buyStatus"] = page ? page->buyStatus : 0;
+    web["scripts"] = page ? page->addedScripts() : std::vector<std::string>{};
+    shop["web"] = std::move(web);
     return shop;
 }
 

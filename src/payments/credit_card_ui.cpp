@@ -27,6 +27,10 @@ constexpr float kHelpShownSeconds = 2.0f;
 }  // namespace
 
 void CreditCardUI::_Awake() {
+    // A card payment finished on its page closes this panel too.
+    PaymentWebCanvas::closeCardPanel = [] {
+        if (CreditCardUI* panel = Instance.get()) panel->CloseUI();
+    };
     GameObject* o = gameObject();
     scrollRect = o->Find("No_Main/ScrollView");
     GameObject* content = scrollRect ? scrollRect->Find("Viewport/Content") : nullptr;

@@ -46,18 +46,6 @@ std::string Fill(std::string pattern, const std::vector<std::string>& values) {
     return pattern;
 }
 
-}  // namespace
-
-bool DepositInfoUI::IsFinalState(int status) {
-    return status == static_cast<int>(QueryOrderState::PaySuccess) ||
-           status == static_cast<int>(QueryOrderState::PayFailed) ||
-           status == static_cast<int>(QueryOrderState::PayCancel) ||
-           status == static_cast<int>(QueryOrderState::PayBacking) ||
-           status == static_cast<int>(QueryOrderState::PayBacked);
-}
-
-namespace {
-
 // A rescued order's pack: the shop credits by the pack index alone.
 ChargeMallResponse::Commodity PackOf(const PendingOrder& order) {
     ChargeMallResponse::Commodity c;
@@ -239,6 +227,29 @@ void DepositInfoUI::ConfirmResult(const std::string& orderNo, const Commodity& p
     // An order still being paid stays pending; its answer is asked for at the next start.
     if (IsFinalState(status)) Finish(orderNo, pack, false);
     if (FunctionDefine* define = FunctionDefine::Instance.get()) define->OnChargeFailed(pack);
+}
+
+bool DepositInfoUI::IsFinalState(int status) {
+    return status == static_cast<int>(QueryOrderState::PaySuccess) ||
+           status == static_cast<int>(QueryOrderState::PayFailed) ||
+           status == static_cast<int>(QueryOrderState::PayCancel) ||
+           status == static_cast<int>(QueryOrderState::PayBacking) ||
+           status == static_cast<int>(QueryOrderState::PayBacked);
+}
+
+void DepositInfoUI::SettleOrder(const std::string& key, const Commodity& pack, bool paid,
+                                bool final) {
+    KeyValueStore& store = engine().store();
+    bool pending = false;
+    for (const PendingOrder& order : PendingOrders::Load(store))
+        pending = pending || order.Key() == key;
+    if (pending) {
+        if (final) Finish(key, pack, paid);
+        return;
+    }
+    // Every order is kept pending from its launch on, so one that is not was settled by an
+    // earlier answer: crediting it again would pay the pack twice.
+    if (paid) DebugLog::LogWarning("DepositInfoUI: order " + key + " was settled already");
 }
 
 void DepositInfoUI::Finish(const std::string& key, const Commodity& pack, bool paid) {

@@ -66,6 +66,9 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     // one. Only once the saved progress is read: a credit before that would be written over the
     // player's record.
     void AskAfterPendingOrders();
+    // The outcome of the order with KEY, heard by the payment page: a FINAL one takes the order
+    // off the pending list, and a PAID one raises the success event once.
+    void SettleOrder(const std::string& key, const Commodity& pack, bool paid, bool final);
 
   protected:
     void _Awake() override;

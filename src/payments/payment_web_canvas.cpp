@@ -1,15 +1,350 @@
 #include "payments/payment_web_canvas.h"
 
+#include "payments/deposit_info_ui.h"
+#include "payments/pay_center_messages.h"
+#include "payments/pending_orders.h"
+#include "platform/app_services.h"
+#include "platform/crypto.h"
+#include "platform/engine.h"
+#include "server/charge_requests.h"
 #include "server/debug_log.h"
+#include "server/function_define.h"
+#include "server/helper_funcs.h"
 
 namespace tf {
 
+std::string PaymentWebParams::ChannelName() {
+    if (!channel.empty()) return channel;
+    const size_t cut = order_id.rfind('_');
+    if (cut == std::string::npos || cut == 0) return "";
+    channel = order_id.substr(0, cut);
+    return channel;
+}
+
+bool PaymentWebParams::CheckChargeEnd(const std::string& address) const {
+    if (address.empty()) return false;
+    for (const std::string& marker : sub_string)
+        if (address.find(marker) != std::string::npos) return true;
+    return false;
+}
+
+std::string PaymentWebParams::CheckEvaluateJavaScript(const std::string& address) const {
+    for (const JavaScript& js : javascripts)
+        if (address.find(js.sub_string) != std::string::npos) return js.script;
+    return "";
+}
+
+void PaymentWebParams::DeBase64JS() {
+    for (JavaScript& js : javascripts) {
+        const std::optional<crypto::Bytes> plain = crypto::Base64Decode(js.script);
+        js.script = plain ? std::string(plain->begin(), plain->end()) : "";
+    }
+}
+
+std::string PaymentWebParams::JavaScriptsToString() const {
+    std::string out;
+    for (const JavaScript& js : javascripts)
+        out += " <size=36><color=#ff0000ff>sub_string=" + js.sub_string +
+               "</color></size>\nscript=" + js.script + "\n";
+    return out;
+}
+
+void PaymentWebCanvas::_Awake() {
+    GameObject* o = gameObject();
+    auto field = [o](const char* path) -> InputField* {
+        GameObject* node = o->Find(path);
+        return node ? node->GetComponent<InputField>() : nullptr;
+    };
+    auto bind = [o](const char* path, std::function<void()> action) {
+        if (GameObject* node = o->Find(path))
+            if (Button* b = node->GetComponent<Button>()) b->onClick.Subscribe(std::move(action));
+    };
+    mobilePlatform = o->Find("MobilePlatform");
+    webRect = o->Find("MobilePlatform/WebRect");
+    devpWebRect = o->Find("MobilePlatform/DevpWebRect");
+    webViewTemplate = o->Find("MobilePlatform/WebRect/WebViewTemplate");
+    addressField = field("MobilePlatform/Toolbar/InputField");
+    if (GameObject* node = o->Find("MobilePlatform/Toolbar/DescScrollView/Viewport/Content"))
+        statusLabel = node->GetComponent<Text>();
+    editor = o->Find("Editor");
+    orderIdField = field("Editor/Panel/order_id");
+    endUrlField = field("Editor/Panel/end_url");
+    urlParamsField = field("Editor/Panel/url_params");
+    jsField = field("Editor/Panel/js");
+    bind("MobilePlatform/Toolbar/Go", [this] { OnGo(); });
+    bind("MobilePlatform/Toolbar/Back", [this] { OnBack(); });
+    bind("MobilePlatform/Toolbar/Close", [this] { OnClose(true); });
+    bind("Editor/Panel/Close", [this] { OnClose(true); });
+    bind("Editor/Panel/Commit", [this] { OnCommit(); });
+    bind("Editor/Panel/Copy", [this] {
+        if (jsField) engine().app().SetClipboard(jsField->text());
+    });
+    o->SetActive(false);
+    // A phone shows the page without its address field; the desktop keeps it for testing.
+    const std::string platform = engine().app().PlatformName();
+    if (platform == "Android" || platform == "IPhonePlayer") SetDevp();
+}
+
 void PaymentWebCanvas::Show(const ChargeMallResponse::Commodity& pack,
                             const PaymentWebParams& webParams) {
+    buyStatus = 0;
+    ++showCount;
+    ++showSerial_;
     commodity = pack;
     params = webParams;
-    ++showCount;
+    params.DeBase64JS();
+    added_.clear();
+    gameObject()->SetActive(true);
+    if (urlParamsField) urlParamsField->setText("");
+    if (statusLabel) statusLabel->text = "";
+    if (addressField) addressField->setText(params.url);
+
+    if (!engine().webViews()) {
+        // No web view here: the payer pays in the system browser and the tester commits the
+        // end address on the development panel.
+        engine().app().OpenUrl(params.url);
+        if (editor) editor->SetActive(true);
+        if (mobilePlatform) mobilePlatform->SetActive(false);
+        if (orderIdField) orderIdField->setText(params.order_id);
+        if (endUrlField) endUrlField->setText("");
+        if (jsField) jsField->setText(params.JavaScriptsToString());
+        return;
+    }
     DebugLog::Log(gameObject()->name() + " Show");
+    if (editor) editor->SetActive(false);
+    if (mobilePlatform) mobilePlatform->SetActive(true);
+    if (!webView_) MakeWebView();
+    if (!webView_) return;
+    webView_->Show();
+    webView_->SetSpinner(true);
+    webView_->SetBackgroundColor(kWhite);
+    webView_->Load(params.url);
+}
+
+void PaymentWebCanvas::MakeWebView() {
+    webView_ = engine().webViews()->Create();
+    if (!webView_) return;
+    GameObject* parent = webViewTemplate ? webViewTemplate->parent() : webRect;
+    GameObject* node = engine().CreateObject("WebView", parent ? parent : gameObject());
+    node->AddComponent<RectTransform>()->Stretch();
+    webViewNode_ = node;
+    Ref<PaymentWebCanvas> self = this;
+    webView_->onPageStarted.Subscribe([self](const std::string& url) {
+        if (PaymentWebCanvas* page = self.get()) page->OnPageStarted(url);
+    });
+    webView_->onPageFinished.Subscribe([self](int status, const std::string& url) {
+        if (PaymentWebCanvas* page = self.get()) page->OnPageFinished(status, url);
+    });
+    webView_->onShouldClose = [self] {
+        if (PaymentWebCanvas* page = self.get()) page->OnClose(false);
+        return true;
+    };
+    DebugLog::Log("AutoCreateWebView success");
+}
+
+void PaymentWebCanvas::Update() {
+    if (!webView_) return;
+    // The page sits over its rectangle wherever the layout put it this frame.
+    if (GameObject* node = webViewNode_.get())
+        if (auto* rect = node->GetComponent<RectTransform>()) webView_->SetFrame(rect->screenRect);
+    const std::string address = webView_->Url();
+    if (buyStatus == 0 && params.CheckChargeEnd(address))
+        ConfirmCommit(params.order_no, 1, address, "");
+}
+
+void PaymentWebCanvas::OnPageStarted(const std::string& url) {
+    const std::string line = gameObject()->name() + " PageStarted: " + url;
+    if (statusLabel) statusLabel->text = line;
+    if (addressField && !addressField->isFocused()) addressField->setText(url);
+    DebugLog::Log(line);
+}
+
+void PaymentWebCanvas::OnPageFinished(int status, const std::string& url) {
+    const std::string line = gameObject()->name() + " PageFinished: " + url;
+    if (statusLabel) statusLabel->text = line;
+    DebugLog::Log(line + " (" + std::to_string(status) + ")");
+    if (webView_) webView_->SetSpinner(false);
+    const std::string script = params.CheckEvaluateJavaScript(url);
+    if (script.empty() || !webView_) return;
+    DebugLog::Log(gameObject()->name() + " AddJavaScript for " + url);
+    added_.push_back(script);
+    Ref<PaymentWebCanvas> self = this;
+    webView_->AddJavaScript(script, [self](const WebViewResult& added) {
+        PaymentWebCanvas* page = self.get();
+        if (!page) return;
+        page->LogStep("AddJavaScript", added);
+        if (!added.ok() || !page->webView_) return;
+        // The helper's entry point runs once the page has settled.
+        page->webView_->EvaluateJavaScript(
+            "setTimeout(all,1000);", [self](const WebViewResult& timed) {
+                PaymentWebCanvas* again = self.get();
+                if (!again) return;
+                again->LogStep("EvaluateJavaScript setTimeout", timed);
+                if (timed.ok() || !again->webView_) return;
+                again->webView_->EvaluateJavaScript("all();", [self](const WebViewResult& now) {
+                    if (PaymentWebCanvas* last = self.get())
+                        last->LogStep("EvaluateJavaScript all", now);
+                });
+            });
+    });
+}
+
+void PaymentWebCanvas::LogStep(const std::string& step, const WebViewResult& result) {
+    if (result.ok())
+        DebugLog::Log(gameObject()->name() + " " + step + " success");
+    else
+        DebugLog::LogWarning(gameObject()->name() + " " + step + " failed: id=" + result.id +
+                             " data=" + result.data);
+}
+
+void PaymentWebCanvas::OnClose(bool destroy) {
+    ConfirmCommit(params.order_no, 0, webView_ ? webView_->Url() : "", "");
+    if (webView_) {
+        webView_->Stop();
+        webView_->ClearCache();
+        if (destroy) {
+            webView_->Hide();
+            if (GameObject* node = webViewNode_.get()) engine().Destroy(node);
+        }
+        webView_.reset();
+        webViewNode_ = {};
+    }
+    gameObject()->SetActive(false);
+}
+
+void PaymentWebCanvas::OnDestroy() {
+    webView_.reset();
+    webViewNode_ = {};
+}
+
+void PaymentWebCanvas::ConfirmCommit(const std::string& orderNo, int payStatus,
+                                     const std::string& endUrl, const std::string& urlParams) {
+    if (buyStatus > 0) return;
+    buyStatus = 1;
+    Ref<PaymentWebCanvas> self = this;
+    const int serial = showSerial_;
+    const FunctionDefine* settings = FunctionDefine::Instance.get();
+    if (settings && !settings->isPayCenter) {
+        auto request = std::make_shared<ChargeWebviewCommitRequest>(
+            params.order_id, endUrl, urlParams, [self, serial](const ResponsePtr& reply) {
+                PaymentWebCanvas* page = self.get();
+                if (page && page->showSerial_ == serial) page->ReplyGameServer(reply);
+            });
+        request->waitName = kWaitName;
+        request->Post();
+    } else {
+        auto request =
+            std::make_shared<QueryOrderRequest>(orderNo, [self, serial](const std::string& text) {
+                PaymentWebCanvas* page = self.get();
+                if (page && page->showSerial_ == serial) page->ReplyPayCenter(text);
+            });
+        request->AddParam("pay_status", payStatus);
+        request->setWaitName(kWaitName);
+        request->Get();
+    }
+    if (webView_) webView_->Hide();
+    gameObject()->SetActive(false);
+}
+
+void PaymentWebCanvas::ReplyGameServer(const ResponsePtr& reply) {
+    buyStatus = 2;
+    const auto* commit = reply ? ResponseAs<ChargeWebviewCommitResponse>(*reply) : nullptr;
+    if (commit && commit->code == 0 && commit->data) {
+        ResultGameServer(*commit->data);
+        return;
+    }
+    HelperFuncs::ShowNotification(kFailedNotice);
+    OnClose(true);
+    // No answer on the order: it stays pending and is asked after at the next start.
+    Settle(false, false);
+}
+
+void PaymentWebCanvas::ResultGameServer(const ChargeWebviewCommitResponse::Data& data) {
+    buyStatus = 3;
+    const bool paid = data.status == static_cast<int>(QueryOrderState::PaySuccess);
+    if (!paid) HelperFuncs::ShowNotification(kFailedNotice);
+    Settle(paid, true);
+    OnClose(true);
+}
+
+void PaymentWebCanvas::ReplyPayCenter(const std::string& text) {
+    buyStatus = 2;
+    const auto reply = PayCenterResponse::ToObject<QueryOrderResponse>(text);
+    if (reply.IsFailed() || !reply.data) {
+        HelperFuncs::ShowNotification(kFailedNotice);
+        OnClose(true);
+        Settle(false, false);
+        return;
+    }
+    ResultPayCenter(reply);
+}
+
+void PaymentWebCanvas::ResultPayCenter(const QueryOrderResponse& reply) {
+    params.channel.clear();
+    buyStatus = 3;
+    const int status = reply.data->status;
+    const bool paid = status == static_cast<int>(QueryOrderState::PaySuccess);
+    if (paid) {
+        Settle(true, true);
+        if (params.deposite_type == DepositInfoUI::channel_key_credit_card) {
+            if (closeCardPanel) closeCardPanel();
+        } else if (DepositInfoUI* deposit = DepositInfoUI::Instance.get()) {
+            deposit->CloseUI();
+        }
+    } else {
+        HelperFuncs::ShowNotification(kFailedNotice);
+        Settle(false, DepositInfoUI::IsFinalState(status));
+    }
+    OnClose(true);
+}
+
+void PaymentWebCanvas::Settle(bool paid, bool final) {
+    const std::string key = params.order_no.empty() ? params.order_id : params.order_no;
+    DepositInfoUI* deposit = DepositInfoUI::Instance.get();
+    if (deposit) {
+        deposit->SettleOrder(key, commodity, paid, final);
+    } else if (paid) {
+        if (FunctionDefine* define = FunctionDefine::Instance.get())
+            define->OnChargeSucc(commodity);
+    }
+    if (!paid)
+        if (FunctionDefine* define = FunctionDefine::Instance.get())
+            define->OnChargeFailed(commodity);
+}
+
+void PaymentWebCanvas::OnGo() {
+    if (webView_ && addressField && !addressField->text().empty())
+        webView_->Load(addressField->text());
+}
+
+void PaymentWebCanvas::OnBack() {
+    if (webView_) webView_->GoBack();
+}
+
+void PaymentWebCanvas::OnCommit() {
+    ConfirmCommit(params.order_no, 1, endUrlField ? endUrlField->text() : "",
+                  urlParamsField ? urlParamsField->text() : "");
+    OnClose(true);
+}
+
+void PaymentWebCanvas::SetDevp() {
+    if (addressField)
+        addressField->gameObject()->SetActive(!addressField->gameObject()->activeSelf());
+}
+
+void PaymentWebCanvas::WebGo(const std::string& url) {
+    if (webView_) {
+        webView_->MoveTo(url);
+        return;
+    }
+    // The browser outside the game went there: the tester's end address is that page.
+    engine().app().OpenUrl(url);
+    if (endUrlField) endUrlField->setText(url);
+}
+
+std::string PaymentWebCanvas::CurrentUrl() const {
+    if (webView_) return webView_->Url();
+    return endUrlField ? endUrlField->text() : "";
 }
 
 }  // namespace tf

@@ -1,14 +1,23 @@
 #pragma once
-// The panel that shows a payment page inside the game. Until the page itself is built, Show
-// keeps what the opener handed over (the pack and the page's parameters) and writes its log
-// line; the payer's confirmation then comes through the order query.
+// The payment page panel: shows a provider's page (PayPal, a card payment's page) inside the
+// game, watches the addresses it visits, injects the server's scripts into the pages they are
+// meant for, and when the page reaches an end address or the player closes it, confirms the
+// order once with the game server or the payment centre and reports the outcome through the
+// payment settings' events. Without a web view backend the page opens in the system browser
+// and a development panel lets the tester commit the end address by hand.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "meta/singletons.h"
+#include "platform/ui.h"
+#include "platform/web_view.h"
 #include "server/charge_messages.h"
 
 namespace tf {
+
+struct QueryOrderResponse;
 
 // What the deposit and card panels hand to the page.
 struct PaymentWebParams {
@@ -20,19 +29,95 @@ struct PaymentWebParams {
     std::string url;
     std::string currency;
     std::vector<std::string> sub_string;  // end markers
+    // Scripts for the pages whose address holds their marker; Base64 text until the page opens.
     std::vector<JavaScript> javascripts;
 
     std::string Currency() const { return currency.empty() ? "USD" : currency; }
+    // The channel: `channel`, else what the order id holds before its last "_" (kept in
+    // `channel`), else "".
+    std::string ChannelName();
+    // The page is finished: ADDRESS holds one of the end markers.
+    bool CheckChargeEnd(const std::string& address) const;
+    // The script of the first entry whose marker ADDRESS holds; "" when none does.
+    std::string CheckEvaluateJavaScript(const std::string& address) const;
+    // Every script becomes the text its Base64 stands for; one that is not Base64 becomes empty,
+    // so it is never run.
+    void DeBase64JS();
+    // The scripts as the development panel lists them.
+    std::string JavaScriptsToString() const;
 };
 
 class PaymentWebCanvas : public InstanceMonoBase<PaymentWebCanvas> {
   public:
+    static constexpr const char* kFailedNotice = "<color=#00FFDFFF>Failed</color>";
+    static constexpr const char* kWaitName = "PaymentWebCanvas";
+    // The card panel closes itself this way when its order is paid.
+    static inline std::function<void()> closeCardPanel;
+
     ChargeMallResponse::Commodity commodity;
     PaymentWebParams params;
+    // 0 while the page is open, 1 once the confirmation went, 2 once its reply came, 3 once
+    // that reply was acted on.
+    int buyStatus = 0;
     // How often a page was asked for (tests read it).
     int showCount = 0;
 
+    // Nodes.
+    GameObject* mobilePlatform = nullptr;
+    GameObject* webRect = nullptr;
+    GameObject* devpWebRect = nullptr;
+    GameObject* webViewTemplate = nullptr;
+    InputField* addressField = nullptr;
+    Text* statusLabel = nullptr;
+    GameObject* editor = nullptr;
+    InputField* orderIdField = nullptr;
+    InputField* endUrlField = nullptr;
+    InputField* urlParamsField = nullptr;
+    InputField* jsField = nullptr;
+
     void Show(const ChargeMallResponse::Commodity& pack, const PaymentWebParams& webParams);
+    void ConfirmCommit(const std::string& orderNo, int payStatus, const std::string& endUrl,
+                       const std::string& urlParams);
+    void OnClose(bool destroy);
+    void OnGo();
+    void OnBack();
+    void OnCommit();
+    void SetDevp();
+    // The driver's web_go: the page (or, without a web view, the browser's page) moves to URL.
+    void WebGo(const std::string& url);
+
+    bool shown() const { return gameObject()->activeSelf(); }
+    // The page's address now: the web view's, or on the development panel its end address.
+    std::string CurrentUrl() const;
+    WebView* webView() const { return webView_.get(); }
+    // The scripts added to pages since the last Show.
+    const std::vector<std::string>& addedScripts() const { return added_; }
+
+    void Update() override;
+    void OnDestroy() override;
+
+  protected:
+    void _Awake() override;
+
+  private:
+    void MakeWebView();
+    void OnPageStarted(const std::string& url);
+    void OnPageFinished(int status, const std::string& url);
+    void ReplyGameServer(const ResponsePtr& reply);
+    void ResultGameServer(const ChargeWebviewCommitResponse::Data& data);
+    void ReplyPayCenter(const std::string& text);
+    void ResultPayCenter(const QueryOrderResponse& reply);
+    // The outcome reaches the shop and the pending orders: PAID credits the pack once; a FINAL
+    // answer ends the order's pending entry.
+    void Settle(bool paid, bool final);
+    void LogStep(const std::string& step, const WebViewResult& result);
+
+    std::unique_ptr<WebView> webView_;
+    Ref<GameObject> webViewNode_;
+    std::vector<std::string> added_;
+    // A confirmation's reply finds the page by this, and ignores itself once a later Show
+    // started another order.
+    int showSerial_ = 0;
 };
 
 }  // namespace tf

@@ -13,6 +13,7 @@
 #include "platform/resources.h"
 #include "platform/sprites.h"
 #include "platform/ui.h"
+#include "platform/web_view.h"
 
 namespace tf {
 namespace {
@@ -526,6 +527,7 @@ void Engine::Tick(double realDt) {
     RouteInput();
     services_.ads->Pump();
     if (services_.http) services_.http->Poll();
+    if (services_.web) services_.web->Poll();
 
     fixedAccumulator_ += time_.deltaTime;
     int steps = 0;

@@ -27,6 +27,7 @@ class HttpClient;
 class KeyValueStore;
 class Sprites;
 class TextResources;
+class WebViewHost;
 
 // The engine's clocks as seen during one frame.
 struct Time {
@@ -49,14 +50,17 @@ struct EngineServices {
     EngineServices& operator=(EngineServices&&) noexcept;
 
     std::unique_ptr<Clock> clock;
-    std::unique_ptr<KeyValueStore> store;       // required
+    std::unique_ptr<KeyValueStore> store;  // required
     std::unique_ptr<TextResources> resources;
-    std::unique_ptr<AudioDevice> audio;         // required
-    std::unique_ptr<Renderer> renderer;         // required
+    std::unique_ptr<AudioDevice> audio;  // required
+    std::unique_ptr<Renderer> renderer;  // required
     std::unique_ptr<AppServices> app;
     std::unique_ptr<Sprites> sprites;  // made from `resources` when not given
     std::unique_ptr<AdsSdk> ads;       // the offline SDK when not given
     std::unique_ptr<HttpClient> http;  // none: the game runs without a network
+    // None: no in-app web view (pages open in the system browser). Made after `http`, which
+    // its pages may fetch with, and ended before it.
+    std::unique_ptr<WebViewHost> web;
 };
 
 // Builds a scene's object tree.
@@ -128,6 +132,8 @@ class Engine {
     AdsSdk& ads() { return *services_.ads; }
     // Null when the app gave no HTTP client.
     HttpClient* http() { return services_.http.get(); }
+    // Null when the app gave no web view backend.
+    WebViewHost* webViews() { return services_.web.get(); }
     Settings& settings() { return settings_; }
     Sprites& sprites() { return *sprites_; }
 

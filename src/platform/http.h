@@ -57,7 +57,8 @@ struct HttpResult {
     std::string
         statusMessage;  // the reason phrase of the status line ("OK", "Internal Server Error")
     std::string body;
-    std::string error;  // why it did not finish, in words; empty when Finished
+    std::string error;          // why it did not finish, in words; empty when Finished
+    std::string location = {};  // where a redirect (3xx) points, as an absolute address
 };
 
 struct HttpClientOptions {

@@ -16,6 +16,14 @@ using namespace ui_kit;
 constexpr int kShopCanvasOrder = 20;
 constexpr int kDepositCanvasOrder = 22;
 constexpr int kCardCanvasOrder = 23;
+// The payment page covers the deposit panel that opened it.
+constexpr int kWebCanvasOrder = 24;
+constexpr float kToolbarHeight = 300;
+constexpr Vec2 kEditorPanel{960, 1360};
+constexpr Color kPageBackdrop = Color::Hex(0x241A5C);
+constexpr Color kFieldText = Color::Hex(0xFFFFFF);
+constexpr Color kFieldHint = Color::Hex(0xFFFFFF, 0.45f);
+constexpr Color kPageHint = Color::Hex(0x3B2A7A, 0.35f);
 constexpr Vec2 kShopPanel{960, 1480};
 constexpr Vec2 kPackCard{400, 250};
 constexpr float kPackColumnX = 215;
@@ -234,13 +242,90 @@ void MakeCreditCardPanel(Engine& engine) {
     canvas->AddComponent<CreditCardUI>();
 }
 
+// A one-line text field on a light pill: what is typed in dark text, a faint hint when empty.
+InputField* MakeField(GameObject* parent, const std::string& name, Vec2 anchor, Vec2 position,
+                      Vec2 size, float fontSize, const std::string& hint) {
+    Image* face = MakeImage(parent, name, "pill", anchor, position, size);
+    face->raycastTarget = true;
+    GameObject* o = face->gameObject();
+    const Vec2 inner{size.x - 50, size.y - 16};
+    Text* text = MakeLabel(o, "Text", "", kCentre, {0, 0}, inner, fontSize, kFieldText);
+    text->outline = kClear;
+    text->alignment = TextAlign::Left;
+    Text* placeholder =
+        MakeLabel(o, "Placeholder", hint, kCentre, {0, 0}, inner, fontSize, kFieldHint);
+    placeholder->outline = kClear;
+    placeholder->alignment = TextAlign::Left;
+    auto* field = o->AddComponent<InputField>();
+    field->textComponent = text;
+    field->placeholder = placeholder;
+    return field;
+}
+
+// The payment page: a toolbar (address, Go, Back, the status line, Close) over the page's
+// rectangle; and the development panel used where the page opens in the system browser.
+void MakePaymentWebCanvas(Engine& engine) {
+    GameObject* canvas = MakeCanvas(engine, "PaymentWebCanvas", kWebCanvasOrder);
+    auto* backdrop = MakeStretched(canvas, "Backdrop")->AddComponent<Image>();
+    backdrop->color = kPageBackdrop;
+    backdrop->raycastTarget = true;
+
+    GameObject* mobile = MakeStretched(canvas, "MobilePlatform");
+    Image* bar = MakeImage(mobile, "Toolbar", "topbar", kTop, {0, -kToolbarHeight / 2},
+                           {1080, kToolbarHeight});
+    GameObject* toolbar = bar->gameObject();
+    MakeField(toolbar, "InputField", kCentre, {-110, 62}, {780, 110}, 40, "Address");
+    MakeButton(toolbar, "Go", "btn_green", kCentre, {420, 62}, {190, 110}, "Go");
+    MakeButton(toolbar, "Back", "btn_blue", kCentre, {-420, -72}, {190, 100}, "Back");
+    GameObject* scroll = MakeRect(toolbar, "DescScrollView", kCentre, {20, -72}, {620, 90});
+    GameObject* viewport = MakeStretched(scroll, "Viewport");
+    Text* status = MakeLabel(viewport, "Content", "", kCentre, {0, 0}, {620, 90}, 30);
+    status->alignment = TextAlign::Left;
+    MakeButton(toolbar, "Close", "btn_round", kCentre, {440, -72}, {110, 110}, "", "icon_close");
+
+    const Vec2 pageSize{1040, 1920 - kToolbarHeight - 40};
+    const Vec2 pageAt{0, -kToolbarHeight / 2};
+    Image* page = MakeImage(mobile, "WebRect", "", kCentre, pageAt, pageSize);
+    page->color = kWhite;
+    Text* loading = MakeLabel(page->gameObject(), "tPageHint", "Secure payment page", kCentre,
+                              {0, 0}, {900, 80}, 44, kPageHint);
+    loading->outline = kClear;
+    MakeStretched(page->gameObject(), "WebViewTemplate")->SetActive(false);
+    MakeRect(mobile, "DevpWebRect", kCentre, pageAt, pageSize)->SetActive(false);
+
+    GameObject* editor = MakeStretched(canvas, "Editor");
+    GameObject* panel =
+        MakeImage(editor, "Panel", "panel", kCentre, {0, 0}, kEditorPanel)->gameObject();
+    Image* header = MakeImage(panel, "header", "panel_header", kTop, {0, 10}, {740, 170});
+    MakeLabel(header->gameObject(), "tTitle", "Payment page", kCentre, {0, 6}, {660, 120}, 64);
+    Text* note = MakeLabel(panel, "tNote", "The page is open in your browser", kCentre, {0, 470},
+                           {820, 60}, 38, kTextOnPanel);
+    note->outline = kClear;
+    float y = 360;
+    for (const char* name : {"order_id", "end_url", "url_params"}) {
+        Text* label = MakeLabel(panel, std::string("t_") + name, name, kCentre, {-300, y},
+                                {240, 60}, 34, kTextOnPanel);
+        label->outline = kClear;
+        label->alignment = TextAlign::Left;
+        MakeField(panel, name, kCentre, {110, y}, {560, 96}, 34, name);
+        y -= 130;
+    }
+    InputField* js = MakeField(panel, "js", kCentre, {0, -150}, {820, 300}, 28, "js");
+    js->textComponent->verticalAlignment = VerticalAlign::Top;
+    MakeButton(panel, "Copy", "btn_blue", kCentre, {300, -360}, {220, 96}, "Copy");
+    MakeButton(panel, "Commit", "btn_green", kCentre, {0, -540}, {520, 140}, "Commit");
+    MakeButton(panel, "Close", "btn_round", kTopRight, {-60, -60}, {120, 120}, "", "icon_close");
+
+    canvas->AddComponent<PaymentWebCanvas>();
+}
+
 }  // namespace
 
 void MakeShopObjects(Engine& engine) {
     MakeShopPopup(engine);
     MakeDepositPanel(engine);
     MakeCreditCardPanel(engine);
-    engine.CreateObject("PaymentWebCanvas")->AddComponent<PaymentWebCanvas>();
+    MakePaymentWebCanvas(engine);
 }
 
 }  // namespace tf

@@ -328,7 +328,7 @@ TEST_F(CardPanelTest, ACompletePaymentCreditsTheCoinsAndClosesThePanel) {
 TEST_F(CardPanelTest, EveryLaunchStepLeadsWhereItShould) {
     SetUpGame();
     // "webview": the page opens with the centre's helper script deciphered (handed over in
-    // Base64, as the page takes its scripts).
+    // Base64, as the page takes its scripts, and opened by the page).
     OpenCardPanel();
     FillCard();
     Next("v1/payments/credit_card", {{"outcome", "webview"}});
@@ -345,13 +345,13 @@ TEST_F(CardPanelTest, EveryLaunchStepLeadsWhereItShould) {
     ASSERT_EQ(page->params.javascripts.size(), 1u);
     EXPECT_EQ(page->params.javascripts[0].sub_string,
               "/sandbox/paycentre/" + page->params.order_no);
-    const auto script = crypto::Base64Decode(page->params.javascripts[0].script);
-    ASSERT_TRUE(script);
-    EXPECT_EQ(crypto::ToText(*script).rfind("function all(){", 0), 0u);
+    // The page opens the Base64 it was handed into the script it will run.
+    EXPECT_EQ(page->params.javascripts[0].script.rfind("function all(){", 0), 0u);
     EXPECT_TRUE(Seen("v1/client/orders/query").empty());
 
     // "browser": the system opens the page; coming back to the foreground asks after the
-    // order once.
+    // order once. (The page's own outcomes are the page's tests: here it is put away unanswered.)
+    page->gameObject()->SetActive(false);
     world_->Tap("_OnClose_");
     world_->Tap("credit_card");
     FillCard();

@@ -14,6 +14,7 @@
 #include "platform/headless/logging_audio_device.h"
 #include "platform/headless/memory_store.h"
 #include "platform/headless/null_renderer.h"
+#include "platform/headless/scripted_web_view.h"
 #include "platform/http.h"
 #include "platform/key_value_store.h"
 #include "platform/resources.h"
@@ -65,6 +66,8 @@ void TestWorld::Init(WorldOptions options) {
     services.app = std::make_unique<DesktopAppServices>(true);
     if (options.makeAds) services.ads = options.makeAds();
     if (options.makeHttp) services.http = options.makeHttp();
+    if (options.scriptedWebView)
+        services.web = std::make_unique<ScriptedWebViewHost>(services.http.get());
 
     GameManager::Reset();
     RandomCenter::ResetInstance();

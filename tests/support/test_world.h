@@ -37,6 +37,9 @@ struct WorldOptions {
     std::function<std::unique_ptr<AdsSdk>()> makeAds = nullptr;
     // Builds the HTTP client the engine polls; none when empty.
     std::function<std::unique_ptr<HttpClient>()> makeHttp = nullptr;
+    // Gives the engine the scripted web view (over the HTTP client above); else pages open in
+    // the system browser.
+    bool scriptedWebView = false;
 };
 
 class TestWorld {

@@ -309,6 +309,10 @@ class CurlHttpClient final : public HttpClient {
             r.state = HttpState::Finished;
             r.status = static_cast<int>(status);
             r.error.clear();
+            // Redirects are not followed; the address they name goes to whoever asked.
+            char* location = nullptr;
+            if (curl_easy_getinfo(t.easy, CURLINFO_REDIRECT_URL, &location) == CURLE_OK && location)
+                r.location = location;
             return;
         }
         r.body.clear();

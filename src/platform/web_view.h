@@ -1,0 +1,67 @@
+#pragma once
+// The in-app web view: a page shown over a rectangle of the game's screen. Its events (page
+// started, page finished, should close) and the completions of its script calls arrive on the
+// main thread inside the frame, from the host's Poll or the HTTP client's. The app picks the
+// backend: the scripted one for headless runs and tests (platform/headless/); a build without a
+// web view gives the engine no host, and the game falls back to the system browser.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/event.h"
+#include "platform/math.h"
+
+namespace tf {
+
+// What a script call answered: `code` "0" is success; otherwise `id` names the failure and
+// `data` is whatever the page returned.
+struct WebViewResult {
+    std::string code = "0";
+    std::string id;
+    std::string data;
+    bool ok() const { return code == "0"; }
+};
+using WebViewCompletion = std::function<void(const WebViewResult&)>;
+
+class WebView {
+  public:
+    virtual ~WebView() = default;
+
+    // A page began loading at the address.
+    Event<const std::string&> onPageStarted;
+    // A page finished loading: its HTTP status (0 when none came) and its address.
+    Event<int, const std::string&> onPageFinished;
+    // The platform asks to close the page (the system back action); the handler answers
+    // whether it may. No handler: it may.
+    std::function<bool()> onShouldClose;
+
+    virtual void Load(const std::string& url) = 0;
+    virtual void GoBack() = 0;
+    virtual void Stop() = 0;
+    virtual void ClearCache() = 0;
+    virtual void Show() = 0;
+    virtual void Hide() = 0;
+    virtual bool visible() const = 0;
+    // The address of the page shown now ("" before the first one).
+    virtual std::string Url() const = 0;
+    // Where on the screen the page goes, in pixels from the top left.
+    virtual void SetFrame(const Rect& screen) = 0;
+    virtual void SetSpinner(bool on) = 0;
+    virtual void SetBackgroundColor(Color color) = 0;
+    // Adds a script that runs in this page and the pages after it.
+    virtual void AddJavaScript(const std::string& script, WebViewCompletion done) = 0;
+    // Runs a script in the current page.
+    virtual void EvaluateJavaScript(const std::string& script, WebViewCompletion done) = 0;
+    // The automation driver's web_go: the page moves to URL as if the payer's page went there.
+    virtual void MoveTo(const std::string& url) { Load(url); }
+};
+
+// Makes the web views of one backend and moves them on once per frame, never blocking it.
+class WebViewHost {
+  public:
+    virtual ~WebViewHost() = default;
+    virtual std::unique_ptr<WebView> Create() = 0;
+    virtual void Poll() = 0;
+};
+
+}  // namespace tf
