@@ -1,4 +1,6 @@
-// The home scene: the title, the big play button and the audio switch.
+// The home scene: the title, the big play button, the audio switch, the language chooser and the
+// block symbol switch.
+#include "data/block_symbols.h"
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
 #include "meta/home_control.h"
@@ -35,7 +37,7 @@ void MakeDecoration(GameObject* parent) {
     for (size_t i = 0; i < std::size(pieces); ++i) {
         const Piece& p = pieces[i];
         Image* img =
-            MakeImage(parent, "deco" + std::to_string(i), "block_" + std::to_string(p.colour),
+            MakeImage(parent, "deco" + std::to_string(i), BlockSymbols::SpriteName(p.colour, true),
                       kCentre, p.at, {p.size, p.size});
         img->color = kWhite.WithAlpha(0.55f);
         auto* anim = img->gameObject()->AddComponent<Animator>();
@@ -121,6 +123,34 @@ GameObject* MakeRatePopup(Engine& engine, GameObject* canvas) {
     return root;
 }
 
+// The language chooser: every shipped language under its own name, two to a row.
+GameObject* MakeLanguagePopup(GameObject* canvas, HomeControl* home) {
+    constexpr Vec2 kLanguageButton{380, 130};
+    constexpr float kRowStep = 160, kColumnX = 205, kFirstRowY = 330;
+    const Popup popup = MakePopup(canvas, "languagePopup", {920, 1120});
+    LocalizeUi(MakeTitle(popup, "tTitle", 72), "language");
+    int i = 0;
+    for (const LanguageName& l : kLanguageNames) {
+        const int row = i / 2, column = i % 2;
+        // An odd last language sits in the middle of its row.
+        const bool alone = i == static_cast<int>(std::size(kLanguageNames)) - 1 && column == 0;
+        const Vec2 at{alone ? 0 : (column == 0 ? -kColumnX : kColumnX),
+                      kFirstRowY - row * kRowStep};
+        Button* b = MakeButton(popup.panel, std::string("Lang_") + l.code, "btn_blue", kCentre, at,
+                               kLanguageButton, l.name);
+        MakeImage(b->gameObject(), "current", "icon_check", {1, 0.5f}, {-34, 6}, {56, 56})
+            ->gameObject()
+            ->SetActive(false);
+        const std::string code = l.code;
+        b->onClick.Subscribe([home, code] { home->ChooseLanguage(code); });
+        ++i;
+    }
+    Button* bClose = MakeButton(popup.panel, "bClose", "btn_round", kTopRight, {-40, -40},
+                                {120, 120}, "", "icon_close");
+    bClose->onClick.Subscribe([home] { home->CloseLanguages(); });
+    return popup.root;
+}
+
 }  // namespace
 
 void BuildHomeScene(Engine& engine) {
@@ -158,9 +188,18 @@ void BuildHomeScene(Engine& engine) {
     Button* mail = MakeButton(corner, "bMail", "btn_round", kBottomLeft, {330, 130}, kRoundButton,
                               "", "icon_mail");
     mail->onClick.Subscribe([home] { home->SendEMail(); });
+    home->bLanguage = MakeButton(corner, "bLanguage", "btn_round", kBottomLeft, {530, 130},
+                                 kRoundButton, "", "icon_language");
+    home->bLanguage->onClick.Subscribe([home] { home->bLanguageClick(); });
+    home->sprSymbolsOn = engine.sprites().Get("icon_symbols_on");
+    home->sprSymbolsOff = engine.sprites().Get("icon_symbols_off");
+    home->bSymbols = MakeButton(corner, "bSymbols", "btn_round", kBottomLeft, {730, 130},
+                                kRoundButton, "", "icon_symbols_on");
+    home->bSymbols->onClick.Subscribe([home] { home->bSymbolsClick(); });
 
     GameObject* popups = MakeCanvas(engine, "HomePopupCanvas", 10);
     home->ratePopup = MakeRatePopup(engine, popups);
+    home->languagePopup = MakeLanguagePopup(popups, home);
 
     MakeLabel(corner, "version", "v" + engine.app().Version(), kBottomRight, {-110, 60}, {200, 50},
               32, kTextLight.WithAlpha(0.6f));
