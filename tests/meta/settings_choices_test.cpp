@@ -52,6 +52,11 @@ TEST(Language, AChoiceChangesTheOpenLabelsAtOnceAndIsKeptAcrossARestart) {
         EXPECT_FALSE(popup->activeSelf());
         // The title was built in English and is still there (hidden): it follows at once.
         EXPECT_EQ(LabelText(kLanguageTitle), "言語");
+        GameObject* rating = HomeControl::instance->ratePopup;
+        EXPECT_EQ(rating->Find("panel/bRate/label")->GetComponent<Text>()->text, "評価する");
+        EXPECT_EQ(
+            rating->Find("panel/tgNeverShowAgain/tNeverShowAgain")->GetComponent<Text>()->text,
+            "今後は表示しない");
     }
     TestWorld again(folder.path, {});
     testing::ReachHome(again);
@@ -84,6 +89,21 @@ TEST(Language, OurOwnTextsFallBackToEnglishWhereALanguageLacksOne) {
     EXPECT_EQ(GameManager::UiText("language"), "Sprache");
     EXPECT_EQ(GameManager::UiText("notNow"), "Not now");
     EXPECT_EQ(GameManager::UiText("noSuchKey"), "");
+}
+
+TEST(Language, EveryTextOfOurOwnIsThereInEveryShippedLanguage) {
+    TestWorld w;
+    testing::ReachHome(w);
+    for (const char* key : {"language", "rateTitle", "rateQuestion", "rateYes", "notNow",
+                            "neverShowAgain", "writeMail", "feedbackTitle", "feedbackLine"})
+        for (const LanguageName& l : kLanguageNames) {
+            SCOPED_TRACE(std::string(l.code) + " " + key);
+            auto language = GameManager::uiTextsDic.find(l.code);
+            ASSERT_NE(language, GameManager::uiTextsDic.end());
+            auto text = language->second.find(key);
+            ASSERT_NE(text, language->second.end());
+            EXPECT_FALSE(text->second.empty());
+        }
 }
 
 // The colour of each block under the symbol switch, read from the board's colour table.
