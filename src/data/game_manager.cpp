@@ -39,6 +39,8 @@ void GameManager::Reset() {
     listBlockData.clear();
     dataSave = DataSaveModule{};
     gameTextsDic.clear();
+    uiTextsDic.clear();
+    onLanguageChanged.Clear();
     levelsDic.clear();
     xCount = yCount = 10;
     currentLevel = 1;
@@ -212,6 +214,37 @@ void GameManager::LoadTexts() {
 #define X(code) gameTextsDic[#code] = texts.code;
     TF_GAME_TEXT_LANGUAGES(X)
 #undef X
+
+    uiTextsDic.clear();
+    auto ui = resources_ ? resources_->Load("texts_ui") : std::nullopt;
+    if (!ui) {
+        Log::Error("<color=red>Texts resource \"texts_ui\" is missing</color>");
+        return;
+    }
+    try {
+        uiTextsDic = ParseUiTexts(ParseJsonText(*ui));
+    } catch (const nlohmann::json::exception& e) {
+        Log::Error(std::string("<color=red>Texts resource \"texts_ui\" is malformed: ") + e.what() +
+                   "</color>");
+    }
+}
+
+std::string GameManager::UiText(const std::string& key) {
+    for (const std::string& code : {dataSave.language, std::string("en")}) {
+        auto language = uiTextsDic.find(code);
+        if (language == uiTextsDic.end()) continue;
+        auto text = language->second.find(key);
+        if (text != language->second.end()) return text->second;
+    }
+    return {};
+}
+
+bool GameManager::SetLanguage(const std::string& code) {
+    if (!IsLanguageCode(code) || code == dataSave.language) return false;
+    dataSave.language = code;
+    SaveData();
+    onLanguageChanged.Raise();
+    return true;
 }
 
 const GameTextElement& GameManager::Texts() {

@@ -10,6 +10,7 @@
 #include "data/game_texts.h"
 #include "data/level_records.h"
 #include "data/save_records.h"
+#include "platform/event.h"
 
 namespace tf {
 
@@ -23,7 +24,10 @@ class GameManager {
     static inline std::vector<BlockModule> listBlockData;
     static inline DataSaveModule dataSave;
     static inline std::map<std::string, std::optional<GameTextElement>> gameTextsDic;
+    static inline UiTexts uiTextsDic;
     static inline std::map<int, LevelDataModule> levelsDic;
+    // Raised after the saved language has changed; open labels read their texts again.
+    static inline Event<> onLanguageChanged;
     static inline int xCount = 10;
     static inline int yCount = 10;
     static inline int currentLevel = 1;
@@ -46,10 +50,15 @@ class GameManager {
     static const LevelDataModule* Level(int level);
     // Reads the shape pool ("BlockData").
     static void LoadData();
-    // Reads "texts" into gameTextsDic.
+    // Reads "texts" into gameTextsDic and "texts_ui" into uiTextsDic.
     static void LoadTexts();
     // The texts of the saved language; empty texts when that language is missing.
     static const GameTextElement& Texts();
+    // The game's own text KEY in the saved language, else in English, else empty.
+    static std::string UiText(const std::string& key);
+    // Makes CODE the saved language, saves and tells the open labels. An unknown code or the
+    // language already in use changes nothing; returns whether the language changed.
+    static bool SetLanguage(const std::string& code);
     // The stage record of a level, or null when the level has none.
     static StageModule* Stage(int level);
 

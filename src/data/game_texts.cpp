@@ -28,6 +28,24 @@ void from_json(const nlohmann::json& j, GameText& t) {
 #undef X
 }
 
+bool IsLanguageCode(const std::string& code) {
+    for (const LanguageName& l : kLanguageNames)
+        if (code == l.code) return true;
+    return false;
+}
+
+UiTexts ParseUiTexts(const nlohmann::json& j) {
+    UiTexts out;
+    if (!j.is_object()) return out;
+    for (const auto& [code, texts] : j.items()) {
+        if (!texts.is_object()) continue;
+        auto& language = out[code];
+        for (const auto& [key, text] : texts.items())
+            if (text.is_string()) language[key] = text.get<std::string>();
+    }
+    return out;
+}
+
 std::string ReplacePlaceholder(std::string text, const std::string& placeholder,
                                const std::string& value) {
     if (placeholder.empty()) return text;

@@ -9,20 +9,21 @@
 namespace tf {
 
 // Every text key, in resource order.
-#define TF_GAME_TEXT_KEYS(X)                                                                       \
-    X(tutorial_score)                                                                              \
-    X(tutorial_boosters) X(tutorial_color) X(tutorial_dirt) X(tutorial_double) X(tutorial_combo)   \
-        X(tutorial_fruit) X(tutorial_ice) X(taskCommon) X(taskIce) X(taskScore) X(taskColor)       \
-            X(taskDouble) X(taskCombo) X(taskDirt) X(win) X(extra) X(noLives) X(payLives)          \
-                X(getLife) X(lastBonus) X(buy2) X(noMoves) X(blockSets) X(changeFigures)           \
-                    X(clearOne) X(clearSame) X(clearArea) X(tapContinue) X(good) X(fine) X(cool)   \
-                        X(great) X(excellent) X(perfect) X(amazing) X(awesome) X(godlike) X(boom)  \
-                            X(watch) X(claim) X(thanks4watch) X(earnCoins) X(getCoins) X(addCoins) \
-                                X(buyCoins) X(thanks) X(noVideo) X(comeBack) X(close)              \
-                                    X(levelLocked) X(wantCoins) X(enterCode) X(ok) X(cancel)       \
-                                        X(playDemo) X(back) X(tryAgain) X(confirm) X(buy)          \
-                                            X(paymentProgress) X(paymentSuccess) X(paymentFailed)  \
-                                                X(paymentCantAfford) X(paymentThanks)              \
+#define TF_GAME_TEXT_KEYS(X)                                                                      \
+    X(tutorial_score)                                                                             \
+    X(tutorial_boosters)                                                                          \
+    X(tutorial_color) X(tutorial_dirt) X(tutorial_double) X(tutorial_combo) X(tutorial_fruit)     \
+        X(tutorial_ice) X(taskCommon) X(taskIce) X(taskScore) X(taskColor) X(taskDouble)          \
+            X(taskCombo) X(taskDirt) X(win) X(extra) X(noLives) X(payLives) X(getLife)            \
+                X(lastBonus) X(buy2) X(noMoves) X(blockSets) X(changeFigures) X(clearOne)         \
+                    X(clearSame) X(clearArea) X(tapContinue) X(good) X(fine) X(cool) X(great)     \
+                        X(excellent) X(perfect) X(amazing) X(awesome) X(godlike) X(boom) X(watch) \
+                            X(claim) X(thanks4watch) X(earnCoins) X(getCoins) X(addCoins)         \
+                                X(buyCoins) X(thanks) X(noVideo) X(comeBack) X(close)             \
+                                    X(levelLocked) X(wantCoins) X(enterCode) X(ok) X(cancel)      \
+                                        X(playDemo) X(back) X(tryAgain) X(confirm) X(buy)         \
+                                            X(paymentProgress) X(paymentSuccess) X(paymentFailed) \
+                                                X(paymentCantAfford) X(paymentThanks)             \
                                                     X(wantUnlock)
 
 // Every language code, in resource order.
@@ -42,9 +43,27 @@ struct GameText {
 #undef X
 };
 
+// The game's own texts beside the shipped ones (resource "texts_ui"): per language code, text
+// by key. The shipped keys are fixed, so every text added since lives here.
+using UiTexts = std::map<std::string, std::map<std::string, std::string>>;
+
+// A language the game ships, under its own name as the language chooser lists it.
+struct LanguageName {
+    const char* code;
+    const char* name;
+};
+inline constexpr LanguageName kLanguageNames[] = {
+    {"en", "English"},    {"ru", "Русский"},  {"de", "Deutsch"},   {"es", "Español"},
+    {"fr", "Français"},   {"it", "Italiano"}, {"pt", "Português"}, {"tr", "Türkçe"},
+    {"nl", "Nederlands"}, {"pl", "Polski"},   {"ja", "日本語"}};
+// Whether CODE is one of the shipped language codes.
+bool IsLanguageCode(const std::string& code);
+
 void from_json(const nlohmann::json& j, GameTextElement& e);
 void to_json(nlohmann::json& j, const GameTextElement& e);
 void from_json(const nlohmann::json& j, GameText& t);
+// Reads "texts_ui": entries that are not an object of strings are left out.
+UiTexts ParseUiTexts(const nlohmann::json& j);
 
 // Replaces every "{AMOUNT}" (or any other placeholder) in text.
 std::string ReplacePlaceholder(std::string text, const std::string& placeholder,

@@ -1,10 +1,13 @@
 #include "meta/home_control.h"
 
 #include "ads/admob.h"
+#include "data/block_symbols.h"
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
 #include "meta/load_scene_fading.h"
 #include "meta/shop_requests.h"
+#include "platform/engine.h"
+#include "platform/key_value_store.h"
 
 namespace tf {
 
@@ -16,6 +19,8 @@ void HomeControl::Start() {
         rateAskedThisRun = true;
         ratePopup->SetActive(true);
     }
+    if (bSymbols)
+        bSymbols->SetIcon(BlockSymbols::On(engine().store()) ? sprSymbolsOn : sprSymbolsOff);
     AudioManager* audio = AudioManager::instance.get();
     if (!audio) return;
     if (bSound) bSound->SetIcon(audio->GetSoundStatus());
@@ -34,6 +39,31 @@ void HomeControl::bSoundClick() {
     if (!audio) return;
     SpriteRef face = audio->ChangeSoundStatus();
     if (bSound) bSound->SetIcon(face);
+}
+
+void HomeControl::bLanguageClick() {
+    if (!languagePopup) return;
+    // The language in use wears a tick.
+    for (const LanguageName& l : kLanguageNames)
+        if (GameObject* tick =
+                languagePopup->Find(std::string("panel/Lang_") + l.code + "/current"))
+            tick->SetActive(GameManager::dataSave.language == l.code);
+    languagePopup->SetActive(true);
+}
+
+void HomeControl::ChooseLanguage(const std::string& code) {
+    GameManager::SetLanguage(code);
+    CloseLanguages();
+}
+
+void HomeControl::CloseLanguages() {
+    if (languagePopup) languagePopup->SetActive(false);
+}
+
+void HomeControl::bSymbolsClick() {
+    const bool on = !BlockSymbols::On(engine().store());
+    BlockSymbols::SetOn(engine().store(), on);
+    if (bSymbols) bSymbols->SetIcon(on ? sprSymbolsOn : sprSymbolsOff);
 }
 
 void HomeControl::SendEMail() {

@@ -1,5 +1,7 @@
 #pragma once
 // The home scene: play, the audio switch, the support mail and the title.
+#include <string>
+
 #include "platform/game_object.h"
 #include "platform/ui.h"
 
@@ -11,6 +13,12 @@ class HomeControl : public Behaviour {
     Button* bPlay = nullptr;
     Button* bSound = nullptr;
     Button* bMoreGame = nullptr;
+    Button* bLanguage = nullptr;
+    Button* bSymbols = nullptr;
+    // The language chooser, one button per shipped language named "Lang_" + its code.
+    GameObject* languagePopup = nullptr;
+    // The symbol switch's faces: blocks with their colour's symbol, plain colour.
+    SpriteRef sprSymbolsOn = nullptr, sprSymbolsOff = nullptr;
     // The rating popup of this scene; shown at most once per run.
     GameObject* ratePopup = nullptr;
     static inline bool rateAskedThisRun = false;
@@ -20,6 +28,12 @@ class HomeControl : public Behaviour {
     void Play();
     void bSoundClick();
     void bMoreGames() {}
+    void bLanguageClick();
+    // Saves CODE as the language (the open labels follow at once) and closes the chooser.
+    void ChooseLanguage(const std::string& code);
+    void CloseLanguages();
+    // Flips whether blocks carry their colour's symbol; the next board shows the choice.
+    void bSymbolsClick();
     // The support mail, as the deposit panel's contact link writes it.
     void SendEMail();
 };

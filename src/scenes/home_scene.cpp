@@ -1,4 +1,6 @@
-// The home scene: the title, the big play button and the audio switch.
+// The home scene: the title, the big play button, the audio switch, the language chooser and the
+// block symbol switch.
+#include "data/block_symbols.h"
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
 #include "meta/home_control.h"
@@ -35,7 +37,7 @@ void MakeDecoration(GameObject* parent) {
     for (size_t i = 0; i < std::size(pieces); ++i) {
         const Piece& p = pieces[i];
         Image* img =
-            MakeImage(parent, "deco" + std::to_string(i), "block_" + std::to_string(p.colour),
+            MakeImage(parent, "deco" + std::to_string(i), BlockSymbols::SpriteName(p.colour, true),
                       kCentre, p.at, {p.size, p.size});
         img->color = kWhite.WithAlpha(0.55f);
         auto* anim = img->gameObject()->AddComponent<Animator>();
@@ -70,44 +72,65 @@ void MakeStatus(GameObject* parent) {
         MakeCounter(parent, "lifePill", "sprHeart", kTop, {250, -110}, {300, 90}, "tHeart", "5");
 }
 
-// The rating popup, with the feedback popup behind it.
+// The label of a button made by MakeButton.
+Text* ButtonLabel(Button* button) {
+    GameObject* label = button->gameObject()->Find("label");
+    return label ? label->GetComponent<Text>() : nullptr;
+}
+
+// The rating popup, with the feedback popup behind it. It says what it asks: a title, the
+// question, a button that rates, one that writes a mail, one that declines, and a tick box
+// with its label (the whole row takes the tap).
 GameObject* MakeRatePopup(Engine& engine, GameObject* canvas) {
-    const GameTextElement& texts = GameManager::Texts();
-    const Popup rating = MakePopup(canvas, "ratePopup", {900, 900});
+    const Popup rating = MakePopup(canvas, "ratePopup", {920, 1180});
     GameObject* root = rating.root;
     GameObject* panel = rating.panel;
-    MakeImage(rating.header, "heart", "sprHeart", kCentre, {0, 6}, {110, 110});
+    LocalizeUi(MakeTitle(rating, "tTitle", 68), "rateTitle");
     auto* rate = root->AddComponent<RateControl>();
     rate->supportAddress = engine.settings().Get("supportEmail");
+    Text* question =
+        MakeLabel(panel, "tQuestion", "", kCentre, {0, 380}, {820, 150}, 58, kTextOnPanel);
+    question->outline = kClear;
+    LocalizeUi(question, "rateQuestion");
     for (int k = 0; k < 5; ++k)
-        MakeImage(panel, "star" + std::to_string(k), "sprStar", kCentre, {(k - 2) * 150.0f, 170},
+        MakeImage(panel, "star" + std::to_string(k), "sprStar", kCentre, {(k - 2) * 150.0f, 220},
                   {130, 130});
-    Button* bRate =
-        MakeButton(panel, "bRate", "btn_green", kCentre, {0, -20}, {520, 150}, texts.ok);
-    Button* bNotNow =
-        MakeButton(panel, "bNotNow", "btn_blue", kCentre, {-130, -210}, {300, 130}, texts.cancel);
-    Button* bFeedBack = MakeButton(panel, "bFeedBack", "btn_orange", kCentre, {200, -210},
-                                   {220, 130}, "", "icon_plus");
+    Button* bRate = MakeButton(panel, "bRate", "btn_green", kCentre, {0, 40}, {620, 150}, " ");
+    LocalizeUi(ButtonLabel(bRate), "rateYes");
+    Button* bFeedBack = MakeButton(panel, "bFeedBack", "btn_orange", kCentre, {0, -130}, {620, 140},
+                                   " ", "icon_mail");
+    LocalizeUi(ButtonLabel(bFeedBack), "writeMail");
+    Button* bNotNow = MakeButton(panel, "bNotNow", "btn_blue", kCentre, {0, -290}, {620, 130}, " ");
+    LocalizeUi(ButtonLabel(bNotNow), "notNow");
     Button* bClose = MakeButton(panel, "bClose", "btn_round", kTopRight, {-40, -40}, {120, 120}, "",
                                 "icon_close");
+    Image* row = MakeImage(panel, "tgNeverShowAgain", "", kBottom, {0, 100}, {700, 110});
+    row->color = kClear;
+    row->raycastTarget = true;
     GameObject* box =
-        MakeImage(panel, "tgNeverShowAgain", "btn_round", kBottom, {0, 90}, {110, 110})
+        MakeImage(row->gameObject(), "box", "btn_round", {0, 0.5f}, {55, 0}, {100, 100})
             ->gameObject();
-    auto* toggle = box->AddComponent<Toggle>();
-    box->GetComponent<Image>()->raycastTarget = true;
+    auto* toggle = row->gameObject()->AddComponent<Toggle>();
     toggle->graphic =
-        MakeImage(box, "check", "icon_close", kCentre, {0, 4}, {64, 64})->gameObject();
+        MakeImage(box, "check", "icon_check", kCentre, {0, 4}, {64, 64})->gameObject();
     toggle->graphic->SetActive(false);
+    Text* tick = MakeLabel(row->gameObject(), "tNeverShowAgain", "", {0, 0.5f}, {400, 0}, {560, 90},
+                           46, kTextOnPanel);
+    tick->outline = kClear;
+    tick->alignment = TextAlign::Left;
+    LocalizeUi(tick, "neverShowAgain");
     rate->tgNeverShowAgain = toggle;
 
-    const Popup feedbackPopup = MakePopup(canvas, "ratePopup2", {900, 700});
+    const Popup feedbackPopup = MakePopup(canvas, "ratePopup2", {900, 760});
     GameObject* feedback = feedbackPopup.root;
     GameObject* panel2 = feedbackPopup.panel;
-    MakeImage(feedbackPopup.header, "heart", "sprHeart", kCentre, {0, 6}, {110, 110});
-    MakeLabel(panel2, "tThanks", texts.thanks, kCentre, {0, 80}, {760, 140}, 64, kTextOnPanel)
-        ->outline = kClear;
-    Button* bEmail =
-        MakeButton(panel2, "bEmailUs", "btn_green", kCentre, {0, -120}, {520, 150}, texts.confirm);
+    LocalizeUi(MakeTitle(feedbackPopup, "tTitle", 68), "feedbackTitle");
+    Text* line = MakeLabel(panel2, "tThanks", "", kCentre, {0, 110}, {760, 220}, 52, kTextOnPanel);
+    line->outline = kClear;
+    LocalizeUi(line, "feedbackLine");
+    Button* bEmail = MakeButton(panel2, "bEmailUs", "btn_green", kCentre, {0, -140}, {620, 150},
+                                " ", "icon_mail");
+    LocalizeUi(ButtonLabel(bEmail), "writeMail");
     Button* bBack = MakeButton(panel2, "bBack", "btn_round", kTopRight, {-40, -40}, {120, 120}, "",
                                "icon_close");
     rate->ratePopup2 = feedback;
@@ -119,6 +142,34 @@ GameObject* MakeRatePopup(Engine& engine, GameObject* canvas) {
     bEmail->onClick.Subscribe([rate] { rate->EmailUs(); });
     bBack->onClick.Subscribe([rate] { rate->Close(); });
     return root;
+}
+
+// The language chooser: every shipped language under its own name, two to a row.
+GameObject* MakeLanguagePopup(GameObject* canvas, HomeControl* home) {
+    constexpr Vec2 kLanguageButton{380, 130};
+    constexpr float kRowStep = 160, kColumnX = 205, kFirstRowY = 330;
+    const Popup popup = MakePopup(canvas, "languagePopup", {920, 1120});
+    LocalizeUi(MakeTitle(popup, "tTitle", 72), "language");
+    int i = 0;
+    for (const LanguageName& l : kLanguageNames) {
+        const int row = i / 2, column = i % 2;
+        // An odd last language sits in the middle of its row.
+        const bool alone = i == static_cast<int>(std::size(kLanguageNames)) - 1 && column == 0;
+        const Vec2 at{alone ? 0 : (column == 0 ? -kColumnX : kColumnX),
+                      kFirstRowY - row * kRowStep};
+        Button* b = MakeButton(popup.panel, std::string("Lang_") + l.code, "btn_blue", kCentre, at,
+                               kLanguageButton, l.name);
+        MakeImage(b->gameObject(), "current", "icon_check", {1, 0.5f}, {-34, 6}, {56, 56})
+            ->gameObject()
+            ->SetActive(false);
+        const std::string code = l.code;
+        b->onClick.Subscribe([home, code] { home->ChooseLanguage(code); });
+        ++i;
+    }
+    Button* bClose = MakeButton(popup.panel, "bClose", "btn_round", kTopRight, {-40, -40},
+                                {120, 120}, "", "icon_close");
+    bClose->onClick.Subscribe([home] { home->CloseLanguages(); });
+    return popup.root;
 }
 
 }  // namespace
@@ -158,9 +209,18 @@ void BuildHomeScene(Engine& engine) {
     Button* mail = MakeButton(corner, "bMail", "btn_round", kBottomLeft, {330, 130}, kRoundButton,
                               "", "icon_mail");
     mail->onClick.Subscribe([home] { home->SendEMail(); });
+    home->bLanguage = MakeButton(corner, "bLanguage", "btn_round", kBottomLeft, {530, 130},
+                                 kRoundButton, "", "icon_language");
+    home->bLanguage->onClick.Subscribe([home] { home->bLanguageClick(); });
+    home->sprSymbolsOn = engine.sprites().Get("icon_symbols_on");
+    home->sprSymbolsOff = engine.sprites().Get("icon_symbols_off");
+    home->bSymbols = MakeButton(corner, "bSymbols", "btn_round", kBottomLeft, {730, 130},
+                                kRoundButton, "", "icon_symbols_on");
+    home->bSymbols->onClick.Subscribe([home] { home->bSymbolsClick(); });
 
     GameObject* popups = MakeCanvas(engine, "HomePopupCanvas", 10);
     home->ratePopup = MakeRatePopup(engine, popups);
+    home->languagePopup = MakeLanguagePopup(popups, home);
 
     MakeLabel(corner, "version", "v" + engine.app().Version(), kBottomRight, {-110, 60}, {200, 50},
               32, kTextLight.WithAlpha(0.6f));

@@ -2,6 +2,7 @@
 
 #include "board/block_color_define.h"
 #include "board/effects.h"
+#include "data/block_symbols.h"
 #include "platform/sprites.h"
 #include "scenes/ui_kit.h"
 
@@ -65,9 +66,10 @@ void MakeColorTable(Engine& engine) {
     GameObject* o = engine.CreateObject("BlockColorDefine");
     auto* table = o->AddComponent<BlockColorDefine>();
     Sprites& s = engine.sprites();
+    const bool symbols = BlockSymbols::On(engine.store());
     for (int c = 1; c <= 7; ++c)
         table->listBlockColorStruct.push_back(
-            {c, s.Get("block_" + std::to_string(c)), s.Get("fruit_" + std::to_string(c))});
+            {c, s.Get(BlockSymbols::SpriteName(c, symbols)), s.Get("fruit_" + std::to_string(c))});
     table->sprCellLose = s.Get("sprCellLose");
     table->sprGrid1 = s.Get("sprGrid1");
     table->sprGrid2 = s.Get("sprGrid2");

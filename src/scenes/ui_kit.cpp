@@ -1,5 +1,6 @@
 #include "scenes/ui_kit.h"
 
+#include "data/game_manager.h"
 #include "platform/sprites.h"
 
 namespace tf::ui_kit {
@@ -121,6 +122,27 @@ GameObject* MakeTopBar(GameObject* canvas, float height) {
 void PlayOnShow::OnEnable() {
     GameObject* o = target ? target : gameObject();
     if (auto* a = o->GetComponent<Animator>()) a->Play(clip);
+}
+
+void LocalizedText::Apply() {
+    if (label && source) label->text = source();
+}
+
+void LocalizedText::OnDestroy() {
+    GameManager::onLanguageChanged.Unsubscribe(token_);
+}
+
+Text* Localize(Text* label, std::function<std::string()> source) {
+    auto* keeper = label->gameObject()->AddComponent<LocalizedText>();
+    keeper->label = label;
+    keeper->source = std::move(source);
+    keeper->token_ = GameManager::onLanguageChanged.Subscribe([keeper] { keeper->Apply(); });
+    keeper->Apply();
+    return label;
+}
+
+Text* LocalizeUi(Text* label, const std::string& key) {
+    return Localize(label, [key] { return GameManager::UiText(key); });
 }
 
 AnimClip PopInClip(float from, float seconds) {

@@ -1,6 +1,7 @@
 #pragma once
 // Building blocks for scene content: canvases, images, labels and buttons laid out against
 // the 1080×1920 reference screen, in the game's one style.
+#include <functional>
 #include <string>
 
 #include "platform/animator.h"
@@ -66,6 +67,24 @@ class PlayOnShow : public Behaviour {
     std::string clip = "open";
     void OnEnable() override;
 };
+
+// Keeps a label in the saved language: its text is `source`'s answer, asked again each time the
+// language changes (the label lays its text out again only then).
+class LocalizedText : public Behaviour {
+  public:
+    Text* label = nullptr;
+    std::function<std::string()> source;
+    void Apply();
+    void OnDestroy() override;
+
+  private:
+    friend Text* Localize(Text* label, std::function<std::string()> source);
+    uint64_t token_ = 0;
+};
+// Gives LABEL its text from SOURCE now and after every change of language; returns LABEL.
+Text* Localize(Text* label, std::function<std::string()> source);
+// The game's own text KEY (see GameManager::UiText), kept in the saved language.
+Text* LocalizeUi(Text* label, const std::string& key);
 
 // A clip that scales from `from` to 1 with a small overshoot.
 AnimClip PopInClip(float from, float seconds);

@@ -346,16 +346,59 @@ def smooth_open(p, tension=0.5):
 # Blocks
 # ----------------------------------------------------------------------------
 
-def make_block(colour):
+def block_symbol(kind, cx, cy, r, **kw):
+    """The inner mark of one block colour, in BlockColor order, so colour goals and matches
+    read by shape too: circle, triangle, diamond, star, plus, square, heart. r is the half
+    size; the marks are bold so they still read at the tray's half scale."""
+    if kind == 0:
+        return [circle(cx, cy, r * 0.86, **kw)]
+    if kind == 1:
+        return [polygon([(cx, cy - r), (cx + r * 1.05, cy + r * 0.8), (cx - r * 1.05, cy + r * 0.8)],
+                        stroke_linejoin="round", **kw)]
+    if kind == 2:
+        return [polygon([(cx, cy - r * 1.1), (cx + r * 0.9, cy), (cx, cy + r * 1.1), (cx - r * 0.9, cy)], **kw)]
+    if kind == 3:
+        return [polygon(star_points(cx, cy + r * 0.08, r * 1.12, r * 0.5), **kw)]
+    if kind == 4:
+        return [polygon(plus_points(cx, cy, r, r * 0.7), **kw)]
+    if kind == 5:
+        return [rect(cx - r * 0.78, cy - r * 0.78, r * 1.56, r * 1.56, r * 0.18, **kw)]
+    k = r / 20.0
+    return [path("M%s %s C%s %s %s %s %s %s C%s %s %s %s %s %s C%s %s %s %s %s %s C%s %s %s %s %s %s Z" % tuple(
+        num(v) for v in (
+            cx, cy + 18 * k,
+            cx - 6 * k, cy + 12 * k, cx - 22 * k, cy + 2 * k, cx - 21 * k, cy - 8 * k,
+            cx - 20 * k, cy - 19 * k, cx - 6 * k, cy - 22 * k, cx, cy - 11 * k,
+            cx + 6 * k, cy - 22 * k, cx + 20 * k, cy - 19 * k, cx + 21 * k, cy - 8 * k,
+            cx + 22 * k, cy + 2 * k, cx + 6 * k, cy + 12 * k, cx, cy + 18 * k)), **kw)]
+
+
+def plus_points(cx, cy, r, w):
+    h = w / 2.0
+    return [(cx - h, cy - r), (cx + h, cy - r), (cx + h, cy - h), (cx + r, cy - h), (cx + r, cy + h),
+            (cx + h, cy + h), (cx + h, cy + r), (cx - h, cy + r), (cx - h, cy + h), (cx - r, cy + h),
+            (cx - r, cy - h), (cx - h, cy - h)]
+
+
+def make_block(colour, kind):
+    """A block square; with kind set it carries that colour's mark, cut in as a darker
+    inset with a light lower lip."""
     def fn():
         s = Svg(100, 100)
         s.add(glossy_square(s, 0, 0, 100, colour))
+        if kind is not None:
+            for part in block_symbol(kind, 50, 56, 19, fill=WHITE, fill_opacity=0.45):
+                s.add(group([part], "translate(0 2.5)"))
+            for part in block_symbol(kind, 50, 56, 19, fill=shade(colour, 0.42, 1.2), fill_opacity=0.82):
+                s.add(part)
         return s
     return fn
 
 
 for _i, _c in enumerate(BLOCK_COLOURS):
-    SPRITES["block_%d" % (_i + 1)] = make_block(_c)
+    SPRITES["block_%d" % (_i + 1)] = make_block(_c, _i)
+    # the plain face, for players who turn the marks off
+    SPRITES["block_%d_plain" % (_i + 1)] = make_block(_c, None)
 
 
 @sprite("block_ghost")
@@ -522,31 +565,52 @@ ICE = "#BFE9FF"
 ICE_DEEP = "#6FC3F0"
 
 
+def ice_cube(s, x, y, k, outline=True):
+    """The ice cube of the ice goal's icon, drawn in a 100-unit box at (x, y) scaled by k."""
+    def P(pts_):
+        return [(x + px * k, y + py * k) for px, py in pts_]
+    out = [polygon(P([(50, 8), (92, 26), (50, 44), (8, 26)]), fill="#E8F8FF"),
+           polygon(P([(8, 26), (50, 44), (50, 94), (8, 74)]),
+                   fill=s.vlin([(0, "#A6DEFB"), (1, "#6CC0EE")], y + 26 * k, y + 94 * k)),
+           polygon(P([(92, 26), (50, 44), (50, 94), (92, 74)]),
+                   fill=s.vlin([(0, "#7FCDF5"), (1, "#3FA3DE")], y + 26 * k, y + 94 * k))]
+    if outline:
+        out.append(polygon(P([(50, 8), (92, 26), (92, 74), (50, 94), (8, 74), (8, 26)]), fill="none",
+                           stroke="#2C7FB8", stroke_width=max(1.5, 4 * k), stroke_linejoin="round"))
+    out.append(polyline(P([(8, 26), (50, 44), (92, 26)]), fill="none", stroke=WHITE,
+                        stroke_width=max(1, 3 * k), stroke_linejoin="round"))
+    return out
+
+
 def ice_overlay(level):
+    """Ice over a cell: clear frosted glass with cut facets, so the block under it keeps its
+    colour and mark and the ice never reads as a colour of its own; the goal icon's cube sits
+    in the corner. Thicker ice has more frost and cracks."""
     def fn():
         s = Svg(100, 100)
-        op = {1: 0.28, 2: 0.42, 3: 0.6}[level]
-        edge = {1: 3, 2: 4, 3: 7}[level]
-        s.add(rect(3, 3, 94, 94, 16, fill=s.lin([(0, WHITE, op + 0.15), (0.5, ICE, op), (1, ICE_DEEP, op + 0.1)],
-                                                  0, 0, 100, 100)))
-        s.add(rect(3 + edge / 2.0, 3 + edge / 2.0, 94 - edge, 94 - edge, 16 - edge / 2.0, fill="none",
-                   stroke=WHITE, stroke_opacity=0.9, stroke_width=edge))
-        # glints
-        s.add(path("M16 40 L40 16", stroke=WHITE, stroke_opacity=0.85, stroke_width=5, stroke_linecap="round"))
-        s.add(path("M18 56 L56 18", stroke=WHITE, stroke_opacity=0.5, stroke_width=3, stroke_linecap="round"))
+        frost = {1: 0.10, 2: 0.18, 3: 0.28}[level]
+        s.add(rect(3, 3, 94, 94, 16, fill=s.lin([(0, WHITE, frost + 0.22), (0.5, WHITE, frost),
+                                                  (1, ICE, frost + 0.12)], 0, 0, 100, 100)))
+        # the facets of a cut slab: an inner face and its corners
+        s.add(rect(17, 17, 66, 66, 8, fill="none", stroke=WHITE, stroke_opacity=0.7, stroke_width=2.5))
+        for (x1, y1, x2, y2) in [(6, 6, 18, 18), (94, 6, 82, 18), (6, 94, 18, 82), (94, 94, 82, 82)]:
+            s.add(line(x1, y1, x2, y2, stroke=WHITE, stroke_opacity=0.7, stroke_width=2.5, stroke_linecap="round"))
+        s.add(rect(4.5, 4.5, 91, 91, 15, fill="none", stroke="#DFF5FF", stroke_opacity=0.95, stroke_width=5))
+        s.add(rect(4.5, 4.5, 91, 91, 15, fill="none", stroke="#2C7FB8", stroke_opacity=0.55, stroke_width=1.5))
+        s.add(path("M22 44 L44 22", stroke=WHITE, stroke_opacity=0.9, stroke_width=5, stroke_linecap="round"))
+        s.add(path("M24 58 L58 24", stroke=WHITE, stroke_opacity=0.55, stroke_width=3, stroke_linecap="round"))
         if level >= 2:
-            s.add(polyline([(62, 4), (56, 22), (66, 34), (58, 52), (70, 66)], fill="none", stroke=WHITE,
-                           stroke_width=2.6, stroke_opacity=0.95, stroke_linejoin="round", stroke_linecap="round"))
-            s.add(polyline([(66, 34), (82, 40), (96, 36)], fill="none", stroke=WHITE, stroke_width=2.2,
-                           stroke_opacity=0.9, stroke_linejoin="round", stroke_linecap="round"))
-            s.add(polyline([(58, 52), (44, 62), (40, 80), (30, 96)], fill="none", stroke=WHITE, stroke_width=2.2,
-                           stroke_opacity=0.9, stroke_linejoin="round", stroke_linecap="round"))
+            s.add(polyline([(60, 17), (55, 34), (64, 44), (57, 60)], fill="none", stroke=WHITE,
+                           stroke_width=2.4, stroke_opacity=0.95, stroke_linejoin="round", stroke_linecap="round"))
+            s.add(polyline([(64, 44), (83, 48)], fill="none", stroke=WHITE, stroke_width=2.2,
+                           stroke_opacity=0.9, stroke_linecap="round"))
         if level >= 3:
-            # frosted corners and a bevel make the thick ice read as a solid slab
-            s.add(path("M3 68 V81 A16 16 0 0 0 19 97 H32 Z", fill=WHITE, fill_opacity=0.7))
-            s.add(path("M68 3 H81 A16 16 0 0 1 97 19 V32 Z", fill=WHITE, fill_opacity=0.7))
-            s.add(rect(13, 13, 74, 74, 10, fill="none", stroke=WHITE, stroke_opacity=0.55, stroke_width=3))
-            s.add(path("M74 82 L86 70", stroke=WHITE, stroke_opacity=0.8, stroke_width=4, stroke_linecap="round"))
+            s.add(path("M3 68 V81 A16 16 0 0 0 19 97 H32 Z", fill=WHITE, fill_opacity=0.75))
+            s.add(path("M68 3 H81 A16 16 0 0 1 97 19 V32 Z", fill=WHITE, fill_opacity=0.75))
+            s.add(polyline([(57, 60), (46, 70), (42, 83)], fill="none", stroke=WHITE, stroke_width=2.2,
+                           stroke_opacity=0.9, stroke_linejoin="round", stroke_linecap="round"))
+        for part in ice_cube(s, 62, 62, 0.32):
+            s.add(part)
         return s
     return fn
 
@@ -559,13 +623,8 @@ SPRITES["sprIce3"] = ice_overlay(3)
 @sprite("iconIce")
 def icon_ice():
     s = Svg(100, 100)
-    # an ice cube seen slightly from above: top face, front face, side face
-    s.add(polygon([(50, 8), (92, 26), (50, 44), (8, 26)], fill="#E8F8FF"))
-    s.add(polygon([(8, 26), (50, 44), (50, 94), (8, 74)], fill=s.vlin([(0, "#A6DEFB"), (1, "#6CC0EE")], 26, 94)))
-    s.add(polygon([(92, 26), (50, 44), (50, 94), (92, 74)], fill=s.vlin([(0, "#7FCDF5"), (1, "#3FA3DE")], 26, 94)))
-    s.add(polygon([(50, 8), (92, 26), (92, 74), (50, 94), (8, 74), (8, 26)], fill="none", stroke="#2C7FB8",
-                  stroke_width=4, stroke_linejoin="round"))
-    s.add(polyline([(8, 26), (50, 44), (92, 26)], fill="none", stroke=WHITE, stroke_width=3, stroke_linejoin="round"))
+    for part in ice_cube(s, 0, 0, 1.0):
+        s.add(part)
     s.add(line(50, 44, 50, 94, stroke=WHITE, stroke_width=2.5, stroke_opacity=0.8))
     s.add(path("M18 40 L18 62", stroke=WHITE, stroke_width=4, stroke_linecap="round", stroke_opacity=0.85))
     s.add(path("M34 20 L56 16", stroke=WHITE, stroke_width=3, stroke_linecap="round"))
@@ -1319,6 +1378,42 @@ def _g_music_off(c, op):
         line(16, 16, 86, 86, stroke=ROUND_BUTTON if c == WHITE else c, stroke_opacity=op,
              stroke_width=18, stroke_linecap="round"),
         line(16, 16, 86, 86, stroke=c, stroke_opacity=op, stroke_width=9, stroke_linecap="round")]
+
+
+def _g_language(c, op):
+    # a globe: the rim, a meridian and two parallels
+    kw = dict(fill="none", stroke=c, stroke_opacity=op, stroke_width=7)
+    return [circle(50, 50, 32, **kw), ellipse(50, 50, 14, 32, **kw),
+            line(18, 50, 82, 50, stroke=c, stroke_opacity=op, stroke_width=6),
+            path("M24 34 H76 M24 66 H76", fill="none", stroke=c, stroke_opacity=op, stroke_width=5)]
+
+
+def _g_check(c, op):
+    return [polyline([(24, 52), (42, 70), (78, 30)], fill="none", stroke=c, stroke_opacity=op,
+                     stroke_width=14, stroke_linecap="round", stroke_linejoin="round")]
+
+
+def _symbols(c, op):
+    # a block with its mark
+    return [rect(20, 20, 60, 60, 12, fill="none", stroke=c, stroke_opacity=op, stroke_width=8)] + \
+        block_symbol(3, 50, 51, 17, fill=c, fill_opacity=op)
+
+
+def _g_symbols_on(c, op):
+    return _symbols(c, op)
+
+
+def _g_symbols_off(c, op):
+    return [rect(20, 20, 60, 60, 12, fill="none", stroke=c, stroke_opacity=op, stroke_width=8)] + \
+        block_symbol(3, 50, 51, 17, fill=c, fill_opacity=op * 0.35) + [
+        line(16, 16, 86, 86, stroke=ROUND_BUTTON if c == WHITE else c, stroke_opacity=op,
+             stroke_width=18, stroke_linecap="round"),
+        line(16, 16, 86, 86, stroke=c, stroke_opacity=op, stroke_width=9, stroke_linecap="round")]
+
+
+for _name, _fn in [("icon_language", _g_language), ("icon_check", _g_check),
+                   ("icon_symbols_on", _g_symbols_on), ("icon_symbols_off", _g_symbols_off)]:
+    SPRITES[_name] = glyph(_fn)
 
 
 for _name, _fn in [("icon_play", _g_play), ("icon_pause", _g_pause), ("icon_home", _g_home),

@@ -1,0 +1,136 @@
+// The home scene's choices that outlive a run: the language of every text and whether blocks
+// carry their colour's mark.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "board/block_color_define.h"
+#include "data/block_symbols.h"
+#include "data/game_manager.h"
+#include "meta/home_control.h"
+#include "platform/key_value_store.h"
+#include "platform/sprites.h"
+#include "platform/ui.h"
+#include "support/map_steps.h"
+#include "support/test_world.h"
+
+namespace tf {
+namespace {
+
+using testing::DataFolder;
+using testing::TestWorld;
+
+// A label's text under the home scene's language chooser, shown or not.
+std::string LabelText(const std::string& path) {
+    GameObject* popup = HomeControl::instance ? HomeControl::instance->languagePopup : nullptr;
+    GameObject* o = popup ? popup->Find(path) : nullptr;
+    if (!o) return "<no " + path + ">";
+    auto* text = o->GetComponent<Text>();
+    return text ? text->text : "<no text on " + path + ">";
+}
+
+constexpr const char* kLanguageTitle = "panel/header/tTitle";
+
+TEST(Language, AChoiceChangesTheOpenLabelsAtOnceAndIsKeptAcrossARestart) {
+    DataFolder folder;
+    {
+        TestWorld w(folder.path, {});
+        testing::ReachHome(w);
+        EXPECT_EQ(GameManager::dataSave.language, "en");
+        EXPECT_EQ(LabelText(kLanguageTitle), "Language");
+        w.Tap("bLanguage");
+        w.Frames(2);
+        ASSERT_TRUE(w.Find("languagePopup/panel/Lang_en/current"));
+        // The language in use wears the tick.
+        GameObject* popup = HomeControl::instance->languagePopup;
+        EXPECT_TRUE(popup->Find("panel/Lang_en/current")->activeSelf());
+        EXPECT_FALSE(popup->Find("panel/Lang_ja/current")->activeSelf());
+        w.Tap("Lang_ja");
+        w.Frames(2);
+        EXPECT_EQ(GameManager::dataSave.language, "ja");
+        EXPECT_FALSE(popup->activeSelf());
+        // The title was built in English and is still there (hidden): it follows at once.
+        EXPECT_EQ(LabelText(kLanguageTitle), "言語");
+        GameObject* rating = HomeControl::instance->ratePopup;
+        EXPECT_EQ(rating->Find("panel/bRate/label")->GetComponent<Text>()->text, "評価する");
+        EXPECT_EQ(
+            rating->Find("panel/tgNeverShowAgain/tNeverShowAgain")->GetComponent<Text>()->text,
+            "今後は表示しない");
+    }
+    TestWorld again(folder.path, {});
+    testing::ReachHome(again);
+    EXPECT_EQ(GameManager::dataSave.language, "ja");
+    EXPECT_EQ(LabelText(kLanguageTitle), "言語");
+}
+
+TEST(Language, AnUnknownCodeOrTheLanguageInUseChangesNothing) {
+    TestWorld w;
+    testing::ReachHome(w);
+    int raised = 0;
+    auto token = GameManager::onLanguageChanged.Subscribe([&raised] { ++raised; });
+    for (const char* code : {"xx", "", "EN", "en"}) {
+        SCOPED_TRACE(code);
+        EXPECT_FALSE(GameManager::SetLanguage(code));
+        EXPECT_EQ(GameManager::dataSave.language, "en");
+    }
+    EXPECT_EQ(raised, 0);
+    EXPECT_TRUE(GameManager::SetLanguage("de"));
+    EXPECT_EQ(raised, 1);
+    GameManager::onLanguageChanged.Unsubscribe(token);
+}
+
+TEST(Language, OurOwnTextsFallBackToEnglishWhereALanguageLacksOne) {
+    TestWorld w;
+    w.Overlay("texts_ui.json", R"({"en": {"language": "Language", "notNow": "Not now"},
+                                   "de": {"language": "Sprache"}})");
+    testing::ReachHome(w);
+    GameManager::SetLanguage("de");
+    EXPECT_EQ(GameManager::UiText("language"), "Sprache");
+    EXPECT_EQ(GameManager::UiText("notNow"), "Not now");
+    EXPECT_EQ(GameManager::UiText("noSuchKey"), "");
+}
+
+TEST(Language, EveryTextOfOurOwnIsThereInEveryShippedLanguage) {
+    TestWorld w;
+    testing::ReachHome(w);
+    for (const char* key : {"language", "rateTitle", "rateQuestion", "rateYes", "notNow",
+                            "neverShowAgain", "writeMail", "feedbackTitle", "feedbackLine"})
+        for (const LanguageName& l : kLanguageNames) {
+            SCOPED_TRACE(std::string(l.code) + " " + key);
+            auto language = GameManager::uiTextsDic.find(l.code);
+            ASSERT_NE(language, GameManager::uiTextsDic.end());
+            auto text = language->second.find(key);
+            ASSERT_NE(text, language->second.end());
+            EXPECT_FALSE(text->second.empty());
+        }
+}
+
+// The colour of each block under the symbol switch, read from the board's colour table.
+TEST(BlockSymbols, TheHomeSwitchIsStoredUnderItsOwnKeyAndTheNextBoardFollowsIt) {
+    DataFolder folder;
+    {
+        TestWorld w(folder.path, {});
+        testing::ReachHome(w);
+        EXPECT_TRUE(BlockSymbols::On(w.engine().store()));
+        w.Tap("bSymbols");
+        w.Frames(2);
+        EXPECT_EQ(w.engine().store().GetInt(BlockSymbols::kKey), 0);
+        // The saved progress is not where this choice lives.
+        EXPECT_EQ(w.engine().store().GetString(GameManager::kSaveKey)->find("ymbol"),
+                  std::string::npos);
+    }
+    TestWorld again(folder.path, {});
+    testing::ReachHome(again);
+    ASSERT_TRUE(again.StartLevel(3));
+    const BlockColorDefine* table = BlockColorDefine::instance.get();
+    ASSERT_NE(table, nullptr);
+    for (int c = 1; c <= 7; ++c) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(table->GetBlockSpriteByColor(c),
+                  again.engine().sprites().Get("block_" + std::to_string(c) + "_plain"));
+    }
+}
+
+}  // namespace
+}  // namespace tf
