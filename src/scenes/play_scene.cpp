@@ -23,6 +23,8 @@ using namespace ui_kit;
 constexpr float kBoardY = 1.7f;
 constexpr float kTrayY = -5.6f;
 constexpr float kTraySpacing = 3.5f;
+constexpr float kFrameSide = 10.6f;
+constexpr Vec2 kTrayBackSize{10.6f, 3.2f};
 
 // Reference-pixel layout of the top bar.
 constexpr float kTopBarHeight = 230;
@@ -214,14 +216,16 @@ void BuildPlayScene(Engine& engine) {
     GameObject* board = engine.CreateObject("board");
     board->transform().localPosition = {0, kBoardY, 0};
     GameObject* frame = engine.CreateObject("boardFrame", board);
-    AddSprite(frame, "sprBoard", 0, {10.6f, 10.6f});
+    AddSprite(frame, "sprBoard", 0, {kFrameSide, kFrameSide});
     game->board = board;
+    game->viewBounds = PlayViewBounds{kBoardY + kFrameSide / 2, kTrayY - kTrayBackSize.y / 2,
+                                      std::max(kFrameSide, kTrayBackSize.x) / 2, kTopBarHeight};
     game->gridPrefap = MakeGridPrefab();
     game->coinPrefap = MakeCoinPrefab();
 
     GameObject* trayBack = engine.CreateObject("blockBg");
     trayBack->transform().localPosition = {0, kTrayY, 1};
-    AddSprite(trayBack, "pill", 0, {10.6f, 3.2f})->color = kWhite.WithAlpha(0.55f);
+    AddSprite(trayBack, "pill", 0, kTrayBackSize)->color = kWhite.WithAlpha(0.55f);
     game->blockBg = trayBack;
     GameObject* trayHome = engine.CreateObject("blockBgPos");
     trayHome->transform().localPosition = trayBack->transform().localPosition;
