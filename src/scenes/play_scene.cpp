@@ -51,6 +51,15 @@ class EarnedCoins : public Behaviour {
     }
 };
 
+// The level being played, on the tab under the moves: the number the player picked on the map.
+class LevelNumber : public Behaviour {
+  public:
+    Text* label = nullptr;
+    void Start() override {
+        if (label) label->text = std::to_string(GameManager::currentLevel);
+    }
+};
+
 void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
     GameObject* bar = ui_kit::MakeTopBar(canvas, kTopBarHeight);
 
@@ -71,9 +80,14 @@ void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
                  {0.15f, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
     bump->clips["bump"] = clip;
 
-    Image* moves = MakeImage(bar, "movesPlate", "btn_round", kCentre, {40, 0}, {170, 170});
+    Image* moves = MakeImage(bar, "movesPlate", "btn_round", kCentre, {40, 14}, {170, 170});
     top->tMoveCount =
         MakeLabel(moves->gameObject(), "tMoveCount", "0", kCentre, {0, 6}, {150, 100}, 80);
+    // The level's tab hangs from the moves plate, inside the bar's lower edge, with the map's
+    // marker beside the number: the level the map marked.
+    Text* level =
+        MakeCounter(bar, "levelTab", "map_marker", kCentre, {40, -84}, {150, 58}, "tLevel", "");
+    level->gameObject()->AddComponent<LevelNumber>()->label = level;
 
     top->tTargetCount = MakeCounter(bar, "goalPill", "iconScore", kCentre, {300, 0}, {300, 90},
                                     "tTargetCount", "0/0");
@@ -236,7 +250,8 @@ void BuildPlayScene(Engine& engine) {
         place->gameObject()->transform().localPosition = {(k - 1) * kTraySpacing, kTrayY, 0};
         game->listStartBlock[k] = place;
     }
-    game->moveBlock = MakeBlock(engine, "moveBlock", 20);
+    // The dragged copy passes over the top bar as the finger nears the board's top rows.
+    game->moveBlock = MakeBlock(engine, "moveBlock", kOverUiSortingOrder);
     game->moveBlock->gameObject()->SetActive(false);
 
     GameObject* score = engine.CreateObject("getScoreEffect");
@@ -260,7 +275,7 @@ void BuildPlayScene(Engine& engine) {
         if (TutorialControl* t = tutorial.get()) t->ShowHand(shown);
     });
 
-    GameObject* popups = MakeCanvas(engine, "PopupCanvas", 10);
+    GameObject* popups = MakeCanvas(engine, "PopupCanvas", kPopupCanvasOrder);
     MakeWinPopup(popups, game);
     MakeLosePopup(popups, game);
     top->pausePopup = MakePausePopup(popups);
