@@ -14,6 +14,7 @@
 #include "platform/app_services.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/ui.h"
 
 namespace tf {
 namespace {
@@ -50,7 +51,22 @@ void GameplayControl::InitCamera() {
     Camera* cam = engine().mainCamera();
     const Vec2 screen = engine().screenSize();
     if (!cam || screen.x <= 0 || screen.y <= 0) return;
-    cam->orthographicSize = std::max(5.4f / (screen.x / screen.y), 7.2f);
+    cam->orthographicSize = FitHalfHeight(screen, viewBounds);
+    fittedScreen_ = screen;
+}
+
+float GameplayControl::FitHalfHeight(Vec2 screen, const PlayViewBounds& bounds) {
+    // A little air between the board and the top bar, and the tray and the screen's bottom;
+    // the phone fit leaves its own at the sides.
+    constexpr float kMargin = 0.15f;
+    const float phone = std::max(5.4f / (screen.x / screen.y), 7.2f);
+    const float wide = bounds.halfWidth * screen.y / screen.x;
+    const float low = -bounds.bottom + kMargin;
+    // The bar covers this share of the view's height at every half-height, as the UI scales
+    // with the screen and not with the camera.
+    const float barShare = bounds.topBarHeight * Canvas::ScaleFor(screen) / screen.y;
+    const float high = (bounds.top + kMargin) / std::max(0.1f, 1 - 2 * barShare);
+    return std::max({phone, wide, low, high});
 }
 
 // ---- counters ----
@@ -403,6 +419,8 @@ void GameplayControl::ClearHighLight() {
 }
 
 void GameplayControl::Update() {
+    // A window resized mid-game shows the whole board again before this frame is drawn.
+    if (engine().screenSize() != fittedScreen_) InitCamera();
     Input& input = engine().input();
     if (input.backPressed()) {
         engine().app().Quit();

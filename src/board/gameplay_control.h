@@ -13,6 +13,16 @@
 
 namespace tf {
 
+// What the play camera must keep in view, in world units about the camera's axis: the top of
+// the board's frame, the bottom of the tray and half the width of the wider of them; and the
+// top bar's height in reference pixels, which covers the top of the view.
+struct PlayViewBounds {
+    float top = 7.0f;
+    float bottom = -7.2f;
+    float halfWidth = 5.3f;
+    float topBarHeight = 230;
+};
+
 class GameplayControl : public Behaviour {
   public:
     // Raised as a shape is picked up (false) and let go (true): the tutorial's hand hides
@@ -39,6 +49,7 @@ class GameplayControl : public Behaviour {
     GameObject* blockBgPos = nullptr;
     GameObject* textEffectRender = nullptr;
     GameObject* bottomPoint = nullptr;
+    PlayViewBounds viewBounds;
 
     // The board, [x][y] with x the column from the left and y the row from the top.
     std::vector<std::vector<Grid*>> grids;
@@ -84,6 +95,10 @@ class GameplayControl : public Behaviour {
     void InitNewGame();
     void CreateBoardEffect();
     void InitCamera();
+    // The camera's half-height on a screen of this size: the phone fit (a view at least 10.8
+    // units wide and 14.4 high), grown until the board and the tray show whole below the top
+    // bar.
+    static float FitHalfHeight(Vec2 screen, const PlayViewBounds& bounds);
     void ShowBooster(bool isShowWhenLose);
     void CreateNewStartBlock();
     void CheckHaveStartBlockMatch();
@@ -137,6 +152,9 @@ class GameplayControl : public Behaviour {
     // A drop's squares are going down; a goal they reach starts the win once its move counts.
     bool placing_ = false;
     bool winAfterPlacement_ = false;
+    // The screen size the camera was last fitted to; a resized window re-fits on the next
+    // update.
+    Vec2 fittedScreen_{0, 0};
 };
 
 }  // namespace tf

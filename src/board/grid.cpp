@@ -64,6 +64,7 @@ GameObject* Grid::Spawn(const Prefab& prefab, float angle) {
 
 void Grid::ShowBlockLayer(bool shown) {
     if (subGrid) subGrid->SetActive(shown);
+    if (ghostRim) ghostRim->SetActive(false);
 }
 
 void Grid::SetFruitPicture(bool shown, int color) {
@@ -220,6 +221,7 @@ std::array<bool, 2> Grid::Init(int _id, bool _createCell, bool isCheck, bool isC
             }
             if (!_createCell) {
                 target->ShowBlockLayer(true);
+                if (target->ghostRim) target->ghostRim->SetActive(true);
                 if (target->subRender) {
                     target->subRender->color = col2;
                     target->subRender->sprite = shapeSprite;

@@ -21,6 +21,8 @@ class Grid : public Behaviour {
     SpriteRenderer* render = nullptr;
     GameObject* subGrid = nullptr;
     GameObject* hintGrid = nullptr;
+    // The bright rim around a landing preview square, so the preview reads on the dark board.
+    GameObject* ghostRim = nullptr;
     Prefab icePrefap;
     bool haveBlockCell = false;
     Prefab clearEffectPrefap, bombEffectPrefap, iceBreackEffectPrefap, bombLineEffectPrefap;

@@ -170,6 +170,7 @@ void LevelBtn::StarInit() {
     const int shown = earned >= 1 && earned <= 3 ? earned : 0;
     for (int k = 0; k < 3; ++k)
         if (stars[k]) stars[k]->SetActive(k < shown);
+    if (starSlots) starSlots->SetActive(level <= GameManager::dataSave.levelMax);
 }
 
 void LevelBtn::SpriteInit() {

@@ -96,6 +96,8 @@ class LevelBtn : public Behaviour {
     TextMesh* number = nullptr;
     GameObject* starGroup = nullptr;
     std::array<GameObject*, 3> stars{};
+    // The three empty places the stars fill, shown on every level that can be played.
+    GameObject* starSlots = nullptr;
     SpriteRenderer* spr = nullptr;
 
     void Start() override;

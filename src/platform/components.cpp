@@ -39,7 +39,7 @@ bool BoxCollider2D::Contains(Vec3 world) const {
     return world.x >= c.x - hw && world.x <= c.x + hw && world.y >= c.y - hh && world.y <= c.y + hh;
 }
 
-void CollectWorldDrawing(Engine& engine, DrawList& out) {
+void CollectWorldDrawing(Engine& engine, DrawList& out, DrawList& overUi) {
     Camera* cam = engine.mainCamera();
     if (!cam) return;
     struct Item {
@@ -100,7 +100,8 @@ void CollectWorldDrawing(Engine& engine, DrawList& out) {
         if (a.z != b.z) return a.z > b.z;
         return a.seq < b.seq;
     });
-    for (auto& item : items) out.cmds.push_back(std::move(item.cmd));
+    for (auto& item : items)
+        (item.order >= kOverUiSortingOrder ? overUi : out).cmds.push_back(std::move(item.cmd));
 }
 
 GameObject* RaycastWorld(const Engine& engine, Vec2 screen) {

@@ -56,7 +56,12 @@ class BoxCollider2D : public Behaviour {
     bool Contains(Vec3 world) const;
 };
 
-void CollectWorldDrawing(Engine& engine, DrawList& out);
+// World drawings at this sorting order or higher go over the screen UI's lower canvases (the
+// bars of a scene) but under its popups: what the finger carries stays in sight.
+constexpr int kOverUiSortingOrder = 100;
+// The world's drawing, back to front: below the UI into `out`, over its lower canvases into
+// `overUi`.
+void CollectWorldDrawing(Engine& engine, DrawList& out, DrawList& overUi);
 GameObject* RaycastWorld(const Engine& engine, Vec2 screen);
 
 }  // namespace tf

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/ads_sdk.h"
 #include "platform/app_services.h"
@@ -498,8 +499,11 @@ void Engine::BuildDrawList() {
     uiTargets_.clear();
     gui_.clear();
     if (Camera* cam = mainCamera()) drawList_.clearColor = cam->backgroundColor;
-    CollectWorldDrawing(*this, drawList_);
-    CollectUiDrawing(*this, drawList_);
+    DrawList overUi;
+    CollectWorldDrawing(*this, drawList_, overUi);
+    CollectUiDrawing(*this, drawList_, std::numeric_limits<int>::min(), kPopupCanvasOrder);
+    for (DrawCmd& cmd : overUi.cmds) drawList_.cmds.push_back(std::move(cmd));
+    CollectUiDrawing(*this, drawList_, kPopupCanvasOrder, std::numeric_limits<int>::max());
     for (Behaviour* b : behaviours_)
         if (b && b->awoken_ && b->isActiveAndEnabled()) b->OnGUI();
     std::stable_sort(gui_.begin(), gui_.end(),

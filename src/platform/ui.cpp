@@ -70,12 +70,13 @@ void LayOut(Engine& engine, GameObject& o, const Rect& parentRect, UiSpace space
 
 }  // namespace
 
-void CollectUiDrawing(Engine& engine, DrawList& out) {
+void CollectUiDrawing(Engine& engine, DrawList& out, int fromOrder, int toOrder) {
     std::vector<std::pair<int, GameObject*>> canvases;
     for (const SceneSlot* slot : engine.loadedScenes())
         for (auto& root : slot->roots)
             if (auto* c = root->GetComponent<Canvas>();
-                c && c->enabled() && root->activeInHierarchy())
+                c && c->enabled() && root->activeInHierarchy() && c->sortingOrder >= fromOrder &&
+                c->sortingOrder < toOrder)
                 canvases.emplace_back(c->sortingOrder, root.get());
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });

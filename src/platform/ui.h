@@ -193,6 +193,9 @@ class InputField : public Behaviour {
     float blink_ = 0;
 };
 
-void CollectUiDrawing(Engine& engine, DrawList& out);
+// Canvases at this sorting order or higher are popups, drawn over everything of the world.
+constexpr int kPopupCanvasOrder = 10;
+// The UI of the canvases whose sorting order lies in [fromOrder, toOrder), back to front.
+void CollectUiDrawing(Engine& engine, DrawList& out, int fromOrder, int toOrder);
 
 }  // namespace tf

@@ -21,11 +21,17 @@ using namespace ui_kit;
 // One background piece is a 1080×1920 picture: 10.8 × 19.2 world units.
 constexpr float kPieceWidth = 10.8f;
 constexpr float kPieceHeight = 19.2f;
+constexpr float kSeamOverlap = 0.06f;
 constexpr float kTrailAmplitude = 2.5f;
 constexpr float kButtonSize = 1.5f;
 constexpr float kFirstButtonY = -5.2f;
 constexpr float kTopMargin = 5.0f;
 constexpr int kMapLevels = 99;
+constexpr float kStarSize = 0.44f;
+constexpr float kStarSpacing = 0.46f;
+// Drawing orders over the trail: button 2, number 4, star slots 5, stars 6, marker 7.
+constexpr int kStarOrder = 5;
+constexpr int kMarkerOrder = 7;
 
 // The trail drawn on every piece: x = 2.5·sin(2πt), t running 0 → 1 from a piece's bottom to
 // its top.
@@ -49,6 +55,28 @@ AnimClip Loop(std::vector<AnimKey> keys) {
     return clip;
 }
 
+// The marker's pin bobs over the newest level's shoulder on the side away from the next
+// button, wherever the trail turns, so it never covers the level to play next.
+class MarkerLean : public Behaviour {
+  public:
+    Animator* pin = nullptr;
+    void Start() override {
+        if (!pin) return;
+        SelectLevelControler* map = SelectLevelControler::instance.get();
+        GameObject* next =
+            map ? engine().FindObject("Level_" + std::to_string(map->highlightLevel + 1)) : nullptr;
+        const bool nextOnLeft = next && next->transform().position().x < transform().position().x;
+        // Beside the shoulder rather than over it: the next button may lie almost straight above.
+        const float x = nextOnLeft ? 0.92f : -0.92f;
+        const Vec3 rest{x, 0.5f, -1}, lifted{x, 0.66f, -1};
+        pin->transform().localPosition = rest;
+        pin->clips["bob"] = Loop({{0, rest, std::nullopt, std::nullopt},
+                                  {0.5f, lifted, std::nullopt, std::nullopt},
+                                  {1.0f, rest, std::nullopt, std::nullopt}});
+        pin->Play("bob");
+    }
+};
+
 GameObject* MakeLevelButton(Engine& engine, GameObject* parent, int level, Vec3 at) {
     GameObject* o = engine.CreateObject("Level_" + std::to_string(level), parent);
     o->transform().localPosition = at;
@@ -62,11 +90,17 @@ GameObject* MakeLevelButton(Engine& engine, GameObject* parent, int level, Vec3 
     button->number->characterSize = 0.62f;
     button->number->outline = Color::Hex(0x2A1B5E);
     button->number->sortingOrder = 4;
+    // The stars sit in a small arc centred under the button, each over its empty slot.
+    button->starSlots = engine.CreateObject("starSlots", o);
     button->starGroup = engine.CreateObject("stars", o);
     for (int k = 0; k < 3; ++k) {
+        const Vec3 at{(k - 1) * kStarSpacing, k == 1 ? -0.86f : -0.76f, 0};
+        GameObject* slot = engine.CreateObject("slot" + std::to_string(k + 1), button->starSlots);
+        slot->transform().localPosition = at;
+        AddSprite(slot, "sprStarEmpty", kStarOrder, {kStarSize, kStarSize});
         GameObject* star = engine.CreateObject("star" + std::to_string(k + 1), button->starGroup);
-        star->transform().localPosition = {(k - 1) * 0.46f, k == 1 ? -0.86f : -0.76f, 0};
-        AddSprite(star, "sprStar", 5, {0.44f, 0.44f});
+        star->transform().localPosition = at;
+        AddSprite(star, "sprStar", kStarOrder + 1, {kStarSize, kStarSize});
         button->stars[k] = star;
     }
     return o;
@@ -115,8 +149,12 @@ void BuildMapScene(Engine& engine) {
     const int pieces = PieceCount(engine);
     for (int k = 0; k < pieces; ++k) {
         GameObject* piece = engine.CreateObject("piece" + std::to_string(k + 1), mapRoot);
-        piece->transform().localPosition = {0, k * kPieceHeight, 5};
-        AddSprite(piece, "map_bg_" + std::to_string(k + 1), -10, {kPieceWidth, kPieceHeight});
+        // Every piece but the topmost reaches a little under the next one: at the fractional
+        // positions of a glide the two edges round apart and would leave a dark line.
+        const float overlap = k + 1 < pieces ? kSeamOverlap : 0;
+        piece->transform().localPosition = {0, k * kPieceHeight + overlap / 2, 5};
+        AddSprite(piece, "map_bg_" + std::to_string(k + 1), -10,
+                  {kPieceWidth, kPieceHeight + overlap});
     }
     mapRoot->AddComponent<MapGenerator>()->cam = scroller;
 
@@ -147,17 +185,12 @@ void BuildMapScene(Engine& engine) {
         previous = at;
     }
 
+    // Created after the buttons, so it starts once they have put it on the newest level.
     GameObject* marker = engine.CreateObject("highLight");
     GameObject* pin = engine.CreateObject("pin", marker);
-    // The pin leans over the newest level's left shoulder, clear of the next button.
-    const Vec3 rest{-0.62f, 0.78f, -1}, lifted{-0.62f, 0.98f, -1};
-    pin->transform().localPosition = rest;
-    AddSprite(pin, "map_marker", 6, {0.72f, 0.96f});
-    auto* bob = pin->AddComponent<Animator>();
-    bob->clips["bob"] = Loop({{0, rest, std::nullopt, std::nullopt},
-                              {0.5f, lifted, std::nullopt, std::nullopt},
-                              {1.0f, rest, std::nullopt, std::nullopt}});
-    bob->Play("bob");
+    AddSprite(pin, "map_marker", kMarkerOrder, {0.72f, 0.96f});
+    auto* lean = marker->AddComponent<MarkerLean>();
+    lean->pin = pin->AddComponent<Animator>();
     map->highLight = marker;
 
     GameObject* canvas = MakeCanvas(engine, "MapCanvas", 0);
@@ -188,7 +221,7 @@ void BuildMapScene(Engine& engine) {
     map->bHome->onClick.Subscribe([map] { map->GoToHome(); });
     map->bSound->onClick.Subscribe([map] { map->bSoundClick(); });
 
-    GameObject* popups = MakeCanvas(engine, "MapPopupCanvas", 10);
+    GameObject* popups = MakeCanvas(engine, "MapPopupCanvas", kPopupCanvasOrder);
     MakeMoreHeartPopup(popups, map);
 }
 

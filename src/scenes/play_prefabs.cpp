@@ -93,6 +93,9 @@ Prefab MakeGridPrefab() {
         grid->subGrid = Child(cell, "subGrid");
         AddSprite(grid->subGrid, "", kBlock, {0.96f, 0.96f});
         grid->subGrid->SetActive(false);
+        grid->ghostRim = Child(grid->subGrid, "ghostRim");
+        AddSprite(grid->ghostRim, "block_outline", kGhostRim, {0.96f, 0.96f});
+        grid->ghostRim->SetActive(false);
 
         GameObject* fruit = Child(cell, "fruit");
         grid->fruitRender = AddSprite(fruit, "", kFruit, {0.7f, 0.7f});

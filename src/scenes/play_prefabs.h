@@ -13,6 +13,7 @@ namespace tf {
 namespace play_layers {
 constexpr int kTile = 1;
 constexpr int kBlock = 3;
+constexpr int kGhostRim = 5;
 constexpr int kFruit = 6;
 constexpr int kHint = 7;
 constexpr int kIce = 8;

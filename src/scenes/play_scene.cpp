@@ -24,6 +24,8 @@ using namespace ui_kit;
 constexpr float kBoardY = 1.7f;
 constexpr float kTrayY = -5.6f;
 constexpr float kTraySpacing = 3.5f;
+constexpr float kFrameSide = 10.6f;
+constexpr Vec2 kTrayBackSize{10.6f, 3.2f};
 
 // Reference-pixel layout of the top bar.
 constexpr float kTopBarHeight = 230;
@@ -74,6 +76,15 @@ class EarnedCoins : public Behaviour {
     }
 };
 
+// The level being played, on the tab under the moves: the number the player picked on the map.
+class LevelNumber : public Behaviour {
+  public:
+    Text* label = nullptr;
+    void Start() override {
+        if (label) label->text = std::to_string(GameManager::currentLevel);
+    }
+};
+
 void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
     GameObject* bar = ui_kit::MakeTopBar(canvas, kTopBarHeight);
 
@@ -94,9 +105,14 @@ void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
                  {0.15f, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
     bump->clips["bump"] = clip;
 
-    Image* moves = MakeImage(bar, "movesPlate", "btn_round", kCentre, {20, 0}, {170, 170});
+    Image* moves = MakeImage(bar, "movesPlate", "btn_round", kCentre, {20, 14}, {170, 170});
     top->tMoveCount =
         MakeLabel(moves->gameObject(), "tMoveCount", "0", kCentre, {0, 6}, {150, 100}, 80);
+    // The level's tab hangs from the moves plate, inside the bar's lower edge, with the map's
+    // marker beside the number: the level the map marked.
+    Text* level =
+        MakeCounter(bar, "levelTab", "map_marker", kCentre, {20, -84}, {150, 58}, "tLevel", "");
+    level->gameObject()->AddComponent<LevelNumber>()->label = level;
 
     top->tTargetCount = MakeCounter(bar, "goalPill", "iconScore", kCentre, {245, 0}, {260, 90},
                                     "tTargetCount", "0/0");
@@ -316,14 +332,16 @@ void BuildPlayScene(Engine& engine) {
     GameObject* board = engine.CreateObject("board");
     board->transform().localPosition = {0, kBoardY, 0};
     GameObject* frame = engine.CreateObject("boardFrame", board);
-    AddSprite(frame, "sprBoard", 0, {10.6f, 10.6f});
+    AddSprite(frame, "sprBoard", 0, {kFrameSide, kFrameSide});
     game->board = board;
+    game->viewBounds = PlayViewBounds{kBoardY + kFrameSide / 2, kTrayY - kTrayBackSize.y / 2,
+                                      std::max(kFrameSide, kTrayBackSize.x) / 2, kTopBarHeight};
     game->gridPrefap = MakeGridPrefab();
     game->coinPrefap = MakeCoinPrefab();
 
     GameObject* trayBack = engine.CreateObject("blockBg");
     trayBack->transform().localPosition = {0, kTrayY, 1};
-    AddSprite(trayBack, "pill", 0, {10.6f, 3.2f})->color = kWhite.WithAlpha(0.55f);
+    AddSprite(trayBack, "pill", 0, kTrayBackSize)->color = kWhite.WithAlpha(0.55f);
     game->blockBg = trayBack;
     GameObject* trayHome = engine.CreateObject("blockBgPos");
     trayHome->transform().localPosition = trayBack->transform().localPosition;
@@ -334,7 +352,8 @@ void BuildPlayScene(Engine& engine) {
         place->gameObject()->transform().localPosition = {(k - 1) * kTraySpacing, kTrayY, 0};
         game->listStartBlock[k] = place;
     }
-    game->moveBlock = MakeBlock(engine, "moveBlock", 20);
+    // The dragged copy passes over the top bar as the finger nears the board's top rows.
+    game->moveBlock = MakeBlock(engine, "moveBlock", kOverUiSortingOrder);
     game->moveBlock->gameObject()->SetActive(false);
 
     GameObject* score = engine.CreateObject("getScoreEffect");
@@ -358,7 +377,7 @@ void BuildPlayScene(Engine& engine) {
         if (TutorialControl* t = tutorial.get()) t->ShowHand(shown);
     });
 
-    GameObject* popups = MakeCanvas(engine, "PopupCanvas", 10);
+    GameObject* popups = MakeCanvas(engine, "PopupCanvas", kPopupCanvasOrder);
     MakeWinPopup(popups, game);
     MakeLosePopup(popups, game);
     top->boosterPopup = MakeBoosterPopup(popups);

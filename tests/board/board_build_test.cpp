@@ -4,6 +4,7 @@
 #include "board_world.h"
 #include "data/game_config.h"
 #include "platform/components.h"
+#include "platform/ui.h"
 #include "platform/wall_clock.h"
 
 namespace tf::testing {
@@ -37,18 +38,75 @@ TEST(BoardBuild, CellsRunFromTopLeftWithAChequer) {
         }
 }
 
-TEST(BoardBuild, CameraShowsTheWholeBoardOnTallAndWideScreens) {
+// Screen rectangles of what the player must see whole: board cells, the tray, the top bar.
+Rect OnScreen(Camera& cam, const SpriteRenderer& sprite) {
+    const Vec2 size = sprite.WorldSize();
+    const Vec3 centre = sprite.transform().position();
+    const Vec2 a = cam.WorldToScreenPoint(centre + Vec3{-size.x / 2, size.y / 2, 0});
+    const Vec2 b = cam.WorldToScreenPoint(centre + Vec3{size.x / 2, -size.y / 2, 0});
+    return {a.x, a.y, b.x - a.x, b.y - a.y};
+}
+bool Inside(const Rect& r, const Rect& in) {
+    return r.x >= in.x && r.y >= in.y && r.x + r.w <= in.x + in.w && r.y + r.h <= in.y + in.h;
+}
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Every cell lies inside the window, below the top bar and clear of the tray.
+void ExpectBoardShowsWhole(BoardWorld& w) {
+    Camera* cam = w.engine().mainCamera();
+    const Vec2 screen = w.engine().screenSize();
+    const Rect window{0, 0, screen.x, screen.y};
+    const Rect bar = w.Find("topBar")->GetComponent<RectTransform>()->screenRect;
+    const Rect tray = OnScreen(*cam, *w.Game()->blockBg->GetComponent<SpriteRenderer>());
+    EXPECT_TRUE(Inside(bar, window));
+    EXPECT_TRUE(Inside(tray, window)) << "tray from y " << tray.y << " to " << tray.y + tray.h;
+    EXPECT_FALSE(Overlap(tray, bar));
+    for (int x = 0; x < 10; ++x)
+        for (int y = 0; y < 10; ++y) {
+            const Rect cell = OnScreen(*cam, *w.Cell(x, y)->render);
+            EXPECT_TRUE(Inside(cell, window)) << "cell [" << x << "," << y << "]";
+            EXPECT_FALSE(Overlap(cell, bar)) << "cell [" << x << "," << y << "] under the top bar";
+            EXPECT_FALSE(Overlap(cell, tray)) << "cell [" << x << "," << y << "] on the tray";
+        }
+}
+
+TEST(BoardBuild, TheWholeBoardShowsBetweenTopBarAndTrayOnEveryScreen) {
+    // Phones keep the phone fit (1080×1920: 9.6 units); other screens grow it.
     struct Case {
         Vec2 screen;
-        float halfHeight;
+        float halfHeight;  // 0: whatever fits
     };
-    for (const Case& c : {Case{{1080, 1920}, 9.6f}, Case{{1536, 2048}, 7.2f}}) {
-        SCOPED_TRACE(std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y));
+    for (const Case& c : {Case{{1080, 1920}, 9.6f}, Case{{320, 480}, 0}, Case{{540, 960}, 9.6f},
+                          Case{{768, 1024}, 0}, Case{{800, 600}, 0}, Case{{1280, 720}, 0},
+                          Case{{2560, 1080}, 0}, Case{{2560, 1600}, 0}, Case{{1600, 2560}, 0}}) {
+        SCOPED_TRACE(std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y)));
         BoardWorld w;
         w.engine().setScreenSize(c.screen);
         w.Play(MakeLevel(20, TGT_SCORE, 100), {kSquare});
-        EXPECT_FLOAT_EQ(w.engine().mainCamera()->orthographicSize, c.halfHeight);
+        w.Frames(1);
+        if (c.halfHeight > 0) {
+            EXPECT_FLOAT_EQ(w.engine().mainCamera()->orthographicSize, c.halfHeight);
+        }
+        ExpectBoardShowsWhole(w);
     }
+}
+
+TEST(BoardBuild, AWindowResizedMidGameRefitsAtOnce) {
+    BoardWorld w;
+    w.Play(MakeLevel(20, TGT_SCORE, 100), {kSquare, kSquare, kSquare});
+    w.DragShape(0, 4, 4);
+    w.Frames(5);
+    for (Vec2 size : {Vec2{1280, 720}, Vec2{320, 480}, Vec2{2560, 1600}}) {
+        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+        w.engine().setScreenSize(size);
+        w.Frames(1);
+        EXPECT_FLOAT_EQ(w.engine().mainCamera()->orthographicSize,
+                        GameplayControl::FitHalfHeight(size, w.Game()->viewBounds));
+        ExpectBoardShowsWhole(w);
+    }
+    EXPECT_TRUE(w.Occupied(4, 4));
 }
 
 TEST(BoardBuild, StartingALevelSpendsALifeAndStoresIt) {

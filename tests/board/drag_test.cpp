@@ -3,6 +3,7 @@
 #include "board_world.h"
 #include "platform/app_services.h"
 #include "platform/components.h"
+#include "platform/sprites.h"
 
 namespace tf::testing {
 namespace {
@@ -163,6 +164,36 @@ TEST(Drag, ANewDragDrawsItsGhostOnTheCellTheLastDragLeftFrom) {
     w.Frames(2);
     EXPECT_TRUE(w.Cell(3, 3)->blockLayerShown());
     EXPECT_FALSE(w.Occupied(3, 3));
+}
+
+// The copy held over the top row passes over the top bar, and the preview under it shows a rim
+// on each of its squares (and only while it is a preview).
+TEST(Drag, TheCopyIsDrawnOverTheTopBarAndItsPreviewHasARim) {
+    BoardWorld w;
+    w.Play(MakeLevel(20, TGT_SCORE, 1000), {kDominoDown});
+    GameplayControl* game = w.Game();
+    PickUp(w, 0);
+    MoveCopyTo(w, w.Cell(4, 0)->transform().position() + Vec3{0, 1.2f, 0});
+    MoveCopyTo(w, w.Cell(4, 0)->transform().position());
+    ASSERT_TRUE(w.Cell(4, 0)->blockLayerShown());
+    EXPECT_TRUE(w.Cell(4, 0)->ghostRim->activeInHierarchy());
+    EXPECT_TRUE(w.Cell(4, 1)->ghostRim->activeInHierarchy());
+
+    const auto& cmds = w.engine().lastDrawList().cmds;
+    const SpriteRef bar = w.engine().sprites().Get("topbar");
+    const SpriteRef square = game->moveBlock->CellAt(2, 2)->cellRender->sprite;
+    ptrdiff_t barAt = -1, lastSquareAt = -1;
+    for (size_t i = 0; i < cmds.size(); ++i) {
+        if (cmds[i].sprite == bar) barAt = static_cast<ptrdiff_t>(i);
+        if (cmds[i].sprite == square) lastSquareAt = static_cast<ptrdiff_t>(i);
+    }
+    ASSERT_GE(barAt, 0);
+    EXPECT_GT(lastSquareAt, barAt);
+
+    Release(w);
+    w.Frames(30);
+    ASSERT_TRUE(w.Occupied(4, 0));
+    EXPECT_FALSE(w.Cell(4, 0)->ghostRim->activeInHierarchy());
 }
 
 }  // namespace

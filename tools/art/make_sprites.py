@@ -411,6 +411,16 @@ def block_ghost():
     return s
 
 
+@sprite("block_outline")
+def block_outline():
+    # The rim of a landing preview square: bright on the dark board, the translucent block
+    # showing through inside it.
+    s = Svg(100, 100)
+    s.add(rect(6, 6, 88, 88, 17, fill="none", stroke="#2A1B5E", stroke_width=7, stroke_opacity=0.5))
+    s.add(rect(6, 6, 88, 88, 17, fill="none", stroke=WHITE, stroke_width=4, stroke_opacity=0.95))
+    return s
+
+
 @sprite("block_hint")
 def block_hint():
     s = Svg(100, 100)
