@@ -57,6 +57,8 @@ class BoxCollider2D : public Behaviour {
 };
 
 void CollectWorldDrawing(Engine& engine, DrawList& out);
+// Every sprite of the world, shown or hidden, at its size in the view (for Renderer::Prepare).
+void CollectWorldRestDrawing(Engine& engine, DrawList& out);
 GameObject* RaycastWorld(const Engine& engine, Vec2 screen);
 
 }  // namespace tf

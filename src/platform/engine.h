@@ -49,10 +49,10 @@ struct EngineServices {
     EngineServices& operator=(EngineServices&&) noexcept;
 
     std::unique_ptr<Clock> clock;
-    std::unique_ptr<KeyValueStore> store;       // required
+    std::unique_ptr<KeyValueStore> store;  // required
     std::unique_ptr<TextResources> resources;
-    std::unique_ptr<AudioDevice> audio;         // required
-    std::unique_ptr<Renderer> renderer;         // required
+    std::unique_ptr<AudioDevice> audio;  // required
+    std::unique_ptr<Renderer> renderer;  // required
     std::unique_ptr<AppServices> app;
     std::unique_ptr<Sprites> sprites;  // made from `resources` when not given
     std::unique_ptr<AdsSdk> ads;       // the offline SDK when not given
@@ -171,6 +171,9 @@ class Engine {
     std::vector<const SceneSlot*> loadedScenes() const { return {&persistent_, &active_}; }
     // Builds the frame's picture (also for a screenshot between frames).
     void BuildDrawList();
+    // What the loaded scenes may show, every sprite at its resting size, hidden popups
+    // included: the renderer readies it ahead and forgets what is not in it.
+    DrawList BuildRestDrawList();
     // A tool that plays without a screen turns the frame's drawing off; it then builds the
     // picture itself before a press that needs the UI's pointer targets.
     void setDrawing(bool on) { drawing_ = on; }

@@ -191,5 +191,7 @@ class InputField : public Behaviour {
 };
 
 void CollectUiDrawing(Engine& engine, DrawList& out);
+// Every sprite of every canvas, shown or hidden, at its resting size (for Renderer::Prepare).
+void CollectUiRestDrawing(Engine& engine, DrawList& out);
 
 }  // namespace tf
