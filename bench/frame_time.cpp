@@ -43,6 +43,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -101,6 +102,12 @@ struct Rasterisation {
 std::vector<Rasterisation> rasterisations;
 std::string lastOpenedFile;
 std::string currentPhase;
+// The game's frames run here; sprites rasterised ahead on the renderer's worker are not part
+// of any frame and are left out of the costs.
+const std::thread::id mainThread = std::this_thread::get_id();
+bool OnMainThread() {
+    return std::this_thread::get_id() == mainThread;
+}
 
 class Timed {
   public:
@@ -150,12 +157,14 @@ SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* s
 // list of rasterisations.
 SDL_RWops* SDL_RWFromFile(const char* file, const char* mode) {
     static const auto next = Next<decltype(&SDL_RWFromFile)>("SDL_RWFromFile");
+    if (!OnMainThread()) return next ? next(file, mode) : nullptr;
     lastOpenedFile = file ? std::filesystem::path(file).filename().string() : "";
     return next ? next(file, mode) : nullptr;
 }
 
 SDL_Surface* IMG_LoadSizedSVG_RW(SDL_RWops* src, int width, int height) {
     static const auto next = Next<decltype(&IMG_LoadSizedSVG_RW)>("IMG_LoadSizedSVG_RW");
+    if (!OnMainThread()) return next ? next(src, width, height) : nullptr;
     const double before = costs.svg.ms;
     SDL_Surface* surface = nullptr;
     {
@@ -243,6 +252,10 @@ class TimedRenderer : public Renderer {
     bool SavePng(const Picture& image, const std::string& path) override {
         return inner_->SavePng(image, path);
     }
+
+    void Prepare(const DrawList& upcoming) override { inner_->Prepare(upcoming); }
+    float PrepareProgress() override { return inner_->PrepareProgress(); }
+    void Trim(const DrawList& keep) override { inner_->Trim(keep); }
 
     SdlRenderer& inner() { return *inner_; }
     double lastRenderMs = 0;

@@ -1,17 +1,29 @@
 #include "data/loading_control.h"
 
+#include <algorithm>
+
 #include "data/game_manager.h"
 #include "platform/engine.h"
 
 namespace tf {
 
+namespace {
+
+// The longest the bar waits for the popups' pictures past its second.
+constexpr float kMostHeldForPictures = 3.0f;
+
+}  // namespace
+
 Routine LoadingControl::LoadingCoroutine() {
     float t = 0;
-    // The test comes before the step, so the frame that fills the bar is followed by one more
-    // before the loads.
-    while (t < 1) {
+    // The bar runs for at least a second and follows the pictures being made ahead (the popups
+    // that outlive every scene). The test comes before the step, so the frame that fills the
+    // bar is followed by one more before the loads.
+    for (;;) {
+        const float ready = engine().renderer().PrepareProgress();
+        if (t >= 1 && (ready >= 1 || t >= 1 + kMostHeldForPictures)) break;
         t += engine().time().deltaTime;
-        if (loadingBar) loadingBar->fillAmount = t;
+        if (loadingBar) loadingBar->fillAmount = ready < 1 ? std::min(t, ready) : t;
         co_await NextFrame();
     }
     GameManager::LoadDataSaved();

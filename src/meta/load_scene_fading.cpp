@@ -4,6 +4,13 @@
 #include "platform/log.h"
 
 namespace tf {
+namespace {
+
+// The longest the covered screen waits for the new scene's pictures: a slow machine shows the
+// scene late rather than never.
+constexpr double kMostHeldForPictures = 2.0;
+
+}  // namespace
 
 void LoadSceneFading::LoadScene(const std::string& sceneName) {
     LoadSceneFading* self = instance.get();
@@ -34,6 +41,11 @@ Routine LoadSceneFading::LoadSequence(std::string sceneName) {
     co_await WaitRealSeconds(wait);
     engine().LoadScene(sceneName);
     co_await NextFrame();
+    // The screen stays covered until the new scene's sprites are made, so it fades in smoothly.
+    const double coveredAt = engine().time().unscaledTime;
+    while (engine().renderer().PrepareProgress() < 1 &&
+           engine().time().unscaledTime - coveredAt < kMostHeldForPictures)
+        co_await NextFrame();
     if (fading) {
         fading->alpha = 1;
         fading->BeginFade(-1);

@@ -104,6 +104,24 @@ void CollectWorldDrawing(Engine& engine, DrawList& out, DrawList& overUi) {
         (item.order >= kOverUiSortingOrder ? overUi : out).cmds.push_back(std::move(item.cmd));
 }
 
+void CollectWorldRestDrawing(Engine& engine, DrawList& out) {
+    Camera* cam = engine.mainCamera();
+    if (!cam) return;
+    const float ppu = cam->pixelsPerUnit();
+    // Shown or not, near the view or far along a scroll: what the scene may bring in.
+    engine.ForEachObject([&](GameObject& o) {
+        for (auto& c : o.components()) {
+            auto* sr = dynamic_cast<SpriteRenderer*>(c.get());
+            if (!sr || !sr->sprite) continue;
+            const Vec2 size = sr->WorldSize();
+            DrawCmd cmd;
+            cmd.sprite = sr->sprite;
+            cmd.dst = {0, 0, std::abs(size.x) * ppu, std::abs(size.y) * ppu};
+            if (cmd.dst.w > 0 && cmd.dst.h > 0) out.cmds.push_back(std::move(cmd));
+        }
+    });
+}
+
 GameObject* RaycastWorld(const Engine& engine, Vec2 screen) {
     Camera* cam = engine.mainCamera();
     if (!cam) return nullptr;

@@ -62,6 +62,8 @@ constexpr int kOverUiSortingOrder = 100;
 // The world's drawing, back to front: below the UI into `out`, over its lower canvases into
 // `overUi`.
 void CollectWorldDrawing(Engine& engine, DrawList& out, DrawList& overUi);
+// Every sprite of the world, shown or hidden, at its size in the view (for Renderer::Prepare).
+void CollectWorldRestDrawing(Engine& engine, DrawList& out);
 GameObject* RaycastWorld(const Engine& engine, Vec2 screen);
 
 }  // namespace tf

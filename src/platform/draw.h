@@ -61,6 +61,16 @@ class Renderer {
     // Draws the list into a picture (for screenshots); false when the backend cannot.
     virtual bool Capture(const DrawList& list, Picture& out) = 0;
     virtual bool SavePng(const Picture& image, const std::string& path) = 0;
+
+    // What may be shown from now on (a scene and the popups that outlive it, every sprite at
+    // its resting size): its pictures are made ahead, off the frame, so the frame that first
+    // shows one does not stall on it. Backends without pixels ignore it.
+    virtual void Prepare(const DrawList& /*upcoming*/) {}
+    // The share of what Prepare asked for that is ready, 0 … 1 (1 when nothing is waiting).
+    virtual float PrepareProgress() { return 1; }
+    // Forgets the cached pictures that `keep` does not show (on a scene change: what the old
+    // scene alone used).
+    virtual void Trim(const DrawList& /*keep*/) {}
 };
 
 }  // namespace tf

@@ -374,6 +374,11 @@ void Engine::SwitchScene() {
     --buildDepth_;
     WakePending();
     sceneLoaded.Raise(name);
+    // The old scene's pictures go; the new one's (and the popups' that outlive scenes) are
+    // made ahead while the fade still covers the screen.
+    const DrawList upcoming = BuildRestDrawList();
+    services_.renderer->Trim(upcoming);
+    services_.renderer->Prepare(upcoming);
 }
 
 // ---- destruction ----
@@ -516,6 +521,13 @@ void Engine::BuildDrawList() {
         cmd.color = g.color;
         drawList_.cmds.push_back(std::move(cmd));
     }
+}
+
+DrawList Engine::BuildRestDrawList() {
+    DrawList list;
+    CollectWorldRestDrawing(*this, list);
+    CollectUiRestDrawing(*this, list);
+    return list;
 }
 
 // ---- the frame ----

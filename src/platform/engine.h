@@ -177,6 +177,9 @@ class Engine {
     std::vector<const SceneSlot*> loadedScenes() const { return {&persistent_, &active_}; }
     // Builds the frame's picture (also for a screenshot between frames).
     void BuildDrawList();
+    // What the loaded scenes may show, every sprite at its resting size, hidden popups
+    // included: the renderer readies it ahead and forgets what is not in it.
+    DrawList BuildRestDrawList();
     // A tool that plays without a screen turns the frame's drawing off; it then builds the
     // picture itself before a press that needs the UI's pointer targets.
     void setDrawing(bool on) { drawing_ = on; }

@@ -68,24 +68,71 @@ void LayOut(Engine& engine, GameObject& o, const Rect& parentRect, UiSpace space
         LayOut(engine, *o.children()[i], rect, space, canvasScale, out);
 }
 
-}  // namespace
+// The pictures of O and everything under it as they look at rest (shown, unscaled, opaque),
+// whether or not they are shown now: what a popup will need when it opens.
+void LayOutAtRest(GameObject& o, const Rect& parentRect, UiSpace space, DrawList& out) {
+    Rect rect = parentRect;
+    if (auto* rt = o.GetComponent<RectTransform>()) {
+        rect = rt->Resolve(parentRect);
+        const Rect screen = space.ToScreen(rect);
+        auto add = [&](SpriteRef sprite, bool preserveAspect) {
+            if (!sprite || !(screen.w > 0 && screen.h > 0)) return;
+            DrawCmd cmd;
+            cmd.sprite = sprite;
+            cmd.dst = screen;
+            if (preserveAspect && sprite->size.x > 0 && sprite->size.y > 0) {
+                const float k = std::min(screen.w / sprite->size.x, screen.h / sprite->size.y);
+                cmd.dst.w = sprite->size.x * k;
+                cmd.dst.h = sprite->size.y * k;
+            }
+            out.cmds.push_back(std::move(cmd));
+        };
+        for (auto& c : o.components()) {
+            if (auto* image = dynamic_cast<Image*>(c.get()))
+                add(image->sprite, image->preserveAspect);
+            if (auto* button = dynamic_cast<Button*>(c.get()); button && button->targetGraphic)
+                add(button->pressedSprite, button->targetGraphic->preserveAspect);
+        }
+    }
+    for (size_t i = 0; i < o.children().size(); ++i)
+        LayOutAtRest(*o.children()[i], rect, space, out);
+}
 
-void CollectUiDrawing(Engine& engine, DrawList& out, int fromOrder, int toOrder) {
+// The canvases of the loaded scenes in drawing order, only those shown or every one.
+std::vector<GameObject*> Canvases(Engine& engine, bool shownOnly) {
     std::vector<std::pair<int, GameObject*>> canvases;
     for (const SceneSlot* slot : engine.loadedScenes())
         for (auto& root : slot->roots)
             if (auto* c = root->GetComponent<Canvas>();
-                c && c->enabled() && root->activeInHierarchy() && c->sortingOrder >= fromOrder &&
-                c->sortingOrder < toOrder)
+                c && (!shownOnly || (c->enabled() && root->activeInHierarchy())))
                 canvases.emplace_back(c->sortingOrder, root.get());
     std::stable_sort(canvases.begin(), canvases.end(),
                      [](auto& a, auto& b) { return a.first < b.first; });
+    std::vector<GameObject*> roots;
+    for (auto& [order, root] : canvases) roots.push_back(root);
+    return roots;
+}
+
+}  // namespace
+
+void CollectUiRestDrawing(Engine& engine, DrawList& out) {
+    const Vec2 screen = engine.screenSize();
+    const float scale = Canvas::ScaleFor(screen);
+    const Vec2 size = Canvas::SizeFor(screen);
+    for (GameObject* root : Canvases(engine, false))
+        LayOutAtRest(*root, {0, 0, size.x, size.y}, {0, screen.y, scale, -scale}, out);
+}
+
+void CollectUiDrawing(Engine& engine, DrawList& out, int fromOrder, int toOrder) {
     const Vec2 screen = engine.screenSize();
     const float scale = Canvas::ScaleFor(screen);
     const Vec2 size = Canvas::SizeFor(screen);
     const UiSpace space{0, screen.y, scale, -scale};
-    for (auto& [order, root] : canvases)
+    for (GameObject* root : Canvases(engine, true)) {
+        const int order = root->GetComponent<Canvas>()->sortingOrder;
+        if (order < fromOrder || order >= toOrder) continue;
         LayOut(engine, *root, {0, 0, size.x, size.y}, space, scale, out);
+    }
 }
 
 // ---- images ----

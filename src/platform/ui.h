@@ -197,5 +197,7 @@ class InputField : public Behaviour {
 constexpr int kPopupCanvasOrder = 10;
 // The UI of the canvases whose sorting order lies in [fromOrder, toOrder), back to front.
 void CollectUiDrawing(Engine& engine, DrawList& out, int fromOrder, int toOrder);
+// Every sprite of every canvas, shown or hidden, at its resting size (for Renderer::Prepare).
+void CollectUiRestDrawing(Engine& engine, DrawList& out);
 
 }  // namespace tf

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -13,9 +14,15 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "platform/engine.h"
+#include "platform/headless/logging_audio_device.h"
+#include "platform/headless/memory_store.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/sprites.h"
+#include "platform/ui.h"
 
 namespace tf {
 namespace {
@@ -309,6 +316,141 @@ TEST_F(SdlRendererTest, AScreenshotThatCannotBeWrittenIsAFailure) {
     EXPECT_FALSE(renderer_->SavePng(shot, "/dev/full"));
     EXPECT_FALSE(renderer_->SavePng(shot, dir_.string()));
     EXPECT_TRUE(renderer_->SavePng(shot, (dir_ / "ok.png").string()));
+}
+
+// ---- sprites made ahead ----
+
+// Waits (in real time, as the worker runs) until everything asked for ahead is ready.
+bool AllPrepared(Renderer& renderer) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (renderer.PrepareProgress() < 1) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A game on the offscreen renderer with pictures made ahead: scene "red" and scene "green"
+// each fill the screen with their colour, and a lasting popup (hidden until shown) has a blue
+// card in the middle.
+class PreparedScenesTest : public SdlRendererTest {
+  protected:
+    void SetUp() override {
+        SdlRendererTest::SetUp();
+        renderer_.reset();
+        for (auto [name, colour] :
+             {std::pair{"red", "#ff0000"}, {"green", "#00ff00"}, {"blue", "#0000ff"}})
+            std::ofstream(dir_ / "sprites" / (std::string(name) + ".svg"))
+                << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)"
+                << R"(<rect width="100" height="100" fill=")" << colour << R"("/></svg>)";
+        EngineServices services;
+        services.store = std::make_unique<MemoryKeyValueStore>();
+        services.audio = std::make_unique<LoggingAudioDevice>();
+        services.resources = std::make_unique<TextResources>(std::vector<fs::path>{dir_});
+        auto sdl = SdlRenderer::CreateOffscreen(540, 960, *services.resources);
+        ASSERT_NE(sdl, nullptr);
+        sdl->setPrepareAhead(true);
+        sdl_ = sdl.get();
+        services.renderer = std::move(sdl);
+        engine_ = std::make_unique<Engine>(std::move(services), Vec2{540, 960});
+        for (const char* colour : {"red", "green"})
+            engine_->RegisterScene(colour, [this, colour](Engine& e) {
+                if (colour == std::string("red")) MakePopup(e);
+                GameObject* canvas = e.CreateObject("Canvas");
+                canvas->AddComponent<Canvas>();
+                GameObject* back = e.CreateObject("back", canvas);
+                back->AddComponent<RectTransform>()->Stretch();
+                back->AddComponent<Image>()->sprite = e.sprites().Get(colour);
+            });
+    }
+    void TearDown() override {
+        engine_.reset();
+        SdlRendererTest::TearDown();
+    }
+    void MakePopup(Engine& e) {
+        GameObject* canvas = e.CreateObject("Popups");
+        canvas->AddComponent<Canvas>()->sortingOrder = 1;
+        e.DontDestroyOnLoad(canvas);
+        GameObject* card = e.CreateObject("card", canvas);
+        card->AddComponent<RectTransform>()->SetAnchor({0.5f, 0.5f}, {0, 0}, {400, 400});
+        card->AddComponent<Image>()->sprite = e.sprites().Get("blue");
+        card->SetActive(false);
+        card_ = card;
+    }
+    Picture Shot() {
+        engine_->BuildDrawList();
+        Picture shot;
+        EXPECT_TRUE(sdl_->Capture(engine_->lastDrawList(), shot));
+        return shot;
+    }
+
+    std::unique_ptr<Engine> engine_;
+    SdlRenderer* sdl_ = nullptr;
+    Ref<GameObject> card_;
+};
+
+TEST_F(PreparedScenesTest, AHiddenPopupIsReadyBeforeItShowsAndASceneChangeDropsTheOldScene) {
+    engine_->LoadScene("red");
+    ASSERT_TRUE(AllPrepared(*sdl_));
+    engine_->Tick(1.0 / 60);
+    EXPECT_EQ(sdl_->CachedSprites(), 2u) << "the scene's picture and the hidden popup's";
+
+    engine_->LoadScene("green");
+    engine_->Tick(1.0 / 60);
+    ASSERT_TRUE(AllPrepared(*sdl_));
+    EXPECT_EQ(sdl_->CachedSprites(), 2u) << "green and the popup's blue; red is gone";
+
+    // With the files gone, only pictures made ahead can be drawn.
+    fs::remove_all(dir_ / "sprites");
+    ASSERT_TRUE(card_);
+    card_->SetActive(true);
+    const Picture shot = Shot();
+    EXPECT_TRUE(Near(At(shot, 270, 480), {0, 0, 255})) << "the popup's first frame";
+    EXPECT_TRUE(Near(At(shot, 20, 20), {0, 255, 0})) << "the new scene";
+}
+
+TEST_F(PreparedScenesTest, UnderTheFaderAPictureStillBeingMadeIsLeftOutOfTheFrame) {
+    engine_->LoadScene("red");
+    ASSERT_TRUE(AllPrepared(*sdl_));
+    SpriteRef green = engine_->sprites().Get("green");
+    DrawList upcoming;
+    DrawCmd cmd;
+    cmd.sprite = green;
+    cmd.dst = {0, 0, 540, 960};
+    upcoming.cmds.push_back(cmd);
+    DrawList frame = upcoming;
+    frame.cmds.push_back(Rect({0, 0, 540, 960}, kBlack.WithAlpha(0.3f)));
+    // Many pictures ahead of green keep the worker busy while the veiled frame is drawn.
+    DrawList busy;
+    for (int px = 600; px < 2400; px += 40) {
+        DrawCmd big = cmd;
+        big.sprite = &halves_;
+        big.dst = {0, 0, static_cast<float>(px), static_cast<float>(px)};
+        busy.cmds.push_back(big);
+    }
+    std::ofstream(dir_ / "sprites" / "halves.svg") << kHalvesSvg;
+    sdl_->Prepare(busy);
+    sdl_->Prepare(upcoming);
+    Picture shot;
+    ASSERT_TRUE(sdl_->Capture(frame, shot));
+    EXPECT_FALSE(Near(At(shot, 20, 20), {0, 255, 0}, 80)) << "not made on the frame";
+    ASSERT_TRUE(AllPrepared(*sdl_));
+    ASSERT_TRUE(sdl_->Capture(frame, shot));
+    EXPECT_TRUE(Near(At(shot, 20, 20), {0, 179, 0}, 16)) << "drawn once ready, under the veil";
+}
+
+TEST_F(SdlRendererTest, ARendererClosedWhilePicturesAreBeingMadeStopsItsWorker) {
+    // A quit during the loading bar: the worker is mid-queue when the renderer goes.
+    renderer_->setPrepareAhead(true);
+    DrawList upcoming;
+    for (int px = 200; px < 4000; px += 16)
+        upcoming.cmds.push_back(SpriteAt({0, 0, 1.0f * px, 1.0f * px}));
+    renderer_->Prepare(upcoming);
+    EXPECT_LT(renderer_->PrepareProgress(), 1);
+    const auto start = std::chrono::steady_clock::now();
+    renderer_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5))
+        << "at most the picture under way is finished";
 }
 
 }  // namespace

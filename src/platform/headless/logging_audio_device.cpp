@@ -1,6 +1,13 @@
 #include "platform/headless/logging_audio_device.h"
 
 namespace tf {
+namespace {
+
+// The dump shows the sounds since the last dump; a long run that never dumps keeps only the
+// latest ones, so the log does not grow with the session.
+constexpr size_t kPlayedKept = 1024;
+
+}  // namespace
 
 ClipId LoggingAudioDevice::LoadClip(const std::string& name, const PcmClip&) {
     names_.push_back(name);
@@ -13,6 +20,8 @@ std::string LoggingAudioDevice::ClipName(ClipId clip) const {
 }
 
 void LoggingAudioDevice::PlayEffect(ClipId clip, float) {
+    if (played_.size() >= kPlayedKept)
+        played_.erase(played_.begin(), played_.begin() + (played_.size() - kPlayedKept + 1));
     played_.push_back(ClipName(clip));
 }
 

@@ -20,7 +20,7 @@ class LoggingAudioDevice : public AudioDevice {
     void SetMusicVolume(float volume) override { musicVolume_ = volume; }
     bool IsMusicPlaying() const override { return musicPlaying_; }
 
-    // Names of the effects played since the last call, in order.
+    // Names of the effects played since the last call, in order (the latest 1,024).
     std::vector<std::string> TakePlayed();
     const std::vector<std::string>& played() const { return played_; }
     ClipId musicClip() const { return musicClip_; }

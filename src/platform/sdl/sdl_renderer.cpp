@@ -1,18 +1,24 @@
-#include "platform/headless/null_renderer.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "platform/headless/null_renderer.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <list>
 #include <map>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -190,6 +196,18 @@ class LruCache {
         index_.clear();
         order_.clear();
     }
+    size_t size() const { return order_.size(); }
+    template <class Pred>
+    void EraseIf(Pred drop) {
+        for (auto it = order_.begin(); it != order_.end();) {
+            if (drop(it->first, it->second)) {
+                index_.erase(it->first);
+                it = order_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
 
   private:
     size_t capacity_;
@@ -242,6 +260,112 @@ class FontFace {
     std::map<std::pair<int, int>, TTF_Font*> fonts_;
 };
 
+// SDL_image's rasterising of an SVG file at a width (byWidth) or height in pixels. Reads only
+// the file, so it may run on any thread.
+SurfacePtr RasteriseSvg(const std::string& path, bool byWidth, int px) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return nullptr;
+    SurfacePtr surface(IMG_LoadSizedSVG_RW(rw, byWidth ? px : 0, byWidth ? 0 : px));
+    SDL_RWclose(rw);
+    return surface;
+}
+
+// Which picture of a sprite a draw needs: the side it is rasterised along and the pixel size.
+struct SpriteKey {
+    const Sprite* sprite = nullptr;
+    bool byWidth = true;
+    int bucket = 0;
+    uint64_t hash() const {
+        return HashMix(HashMix(reinterpret_cast<uintptr_t>(sprite), bucket), byWidth ? 1 : 0);
+    }
+};
+
+// The worker that rasterises sprites ahead of the frames that show them. It is given only file
+// paths and sizes and hands back surfaces through a locked queue; textures are made from them
+// on the main thread. It stops (and is joined) with the renderer, mid-queue if need be.
+class Rasteriser {
+  public:
+    struct Job {
+        SpriteKey key;
+        std::string path;
+    };
+    struct Done {
+        Job job;
+        SurfacePtr surface;
+        std::string error;
+    };
+
+    Rasteriser() = default;
+    Rasteriser(const Rasteriser&) = delete;
+    Rasteriser& operator=(const Rasteriser&) = delete;
+    ~Rasteriser() { Stop(); }
+
+    void Add(Job job) {
+        std::lock_guard lock(mutex_);
+        if (stop_) return;
+        if (!thread_.joinable()) thread_ = std::thread([this] { Run(); });
+        queue_.push_back(std::move(job));
+        wake_.notify_one();
+    }
+    // Takes back a job the worker has not begun; false when it is under way or done.
+    bool Withdraw(uint64_t key) {
+        std::lock_guard lock(mutex_);
+        auto it = std::find_if(queue_.begin(), queue_.end(),
+                               [&](const Job& j) { return j.key.hash() == key; });
+        if (it == queue_.end()) return false;
+        queue_.erase(it);
+        return true;
+    }
+    // Waits while the worker is rasterising this one.
+    void WaitFor(uint64_t key) {
+        std::unique_lock lock(mutex_);
+        finished_.wait(lock, [&] { return stop_ || !running_ || *running_ != key; });
+    }
+    std::vector<Done> TakeDone() {
+        std::lock_guard lock(mutex_);
+        std::vector<Done> out;
+        out.swap(done_);
+        return out;
+    }
+    void Stop() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            queue_.clear();
+        }
+        wake_.notify_all();
+        finished_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    void Run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            if (stop_) return;
+            Job job = std::move(queue_.front());
+            queue_.pop_front();
+            running_ = job.key.hash();
+            lock.unlock();
+            SurfacePtr surface = RasteriseSvg(job.path, job.key.byWidth, job.key.bucket);
+            std::string error = surface ? std::string{} : std::string(SDL_GetError());
+            lock.lock();
+            done_.push_back({std::move(job), std::move(surface), std::move(error)});
+            running_.reset();
+            finished_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, finished_;
+    std::deque<Job> queue_;
+    std::vector<Done> done_;
+    std::optional<uint64_t> running_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
 struct SpriteTexture {
     const Sprite* sprite = nullptr;
     std::string name;
@@ -271,6 +395,45 @@ struct MeasuredText {
     float width = 0;
 };
 
+// The picture a sprite draw needs; none for a draw that shows nothing.
+std::optional<SpriteKey> KeyOf(const DrawCmd& cmd, bool software) {
+    if (cmd.kind != DrawCmd::Kind::Sprite || !cmd.sprite || !(cmd.dst.w > 0 && cmd.dst.h > 0))
+        return std::nullopt;
+    const float du = std::abs(cmd.u1 - cmd.u0), dv = std::abs(cmd.v1 - cmd.v0);
+    if (!(du > 0.001f && dv > 0.001f)) return std::nullopt;
+    // The whole picture's size on screen, of which [u0,u1]×[v0,v1] is shown; it is rasterised
+    // along the side that is stretched most, so neither side is blurred.
+    const float fullW = cmd.dst.w / du, fullH = cmd.dst.h / dv;
+    const Vec2 natural = cmd.sprite->size;
+    const float natW = natural.x > 0 ? natural.x : 100;
+    const float natH = natural.y > 0 ? natural.y : 100;
+    const bool byWidth = fullW / natW >= fullH / natH;
+    const float rest = cmd.animScale > 0.05f ? cmd.animScale : 1.0f;
+    const float need =
+        (byWidth ? fullW : fullH) / rest * std::clamp(cmd.sprite->detail, 0.1f, 1.0f);
+    return SpriteKey{cmd.sprite, byWidth, software ? ExactSpriteSize(need) : SpriteBucket(need)};
+}
+
+// A plain rectangle over the whole output: the fader of a scene change.
+bool CoversOutput(const DrawCmd& c, int w, int h) {
+    return c.kind == DrawCmd::Kind::Rect && c.color.a > 0 && c.angle == 0 && c.dst.x <= 0 &&
+           c.dst.y <= 0 && c.dst.x + c.dst.w >= w && c.dst.y + c.dst.h >= h;
+}
+
+// Where drawing starts: at the last opaque cover of the whole output (the fader once a scene
+// change has darkened the screen), since nothing before it can be seen.
+size_t FirstSeen(const DrawList& list, int w, int h) {
+    for (size_t i = list.cmds.size(); i-- > 0;)
+        if (CoversOutput(list.cmds[i], w, h) && list.cmds[i].color.a >= 1) return i;
+    return 0;
+}
+
+// A scene change's fader is over the screen.
+bool Veiled(const DrawList& list, int w, int h) {
+    return std::any_of(list.cmds.begin(), list.cmds.end(),
+                       [&](const DrawCmd& c) { return CoversOutput(c, w, h); });
+}
+
 int PointSize(float fontPx) {
     return static_cast<int>(std::lround(ClampedPx(fontPx, kMaxFontPt)));
 }
@@ -293,7 +456,15 @@ struct SdlRenderer::State {
     LruCache<MeasuredText> measures{kMeasureCacheEntries};
     std::unordered_set<std::string> badSprites;  // missing or unreadable: logged once, skipped
 
+    // Off for offscreen pictures by default: a scripted run steps the game's clock by fixed
+    // frames, and waiting on a thread's real time would make two runs differ.
+    bool prepareAhead = true;
+    Rasteriser raster;
+    std::unordered_set<uint64_t> preparing;  // sent to the worker, not yet a texture
+    size_t preparedAsked = 0, preparedDone = 0;
+
     ~State() {
+        raster.Stop();
         ForgetTextures();
         mainFont.Close();
         secondFont.Close();
@@ -450,34 +621,80 @@ struct SdlRenderer::State {
         return total;
     }
 
-    SpriteTexture* SpriteAt(const Sprite& sprite, bool byWidth, int bucket) {
-        const uint64_t key =
-            HashMix(HashMix(reinterpret_cast<uintptr_t>(&sprite), bucket), byWidth ? 1 : 0);
-        if (SpriteTexture* hit = sprites.Find(key);
-            hit && hit->sprite == &sprite && hit->bucket == bucket && hit->byWidth == byWidth &&
-            hit->name == sprite.name)
-            return hit;
-        if (badSprites.count(sprite.name)) return nullptr;
+    // The file of a sprite; none (logged once) when it has none.
+    std::optional<std::string> SpriteFile(const Sprite& sprite) {
+        if (badSprites.count(sprite.name)) return std::nullopt;
         auto file = resources ? resources->Find("sprites/" + sprite.name + ".svg") : std::nullopt;
-        if (!file) {
-            Log::Error("Sprite \"" + sprite.name + "\" has no file sprites/" + sprite.name +
-                       ".svg; it is not drawn");
-            badSprites.insert(sprite.name);
-            return nullptr;
-        }
-        SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb");
-        SurfacePtr surface(rw ? IMG_LoadSizedSVG_RW(rw, byWidth ? bucket : 0, byWidth ? 0 : bucket)
-                              : nullptr);
-        if (rw) SDL_RWclose(rw);
+        if (file) return file->string();
+        Log::Error("Sprite \"" + sprite.name + "\" has no file sprites/" + sprite.name +
+                   ".svg; it is not drawn");
+        badSprites.insert(sprite.name);
+        return std::nullopt;
+    }
+
+    SpriteTexture* Cached(const SpriteKey& key) {
+        SpriteTexture* hit = sprites.Find(key.hash());
+        return hit && hit->sprite == key.sprite && hit->bucket == key.bucket &&
+                       hit->byWidth == key.byWidth && hit->name == key.sprite->name
+                   ? hit
+                   : nullptr;
+    }
+
+    // The texture of a rasterised surface, cached; null (the sprite then skipped) on failure.
+    SpriteTexture* Keep(const SpriteKey& key, SurfacePtr surface, const std::string& error) {
         TexturePtr tex = surface ? MakeTexture(renderer, surface.get()) : nullptr;
         if (!tex) {
-            Log::Error("Sprite \"" + sprite.name + "\" cannot be drawn: " + SDL_GetError());
-            badSprites.insert(sprite.name);
+            Log::Error("Sprite \"" + key.sprite->name +
+                       "\" cannot be drawn: " + (surface ? std::string(SDL_GetError()) : error));
+            badSprites.insert(key.sprite->name);
             return nullptr;
         }
-        SpriteTexture entry{&sprite,        sprite.name, bucket,    byWidth,
-                            std::move(tex), surface->w,  surface->h};
-        return &sprites.Insert(key, std::move(entry));
+        SpriteTexture entry{key.sprite,     key.sprite->name, key.bucket, key.byWidth,
+                            std::move(tex), surface->w,       surface->h};
+        return &sprites.Insert(key.hash(), std::move(entry));
+    }
+
+    // Turns what the worker has finished into textures.
+    void CollectPrepared() {
+        for (Rasteriser::Done& done : raster.TakeDone()) {
+            preparing.erase(done.job.key.hash());
+            ++preparedDone;
+            Keep(done.job.key, std::move(done.surface), done.error);
+        }
+        if (preparing.empty()) preparedAsked = preparedDone = 0;
+    }
+
+    void Prepare(const SpriteKey& key) {
+        const uint64_t hash = key.hash();
+        if (Cached(key) || preparing.count(hash)) return;
+        auto file = SpriteFile(*key.sprite);
+        if (!file) return;
+        preparing.insert(hash);
+        ++preparedAsked;
+        raster.Add({key, *file});
+    }
+
+    // The texture for a draw, made now if need be. While `veiled` (a scene change's fader is
+    // over the screen) one the worker is still making is left out of the frame instead.
+    SpriteTexture* SpriteAt(const SpriteKey& key, bool veiled) {
+        if (SpriteTexture* hit = Cached(key)) return hit;
+        const uint64_t hash = key.hash();
+        if (preparing.count(hash)) {
+            if (veiled) return nullptr;
+            // Wanted before the worker got to it: made here, or waited for if under way.
+            if (!raster.Withdraw(hash)) {
+                raster.WaitFor(hash);
+                CollectPrepared();
+                if (SpriteTexture* hit = Cached(key)) return hit;
+                if (preparing.count(hash)) return nullptr;  // the worker has stopped
+            } else {
+                preparing.erase(hash);
+                ++preparedDone;
+            }
+        }
+        auto file = SpriteFile(*key.sprite);
+        if (!file) return nullptr;
+        return Keep(key, RasteriseSvg(*file, key.byWidth, key.bucket), SDL_GetError());
     }
 
     TextTexture* TextAt(const std::string& text, int pt, int outline, uint32_t fill,
@@ -572,6 +789,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height,
     if (!StartText(state->ttfReady)) return nullptr;
     if (!MakeOffscreen(width, height, state->picture, state->renderer)) return nullptr;
     state->software = true;
+    state->prepareAhead = false;
     return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(state)));
 }
 
@@ -622,7 +840,12 @@ void SdlRenderer::Draw(const DrawList& list) {
     SDL_RenderClear(r);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 
-    for (const DrawCmd& cmd : list.cmds) {
+    s_->CollectPrepared();
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(r, &outW, &outH);
+    const bool veiled = Veiled(list, outW, outH);
+    for (size_t i = FirstSeen(list, outW, outH); i < list.cmds.size(); ++i) {
+        const DrawCmd& cmd = list.cmds[i];
         if (!(cmd.color.a > 0)) continue;
         switch (cmd.kind) {
             case DrawCmd::Kind::Rect: {
@@ -634,23 +857,10 @@ void SdlRenderer::Draw(const DrawList& list) {
                 break;
             }
             case DrawCmd::Kind::Sprite: {
-                if (!cmd.sprite || !(cmd.dst.w > 0 && cmd.dst.h > 0)) break;
-                const float du = std::abs(cmd.u1 - cmd.u0), dv = std::abs(cmd.v1 - cmd.v0);
-                if (!(du > 0.001f && dv > 0.001f)) break;
-                // The whole picture's size on screen, of which [u0,u1]×[v0,v1] is shown; it is
-                // rasterised along the side that is stretched most, so neither side is blurred.
-                const float fullW = cmd.dst.w / du, fullH = cmd.dst.h / dv;
-                const Vec2 natural = cmd.sprite->size;
-                const float natW = natural.x > 0 ? natural.x : 100;
-                const float natH = natural.y > 0 ? natural.y : 100;
-                const bool byWidth = fullW / natW >= fullH / natH;
-                const float rest = cmd.animScale > 0.05f ? cmd.animScale : 1.0f;
-                const float need =
-                    (byWidth ? fullW : fullH) / rest * std::clamp(cmd.sprite->detail, 0.1f, 1.0f);
-                SpriteTexture* tex =
-                    s_->SpriteAt(*cmd.sprite, byWidth,
-                                 s_->software ? ExactSpriteSize(need) : SpriteBucket(need));
+                const std::optional<SpriteKey> key = KeyOf(cmd, s_->software);
+                SpriteTexture* tex = key ? s_->SpriteAt(*key, veiled) : nullptr;
                 if (!tex) break;
+                const float du = std::abs(cmd.u1 - cmd.u0), dv = std::abs(cmd.v1 - cmd.v0);
                 const float lo = std::clamp(std::min(cmd.u0, cmd.u1), 0.0f, 1.0f);
                 const float top = std::clamp(std::min(cmd.v0, cmd.v1), 0.0f, 1.0f);
                 SDL_Rect src{static_cast<int>(std::lround(lo * tex->w)),
@@ -708,6 +918,35 @@ void SdlRenderer::Draw(const DrawList& list) {
             }
         }
     }
+}
+
+void SdlRenderer::setPrepareAhead(bool on) {
+    s_->prepareAhead = on;
+}
+
+void SdlRenderer::Prepare(const DrawList& upcoming) {
+    if (!s_->prepareAhead) return;
+    for (const DrawCmd& cmd : upcoming.cmds)
+        if (auto key = KeyOf(cmd, s_->software)) s_->Prepare(*key);
+}
+
+float SdlRenderer::PrepareProgress() {
+    s_->CollectPrepared();
+    if (s_->preparing.empty() || s_->preparedAsked == 0) return 1;
+    return static_cast<float>(s_->preparedDone) / static_cast<float>(s_->preparedAsked);
+}
+
+void SdlRenderer::Trim(const DrawList& keep) {
+    std::unordered_set<uint64_t> kept;
+    for (const DrawCmd& cmd : keep.cmds)
+        if (auto key = KeyOf(cmd, s_->software)) kept.insert(key->hash());
+    s_->sprites.EraseIf([&](uint64_t key, const SpriteTexture&) { return !kept.count(key); });
+    // Labels are cheap to remake and the new scene's are mostly new.
+    s_->texts.Clear();
+}
+
+size_t SdlRenderer::CachedSprites() const {
+    return s_->sprites.size();
 }
 
 void SdlRenderer::Render(const DrawList& list) {

@@ -45,6 +45,16 @@ class SdlRenderer : public Renderer {
     // Draws the list and reads back the whole output as RGBA.
     bool Capture(const DrawList& list, Picture& out) override;
     bool SavePng(const Picture& image, const std::string& path) override;
+    // Sprites are rasterised ahead on a worker thread; their textures are made on this one as
+    // frames are drawn (or as the progress is asked).
+    void Prepare(const DrawList& upcoming) override;
+    float PrepareProgress() override;
+    void Trim(const DrawList& keep) override;
+    // Whether Prepare works ahead: on for a window; off offscreen, where a scripted run must
+    // not wait on a thread's real time (its sprites are then made as they are drawn).
+    void setPrepareAhead(bool on);
+    // Sprite pictures cached now (for tests of the trim).
+    size_t CachedSprites() const;
 
     // Follows a window resize; offscreen, the picture is remade at the new size (and every
     // cached texture with it).
