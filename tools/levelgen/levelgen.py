@@ -801,7 +801,7 @@ RECIPES = [
     R(34, "double", [("double floor", "fill"), ("eyes", "blank")]),
     # The heart leaves so little room that the greedy bot won seven colours in 42 games of
     # 100 and five in 50 with no move limit: its board fills first.
-    R(35, "color", [("heart", "fill"), ("corners", "blank")], amount=4),
+    R(35, "color", [("heart", "fill"), ("corners", "blank")], amount=3),
     R(36, "fruit", [("smile", "fill"), ("notches", "blank")]),
     R(37, "dirt", [("ring", {"A": "dirt1", "B": "dirt2"})]),
     R(38, "score", [("corners", "fill")], easy=True),
