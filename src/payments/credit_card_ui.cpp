@@ -258,42 +258,16 @@ void CreditCardUI::ConfirmCommit_PayC(const std::string& orderNo) {
         HelperFuncs::ShowNotification(kFailedNotice);
         return;
     }
-    const Commodity pack = commodity;
     Ref<CreditCardUI> self = this;
-    auto request = std::make_shared<QueryOrderRequest>(
-        orderNo, [self, pack, orderNo](const std::string& text) {
-            CreditCardUI* panel = self.get();
-            if (!panel) return;
-            const auto reply = PayCenterResponse::ToObject<QueryOrderResponse>(text);
-            if (reply.IsFailed() || !reply.data) {
-                HelperFuncs::ShowNotification(kFailedNotice);
-                if (FunctionDefine* define = FunctionDefine::Instance.get())
-                    define->OnChargeFailed(pack);
-                return;
-            }
-            panel->ConfirmResult(orderNo, pack, reply);
-        });
-    request->setWaitName("CreditCardUI");
-    request->Get();
+    DepositInfoUI::ConfirmOrder(*this, "CreditCardUI", orderNo, commodity, [self] {
+        if (CreditCardUI* panel = self.get()) panel->PaidAndClose();
+    });
 }
 
-void CreditCardUI::ConfirmResult(const std::string& orderNo, const Commodity& pack,
-                                 const QueryOrderResponse& reply) {
-    const int status = reply.data ? reply.data->status : -1;
-    if (status == static_cast<int>(QueryOrderState::PaySuccess)) {
-        backShowUI = "";
-        DepositInfoUI::Finish(orderNo, pack, true);
-        ClosePanel();
-        return;
-    }
-    DebugLog::Log(std::string(DebugLog::DepositError) +
-                  "ConfirmResult: status=" + std::to_string(status) +
-                  " error_code=" + (reply.error ? std::to_string(reply.error->error_code) : "") +
-                  " tips_msg=" + (reply.error ? reply.error->error_msg : "") + DebugLog::End);
-    HelperFuncs::ShowNotification(kFailedNotice);
-    // An order still being paid stays pending; its answer is asked for at the next start.
-    if (DepositInfoUI::IsFinalState(status)) DepositInfoUI::Finish(orderNo, pack, false);
-    if (FunctionDefine* define = FunctionDefine::Instance.get()) define->OnChargeFailed(pack);
+void CreditCardUI::PaidAndClose() {
+    // Paid: nothing to go back to.
+    backShowUI = "";
+    ClosePanel();
 }
 
 void CreditCardUI::ShowCVCHelp() {

@@ -80,8 +80,8 @@ class CreditCardUI : public InstanceMonoBase<CreditCardUI> {
     int CurrentYear() const;
     void OnLaunchReply(const std::string& text, const DepositChargeData& order,
                        const Commodity& pack);
-    void ConfirmResult(const std::string& orderNo, const Commodity& pack,
-                       const QueryOrderResponse& reply);
+    // The order is paid: the panel closes without going back to the deposit panel.
+    void PaidAndClose();
     void OnApplicationForeground();
     // Hides the CVC help and its catcher at once.
     void EndCVCHelp();

@@ -194,29 +194,45 @@ void DepositInfoUI::ConfirmResultPaypalCharge_PayC(const std::string& orderNo,
 
 void DepositInfoUI::ConfirmCommit(const std::string& orderNo, const Commodity& pack) {
     Ref<DepositInfoUI> self = this;
+    ConfirmOrder(*this, "DepositInfoUI", orderNo, pack, [self] {
+        if (DepositInfoUI* panel = self.get()) panel->CloseUI();
+    });
+}
+
+void DepositInfoUI::ConfirmResult(const std::string& orderNo, const Commodity& pack,
+                                  const QueryOrderResponse& reply) {
+    Ref<DepositInfoUI> self = this;
+    SettleQueryAnswer(orderNo, pack, reply, [self] {
+        if (DepositInfoUI* panel = self.get()) panel->CloseUI();
+    });
+}
+
+void DepositInfoUI::ConfirmOrder(Object& asker, const std::string& waitName,
+                                 const std::string& orderNo, const Commodity& pack,
+                                 std::function<void()> onPaid) {
     auto request = std::make_shared<QueryOrderRequest>(
-        orderNo, [self, pack, orderNo](const std::string& text) {
+        orderNo, [pack, orderNo, onPaid](const std::string& text) {
             const auto reply = PayCenterResponse::ToObject<QueryOrderResponse>(text);
-            DepositInfoUI* panel = self.get();
-            if (!panel) return;
             if (reply.IsFailed() || !reply.data) {
                 HelperFuncs::ShowNotification(kFailedNotice);
                 if (FunctionDefine* define = FunctionDefine::Instance.get())
                     define->OnChargeFailed(pack);
                 return;
             }
-            panel->ConfirmResult(orderNo, pack, reply);
+            SettleQueryAnswer(orderNo, pack, reply, onPaid);
         });
-    request->setWaitName("DepositInfoUI");
+    request->SetOwner(asker);
+    request->setWaitName(waitName);
     request->Get();
 }
 
-void DepositInfoUI::ConfirmResult(const std::string& orderNo, const Commodity& pack,
-                                  const QueryOrderResponse& reply) {
+void DepositInfoUI::SettleQueryAnswer(const std::string& orderNo, const Commodity& pack,
+                                      const QueryOrderResponse& reply,
+                                      const std::function<void()>& onPaid) {
     const int status = reply.data ? reply.data->status : -1;
     if (status == static_cast<int>(QueryOrderState::PaySuccess)) {
         Finish(orderNo, pack, true);
-        CloseUI();
+        if (onPaid) onPaid();
         return;
     }
     DebugLog::Log(std::string(DebugLog::DepositError) +

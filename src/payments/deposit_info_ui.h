@@ -5,6 +5,7 @@
 // order is kept pending in the store from its launch reply until its final answer, and orders
 // left pending by an earlier run are asked after once at start.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -61,6 +62,15 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     static void Finish(const std::string& key, const Commodity& pack, bool paid);
     // An order state after which the payment centre's answer no longer changes.
     static bool IsFinalState(int status);
+    // Asks the payment centre for the state of ORDERNO, for the panel ASKER (gone, it hears
+    // nothing) under the waiting indicator WAITNAME, and settles the answer.
+    static void ConfirmOrder(Object& asker, const std::string& waitName, const std::string& orderNo,
+                             const Commodity& pack, std::function<void()> onPaid);
+    // A paid order is credited once and ONPAID runs; any other answer shows the failure notice
+    // and raises the failure event, the order leaving the pending list only on a final state.
+    static void SettleQueryAnswer(const std::string& orderNo, const Commodity& pack,
+                                  const QueryOrderResponse& reply,
+                                  const std::function<void()>& onPaid);
 
     // Asks once after each order an earlier run left without a final answer, crediting a paid
     // one. Only once the saved progress is read: a credit before that would be written over the
