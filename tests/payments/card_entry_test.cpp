@@ -144,15 +144,9 @@ class CardPanelTest : public ::testing::Test {
         world_->Frames(1);
     }
     void Next(const std::string& path, nlohmann::json outcome) {
-        outcome["path"] = path;
-        ASSERT_TRUE(services_.SetNext(outcome)) << outcome.dump();
+        ASSERT_TRUE(services_.SetNext(path, outcome)) << outcome.dump();
     }
-    std::vector<nlohmann::json> Seen(const std::string& path) {
-        std::vector<nlohmann::json> seen;
-        for (const auto& r : services_.Requests())
-            if (r["path"] == path) seen.push_back(r);
-        return seen;
-    }
+    std::vector<nlohmann::json> Seen(const std::string& path) { return services_.RequestsTo(path); }
     nlohmann::ordered_json Card() { return MakeStateDump(world_->engine())["shop"]["card"]; }
     NoticeInputField& Field(int i) {
         CreditCardUI* ui = CreditCardUI::Instance.get();

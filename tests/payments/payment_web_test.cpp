@@ -62,15 +62,9 @@ class PaymentWebTest : public ::testing::Test {
             [this](const ChargeMallResponse::Commodity&) { ++failures_; });
     }
     void Next(const std::string& path, nlohmann::json outcome) {
-        outcome["path"] = path;
-        ASSERT_TRUE(services_.SetNext(outcome)) << outcome.dump();
+        ASSERT_TRUE(services_.SetNext(path, outcome)) << outcome.dump();
     }
-    std::vector<nlohmann::json> Seen(const std::string& path) {
-        std::vector<nlohmann::json> seen;
-        for (const auto& r : services_.Requests())
-            if (r["path"] == path) seen.push_back(r);
-        return seen;
-    }
+    std::vector<nlohmann::json> Seen(const std::string& path) { return services_.RequestsTo(path); }
     bool Run(const std::string& line) {
         ScriptDriver driver(world_->engine(), &world_->clock());
         std::string error;

@@ -84,16 +84,9 @@ class ShopFlowTest : public ::testing::Test {
             [this](const ChargeMallResponse::Commodity&) { ++failures_; });
     }
     void Next(const std::string& path, nlohmann::json outcome, int count = 1) {
-        outcome["path"] = path;
-        outcome["count"] = count;
-        ASSERT_TRUE(services_.SetNext(outcome)) << outcome.dump();
+        ASSERT_TRUE(services_.SetNext(path, outcome, count)) << outcome.dump();
     }
-    std::vector<nlohmann::json> Seen(const std::string& path) {
-        std::vector<nlohmann::json> seen;
-        for (const auto& r : services_.Requests())
-            if (r["path"] == path) seen.push_back(r);
-        return seen;
-    }
+    std::vector<nlohmann::json> Seen(const std::string& path) { return services_.RequestsTo(path); }
     bool Idle() {
         ScriptDriver driver(world_->engine(), &world_->clock());
         std::string error;

@@ -73,23 +73,10 @@ class DispatchTest : public ::testing::Test {
     }
     // Sets how the next COUNT requests to PATH are answered.
     void Next(const std::string& path, nlohmann::json outcome, int count = 1) {
-        outcome["path"] = path;
-        outcome["count"] = count;
-        httplib::Client control("127.0.0.1", services_.port());
-        auto res = control.Post("/control/next", outcome.dump(), "application/json");
-        ASSERT_TRUE(res && res->status == 200) << outcome.dump();
+        ASSERT_TRUE(services_.SetNext(path, outcome, count)) << outcome.dump();
     }
     // The requests the server saw for PATH.
-    std::vector<nlohmann::json> Seen(const std::string& path) {
-        httplib::Client control("127.0.0.1", services_.port());
-        auto res = control.Get("/control/requests");
-        std::vector<nlohmann::json> seen;
-        if (!res) return seen;
-        const nlohmann::json all = nlohmann::json::parse(res->body);
-        for (const auto& r : all["requests"])
-            if (r["path"] == path) seen.push_back(r);
-        return seen;
-    }
+    std::vector<nlohmann::json> Seen(const std::string& path) { return services_.RequestsTo(path); }
     // Steps frames until no request is in flight or waiting (at most LIMIT seconds of wall
     // time: the server and the time-outs run on the machine's clock).
     bool Idle(double limit = 20) {

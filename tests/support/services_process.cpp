@@ -127,6 +127,19 @@ nlohmann::json ServicesProcess::Requests() {
     return list.is_object() ? list["requests"] : nlohmann::json::array();
 }
 
+bool ServicesProcess::SetNext(const std::string& path, nlohmann::json outcome, int count) {
+    outcome["path"] = path;
+    outcome["count"] = count;
+    return SetNext(outcome);
+}
+
+std::vector<nlohmann::json> ServicesProcess::RequestsTo(const std::string& path) {
+    std::vector<nlohmann::json> seen;
+    for (const auto& r : Requests())
+        if (r["path"] == path) seen.push_back(r);
+    return seen;
+}
+
 void ServicesProcess::ResetControl() {
     httplib::Client client("127.0.0.1", port_);
     client.Post("/control/reset", "", "application/json");

@@ -45,6 +45,9 @@ class ServicesProcess {
     bool SetNext(const nlohmann::json& outcome);
     nlohmann::json Requests();
     void ResetControl();
+    // The same for one path: how its next COUNT requests are answered, and what arrived there.
+    bool SetNext(const std::string& path, nlohmann::json outcome, int count = 1);
+    std::vector<nlohmann::json> RequestsTo(const std::string& path);
 
   private:
     pid_t pid_ = -1;
