@@ -70,10 +70,12 @@ class PayCenterDispatchTest : public ::testing::Test {
     }
     // How the next COUNT requests to the centre's PATH are answered.
     void Next(const std::string& path, nlohmann::json outcome, int count = 1) {
-        ASSERT_TRUE(services_.SetNext(path, outcome, count)) << outcome.dump();
+        ASSERT_TRUE(services_.SetNext("v1/" + path, outcome, count)) << outcome.dump();
     }
     // The requests the centre saw for PATH.
-    std::vector<nlohmann::json> Seen(const std::string& path) { return services_.RequestsTo(path); }
+    std::vector<nlohmann::json> Seen(const std::string& path) {
+        return services_.RequestsTo("v1/" + path);
+    }
     // The driver's net_idle: frames until nothing is in flight or waiting to retry.
     bool Idle() {
         ScriptDriver driver(world_->engine(), &world_->clock());
