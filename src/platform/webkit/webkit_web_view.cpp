@@ -118,6 +118,12 @@ WebKitPage::WebKitPage(std::shared_ptr<WebKitWebViewHost*> host, WebKitWebContex
     scripts_ = webkit_user_content_manager_new();
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                          "user-content-manager", scripts_, nullptr));
+    // Pages draw without the GPU: a GL context of WebKit's in this process would be made
+    // current on the thread the game's renderer expects its own context to stay current on,
+    // and a payment page needs none.
+    WebKitSettings* settings = webkit_web_view_get_settings(view_);
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     calls_ = g_cancellable_new();
     window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window_), "Tenfold payment");
