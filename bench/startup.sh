@@ -143,6 +143,14 @@ echo "A frame with ten requests in flight on loopback against an idle frame (Goo
 TENFOLD_FRAME_SUMMARY="$work/frames.tsv" \
     bash "$(dirname "${BASH_SOURCE[0]}")/frame_time.sh" "$(dirname "$load_bench")/frame_time"
 
+# Built only where WebKitGTK is installed.
+if [ -x "$(dirname "$load_bench")/web_frame" ]; then
+    echo
+    echo "The payment panels in the window: GTK's turn with a page open, the card panel opening:"
+    xvfb-run -a -s "-screen 0 1280x1024x24" "$(dirname "$load_bench")/web_frame" 2>/dev/null ||
+        echo "web_frame: the run failed" >&2
+fi
+
 echo
 echo "Whole games of the level checker's greedy bot on one core (Google Benchmark):"
 "$(dirname "$load_bench")/levelcheck_bench" --benchmark_out="$work/games.json" \

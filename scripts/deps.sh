@@ -10,6 +10,8 @@ packages=(
     nlohmann-json3-dev libsqlite3-dev
     libcurl4-openssl-dev libssl-dev zlib1g-dev libcpp-httplib-dev
     libgtest-dev libgmock-dev libbenchmark-dev
+    # The desktop window's in-app web view (payment pages); a build without it uses the browser.
+    libwebkit2gtk-4.1-dev
     xvfb xauth time
     python3-matplotlib
     fonts-motoya-l-maruberi

@@ -24,6 +24,9 @@
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sprites.h"
+#if TENFOLD_WEBKIT
+#include "platform/webkit/webkit_web_view.h"
+#endif
 #include "scenes/audio_clips.h"
 #include "scenes/game_scenes.h"
 
@@ -193,10 +196,27 @@ int RunWindow(const Options& o) {
     SdlWindow* windowRaw = window.get();
     app->systemOpenUrl = [windowRaw](const std::string& a) { windowRaw->OpenUrl(a); };
     app->systemSetClipboard = [windowRaw](const std::string& t) { windowRaw->SetClipboard(t); };
+#if TENFOLD_WEBKIT
+    // Payment pages open in WebKitGTK over the window's page rectangle (GTK turns once a frame,
+    // from the frame loop).
+    auto web = std::make_unique<WebKitWebViewHost>([windowRaw, rendererRaw] {
+        WebViewAnchor anchor;
+        windowRaw->DesktopPosition(anchor.x, anchor.y);
+        const Vec2 points = windowRaw->size(), pixels = rendererRaw->OutputSize();
+        if (points.x > 0 && pixels.x > 0) anchor.scale = points.x / pixels.x;
+        anchor.x11Window = windowRaw->X11Window();
+        anchor.shown = !windowRaw->minimized();
+        return anchor;
+    });
+    setup.services.web = std::move(web);
+#endif
 
     const Vec2 size = rendererRaw->OutputSize();
     Engine engine(std::move(setup.services), size.x > 0 ? size : window->size());
     if (!StartGame(engine, o, setup)) return 2;
+#if TENFOLD_WEBKIT
+    window->SetFramePump([&engine] { static_cast<WebKitWebViewHost*>(engine.webViews())->Pump(); });
+#endif
 
     // The start-up measurement asks when the first frame is on screen and for a run of a set
     // number of frames.
@@ -209,6 +229,7 @@ int RunWindow(const Options& o) {
             std::cout << "first-frame-ms " << std::lround(MillisSinceProcessStart()) << std::endl;
         return framesToRun <= 0 || frames < framesToRun;
     });
+    window->SetFramePump(nullptr);
     GameManager::Attach(nullptr, nullptr, nullptr);
     return 0;
 }

@@ -100,25 +100,33 @@ void PaymentWebCanvas::Show(const ChargeMallResponse::Commodity& pack,
     if (addressField) addressField->setText(params.url);
 
     if (!engine().webViews()) {
-        // No web view here: the payer pays in the system browser and the tester commits the
-        // end address on the development panel.
-        engine().app().OpenUrl(params.url);
-        if (editor) editor->SetActive(true);
-        if (mobilePlatform) mobilePlatform->SetActive(false);
-        if (orderIdField) orderIdField->setText(params.order_id);
-        if (endUrlField) endUrlField->setText("");
-        if (jsField) jsField->setText(params.JavaScriptsToString());
+        ShowDevelopmentPanel();
         return;
     }
     DebugLog::Log(gameObject()->name() + " Show");
     if (editor) editor->SetActive(false);
     if (mobilePlatform) mobilePlatform->SetActive(true);
     if (!webView_) MakeWebView();
-    if (!webView_) return;
+    // The web view's backend cannot start on this display: the browser path after all.
+    if (!webView_) {
+        ShowDevelopmentPanel();
+        return;
+    }
     webView_->Show();
     webView_->SetSpinner(true);
     webView_->SetBackgroundColor(kWhite);
     webView_->Load(params.url);
+}
+
+// No web view here: the payer pays in the system browser and the tester commits the end
+// address on the development panel.
+void PaymentWebCanvas::ShowDevelopmentPanel() {
+    engine().app().OpenUrl(params.url);
+    if (editor) editor->SetActive(true);
+    if (mobilePlatform) mobilePlatform->SetActive(false);
+    if (orderIdField) orderIdField->setText(params.order_id);
+    if (endUrlField) endUrlField->setText("");
+    if (jsField) jsField->setText(params.JavaScriptsToString());
 }
 
 void PaymentWebCanvas::MakeWebView() {

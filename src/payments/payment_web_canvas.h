@@ -101,6 +101,7 @@ class PaymentWebCanvas : public InstanceMonoBase<PaymentWebCanvas> {
 
   private:
     void MakeWebView();
+    void ShowDevelopmentPanel();
     void OnPageStarted(const std::string& url);
     void OnPageFinished(int status, const std::string& url);
     void ReplyGameServer(const ResponsePtr& reply);

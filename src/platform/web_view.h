@@ -3,7 +3,9 @@
 // started, page finished, should close) and the completions of its script calls arrive on the
 // main thread inside the frame, from the host's Poll or the HTTP client's. The app picks the
 // backend: the scripted one for headless runs and tests (platform/headless/); a build without a
-// web view gives the engine no host, and the game falls back to the system browser.
+// web view gives the engine no host, and the game falls back to the system browser; the desktop
+// window shows real pages with WebKitGTK (platform/webkit/).
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,6 +64,27 @@ class WebViewHost {
     virtual ~WebViewHost() = default;
     virtual std::unique_ptr<WebView> Create() = 0;
     virtual void Poll() = 0;
+};
+
+// What a backend's pages did since the last poll, held for the host's next Poll so that it
+// reaches the game inside the frame. A call whose page is gone by then is dropped.
+class WebViewDueCalls {
+  public:
+    void Add(const std::weak_ptr<char>& pageLife, std::function<void()> call) {
+        due_.push_back([pageLife, call = std::move(call)] {
+            if (!pageLife.expired()) call();
+        });
+    }
+    // Calls added while these run wait for the next poll, as a real page's would.
+    void RunAll() {
+        std::deque<std::function<void()>> due;
+        due.swap(due_);
+        for (auto& call : due) call();
+    }
+    bool empty() const { return due_.empty(); }
+
+  private:
+    std::deque<std::function<void()>> due_;
 };
 
 }  // namespace tf

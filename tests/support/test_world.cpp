@@ -66,7 +66,9 @@ void TestWorld::Init(WorldOptions options) {
     services.app = std::make_unique<DesktopAppServices>(true);
     if (options.makeAds) services.ads = options.makeAds();
     if (options.makeHttp) services.http = options.makeHttp();
-    if (options.scriptedWebView)
+    if (options.makeWebViews)
+        services.web = options.makeWebViews();
+    else if (options.scriptedWebView)
         services.web = std::make_unique<ScriptedWebViewHost>(services.http.get());
 
     GameManager::Reset();

@@ -14,6 +14,7 @@
 #include "platform/headless/logging_audio_device.h"
 #include "platform/log.h"
 #include "platform/wall_clock.h"
+#include "platform/web_view.h"
 
 namespace tf {
 class GameplayControl;
@@ -40,6 +41,8 @@ struct WorldOptions {
     // Gives the engine the scripted web view (over the HTTP client above); else pages open in
     // the system browser.
     bool scriptedWebView = false;
+    // Builds another web view backend (a real browser's) instead.
+    std::function<std::unique_ptr<WebViewHost>()> makeWebViews = nullptr;
 };
 
 class TestWorld {

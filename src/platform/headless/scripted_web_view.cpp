@@ -22,12 +22,7 @@ ScriptedWebView::~ScriptedWebView() {
 }
 
 void ScriptedWebView::Later(std::function<void()> call) {
-    ScriptedWebViewHost* host = *host_;
-    if (!host) return;
-    std::weak_ptr<char> life = life_;
-    host->due_.push_back([life, call = std::move(call)] {
-        if (!life.expired()) call();
-    });
+    if (ScriptedWebViewHost* host = *host_) host->due_.Add(life_, std::move(call));
 }
 
 void ScriptedWebView::Load(const std::string& url) {
@@ -110,10 +105,7 @@ std::unique_ptr<WebView> ScriptedWebViewHost::Create() {
 }
 
 void ScriptedWebViewHost::Poll() {
-    // Calls made while these run wait for the next frame, as a real page's would.
-    std::deque<std::function<void()>> due;
-    due.swap(due_);
-    for (auto& call : due) call();
+    due_.RunAll();
 }
 
 }  // namespace tf

@@ -4,7 +4,6 @@
 // started from the host's poll and page finished when the page's reply arrives, both inside the
 // frame, and records the scripts a page was given instead of running them. It runs no page
 // script, so a page moves on only when it is loaded or the driver moves it (web_go).
-#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -74,7 +73,7 @@ class ScriptedWebViewHost : public WebViewHost {
     friend class ScriptedWebView;
     HttpClient* http_;
     // What the pages' calls answer, delivered at the next poll.
-    std::deque<std::function<void()>> due_;
+    WebViewDueCalls due_;
     // The pages' way back to this host; it reads null once the host is gone.
     std::shared_ptr<ScriptedWebViewHost*> self_;
 };

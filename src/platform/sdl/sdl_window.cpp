@@ -10,6 +10,9 @@
 #include "platform/log.h"
 #include "platform/sdl/sdl_renderer.h"
 
+// Last: on X11 it brings in Xlib, whose macros (None, Status, Bool) would meet our names.
+#include <SDL_syswm.h>
+
 namespace tf {
 
 std::unique_ptr<SdlWindow> SdlWindow::Create(int width, int height) {
@@ -129,6 +132,24 @@ bool SdlWindow::PumpEvents(Input& input, Engine* engineForResize) {
     return open;
 }
 
+void SdlWindow::DesktopPosition(int& x, int& y) const {
+    SDL_GetWindowPosition(window_, &x, &y);
+}
+
+unsigned long SdlWindow::X11Window() const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11)
+        return static_cast<unsigned long>(info.info.x11.window);
+#endif
+    return 0;
+}
+
+bool SdlWindow::minimized() const {
+    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
+}
+
 void SdlWindow::OpenUrl(const std::string& address) {
     if (SDL_OpenURL(address.c_str()) != 0)
         Log::Warning(std::string("Cannot open the address: ") + SDL_GetError());
@@ -151,6 +172,7 @@ void SdlWindow::RunFrames(Engine& engine, const std::function<bool(long frames)>
     Uint64 last = SDL_GetPerformanceCounter();
     long frames = 0;
     while (!engine.app().quitRequested()) {
+        if (framePump_) framePump_();
         if (!PumpEvents(engine.input(), &engine)) break;
         const Uint64 now = SDL_GetPerformanceCounter();
         // A stall (a dragged window, a debugger) counts as at most half a second of play.

@@ -41,6 +41,16 @@ class SdlWindow {
     // asks to quit, or `afterFrame` (told how many frames have run) says stop.
     void RunFrames(Engine& engine, const std::function<bool(long frames)>& afterFrame);
 
+    // Where the window's top left is on the desktop, its X11 id (0 when it is not an X11
+    // window) and whether it is minimised: what a native window kept over it needs.
+    void DesktopPosition(int& x, int& y) const;
+    unsigned long X11Window() const;
+    bool minimized() const;
+
+    // A library whose own main loop rides on the window's (the web view's GTK) gets one turn
+    // per frame from RunFrames, before the window's events; the turn must never wait.
+    void SetFramePump(std::function<void()> pump) { framePump_ = std::move(pump); }
+
     // The system's handling of an address (the browser) and the system clipboard.
     void OpenUrl(const std::string& address);
     void SetClipboard(const std::string& text);
@@ -51,6 +61,7 @@ class SdlWindow {
 
     SDL_Window* window_ = nullptr;
     SdlRenderer* renderer_ = nullptr;
+    std::function<void()> framePump_;
     // The window lost the focus: taking it back is the return to the foreground.
     bool focusLost_ = false;
     // The finger that drives the pointer, and where it was last.

@@ -1,0 +1,57 @@
+#pragma once
+// The desktop window's web view: real pages shown by WebKitGTK. SDL's window is no GTK widget,
+// so each page is an undecorated GTK window of its own, tied to the game window as its
+// transient (the window manager keeps it above the game and out of the task bar) and moved
+// and sized every frame onto the page rectangle of the game's screen. GTK starts the first time
+// a page is made, on X11 only (a window placed by its position needs it); where it cannot start
+// there is no page and the game takes the browser path. GTK's own loop runs from Pump, which the
+// window's frame loop calls once a frame and which never waits; what the pages did reaches the
+// game at the next Poll, inside the frame. Pages keep nothing on disk: cookies, caches and form
+// data of a payment page end with the process.
+#include <functional>
+#include <memory>
+
+#include "platform/web_view.h"
+
+namespace tf {
+
+// Where the game window is on the desktop, for placing a page over a rectangle of its screen.
+struct WebViewAnchor {
+    int x = 0, y = 0;             // the window's top left on the desktop, in desktop pixels
+    float scale = 1;              // desktop pixels per pixel of the game's screen
+    unsigned long x11Window = 0;  // the window's X11 id; 0: none to keep the pages above
+    bool shown = true;            // false while the window is minimised: the pages hide too
+};
+
+class WebKitWebViewHost : public WebViewHost {
+  public:
+    // ANCHOR is asked whenever a page is placed; none: the desktop's top left.
+    explicit WebKitWebViewHost(std::function<WebViewAnchor()> anchor = nullptr);
+    ~WebKitWebViewHost() override;
+    WebKitWebViewHost(const WebKitWebViewHost&) = delete;
+    WebKitWebViewHost& operator=(const WebKitWebViewHost&) = delete;
+
+    // A page, or null (with one warning) where GTK cannot open the display.
+    std::unique_ptr<WebView> Create() override;
+    // Hands the pages' events and script answers to the game.
+    void Poll() override;
+    // Runs what GTK has pending (drawing, the page processes' messages) without waiting, at most
+    // a bounded number of steps and a fraction of a frame.
+    void Pump();
+    // A page is open or its events wait for the game: the frame loop must keep turning.
+    bool NeedsPumping() const;
+    // GTK started here and pages can be made (false before the first Create).
+    bool started() const;
+
+  private:
+    friend class WebKitPage;
+    struct Gtk;
+    std::function<WebViewAnchor()> anchor_;
+    std::unique_ptr<Gtk> gtk_;
+    WebViewDueCalls due_;
+    int openPages_ = 0;
+    // The pages' way back to this host; it reads null once the host is gone.
+    std::shared_ptr<WebKitWebViewHost*> self_;
+};
+
+}  // namespace tf

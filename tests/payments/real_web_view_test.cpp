@@ -1,0 +1,104 @@
+// The payment page in a real browser: WebKitGTK on the test's display against the local
+// services. A PayPal purchase opens the sandbox page in the web view, a click on its pay button
+// runs in the page, the page goes on to the end address, the order is confirmed once and the
+// pack's coins land.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "payments/payment_page_fixture.h"
+#if TENFOLD_WEBKIT
+#include "platform/webkit/webkit_web_view.h"
+#endif
+
+namespace tf {
+namespace {
+
+using testing::PaymentWebTest;
+using Clock = std::chrono::steady_clock;
+
+// The whole purchase, the page processes' start included, must be over well within this.
+constexpr std::chrono::seconds kLimit{30};
+
+class RealWebViewTest : public PaymentWebTest {
+  protected:
+    void SetUp() override {
+#if !TENFOLD_WEBKIT
+        GTEST_SKIP() << "built without WebKitGTK (libwebkit2gtk-4.1-dev): no real web view";
+#else
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no X display for the web view (run under xvfb-run)";
+        makeWebViews = [] { return std::make_unique<WebKitWebViewHost>(); };
+        deadline_ = Clock::now() + kLimit;
+        PaymentWebTest::SetUp();
+#endif
+    }
+    // Frames as the window runs them, GTK's turn first, until DONE holds or the time is up.
+    bool FramesUntil(const std::function<bool()>& done) {
+        while (!done()) {
+            if (Clock::now() >= deadline_) return false;
+#if TENFOLD_WEBKIT
+            if (auto* web = dynamic_cast<WebKitWebViewHost*>(world_->engine().webViews()))
+                web->Pump();
+#endif
+            world_->Frames(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    Clock::time_point deadline_;
+};
+
+TEST_F(RealWebViewTest, APayPalPageClickedThroughLandsTheCoinsOnce) {
+    Start(true);
+    Next("v1/payments/paypal", {{"outcome", "webview"}});
+    const int before = Coins();
+    BuyPack1();
+    WebView* view = Page()->webView();
+#if TENFOLD_WEBKIT
+    if (!view && !dynamic_cast<WebKitWebViewHost*>(world_->engine().webViews())->started())
+        GTEST_SKIP() << "GTK cannot open the display " << std::getenv("DISPLAY");
+#endif
+    ASSERT_NE(view, nullptr) << "the page opened on the browser path, not in the web view";
+    const std::string payPage = Page()->params.url;
+    int payPageStatus = -1;
+    view->onPageFinished.Subscribe([&](int status, const std::string& url) {
+        if (url == payPage) payPageStatus = status;
+    });
+    ASSERT_TRUE(FramesUntil([&] { return payPageStatus >= 0; })) << "the pay page never loaded";
+    EXPECT_EQ(payPageStatus, 200);
+
+    // The payer presses Pay: the form posts, the sandbox sends the page on to the end address.
+    bool clicked = false;
+    WebViewResult click;
+    view->EvaluateJavaScript("document.getElementById('pay').click(); 'pressed'",
+                             [&](const WebViewResult& r) {
+                                 click = r;
+                                 clicked = true;
+                             });
+    ASSERT_TRUE(FramesUntil([&] { return clicked; }));
+    EXPECT_TRUE(click.ok()) << click.id << ": " << click.data;
+    EXPECT_EQ(click.data, "pressed");
+    ASSERT_TRUE(FramesUntil([&] { return successes_ + failures_ > 0 && Page()->buyStatus == 3; }))
+        << "no answer on the order; the page is at " << Page()->CurrentUrl();
+    // A few more frames: the end address no longer watched confirms nothing more.
+    world_->Frames(10);
+
+    const auto queries = Seen("v1/client/orders/query");
+    ASSERT_EQ(queries.size(), 1u);
+    EXPECT_EQ(queries[0]["params"]["pay_status"], "1");
+    EXPECT_EQ(queries[0]["params"]["order_no"], Page()->params.order_no);
+    EXPECT_EQ(successes_, 1);
+    EXPECT_EQ(failures_, 0);
+    EXPECT_EQ(Coins(), before + 500);
+    EXPECT_FALSE(Web()["shown"]);
+    EXPECT_EQ(Page()->webView(), nullptr);
+}
+
+}  // namespace
+}  // namespace tf
