@@ -663,9 +663,9 @@ TEST_F(EngineTest, RichTextSizesAreHeldToWhatALabelCanShow) {
 class CountingRenderer : public NullRenderer {
   public:
     explicit CountingRenderer(int* measures) : measures_(measures) {}
-    Vec2 MeasureText(const std::string& text, float fontPx) override {
+    Vec2 MeasureText(const std::string& text, float fontPx, int face) override {
         ++*measures_;
-        return NullRenderer::MeasureText(text, fontPx);
+        return NullRenderer::MeasureText(text, fontPx, face);
     }
 
   private:
