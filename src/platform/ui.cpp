@@ -488,7 +488,12 @@ Lines BreakLines(Renderer& r, std::vector<Run>& runs, const Text& t, float w, fl
         out.height += l.height * kLineSpacing;
         out.fits = out.fits && l.width <= w + 0.5f;
     }
-    out.fits = out.fits && out.height <= h * 1.05f;
+    // The letters' boxes must fit; the half spacing above the first line and below the last
+    // may stand out.
+    const float spacing = (kLineSpacing - 1) / 2;
+    const float letters =
+        out.height - spacing * (out.lines.front().height + out.lines.back().height);
+    out.fits = out.fits && letters <= h + 0.5f;
     return out;
 }
 

@@ -145,6 +145,12 @@ void LocalizedText::Apply() {
 
 void LocalizedText::OnDestroy() {
     GameManager::onLanguageChanged.Unsubscribe(token_);
+    token_ = 0;
+}
+
+LocalizedText::~LocalizedText() {
+    // A label of a popup never shown ends with its scene without OnDestroy.
+    if (token_) GameManager::onLanguageChanged.Unsubscribe(token_);
 }
 
 Text* Localize(Text* label, std::function<std::string()> source) {

@@ -86,6 +86,7 @@ class LocalizedText : public Behaviour {
     std::function<std::string()> source;
     void Apply();
     void OnDestroy() override;
+    ~LocalizedText() override;
 
   private:
     friend Text* Localize(Text* label, std::function<std::string()> source);

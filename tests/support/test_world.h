@@ -40,6 +40,9 @@ struct WorldOptions {
     // Gives the engine the scripted web view (over the HTTP client above); else pages open in
     // the system browser.
     bool scriptedWebView = false;
+    // Measures text as the window does (an offscreen SDL renderer with the shipped fonts)
+    // instead of by a fixed advance per character.
+    bool measureWithFonts = false;
 };
 
 class TestWorld {
