@@ -239,9 +239,10 @@ class TimedRenderer : public Renderer {
   public:
     explicit TimedRenderer(std::unique_ptr<SdlRenderer> inner) : inner_(std::move(inner)) {}
 
-    Vec2 MeasureText(const std::string& text, float fontPx) override {
-        return inner_->MeasureText(text, fontPx);
+    Vec2 MeasureText(const std::string& text, float fontPx, int face) override {
+        return inner_->MeasureText(text, fontPx, face);
     }
+    int TextFace(std::string_view text) override { return inner_->TextFace(text); }
     void Render(const DrawList& list) override {
         const auto start = SteadyClock::now();
         inner_->Render(list);

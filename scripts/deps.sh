@@ -3,7 +3,7 @@
 # Quiet when everything is already there; fails with a clear message when it cannot install.
 set -euo pipefail
 
-# Japanese text is drawn with a system font (the shipped ones have no Japanese letters).
+# Letters the shipped font (M PLUS 1) lacks, Cyrillic above all, come from Noto Sans CJK JP.
 packages=(
     build-essential cmake pkg-config
     libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
@@ -14,7 +14,7 @@ packages=(
     libwebkit2gtk-4.1-dev
     xvfb xauth time
     python3-matplotlib
-    fonts-motoya-l-maruberi
+    fonts-noto-cjk
 )
 
 missing=()

@@ -80,12 +80,14 @@ void CollectWorldDrawing(Engine& engine, DrawList& out, DrawList& overUi) {
                 if (!tm->enabled() || tm->text.empty() || tm->color.a <= 0) continue;
                 const Vec3 p = o.transform().position();
                 const float px = tm->characterSize * o.transform().lossyScale().y * ppu;
-                const Vec2 m = engine.renderer().MeasureText(tm->text, px);
+                const int face = engine.renderer().TextFace(tm->text);
+                const Vec2 m = engine.renderer().MeasureText(tm->text, px, face);
                 const Vec2 centre = cam->WorldToScreenPoint(p);
                 DrawCmd cmd;
                 cmd.kind = DrawCmd::Kind::Text;
                 cmd.text = tm->text;
                 cmd.fontPx = px;
+                cmd.face = face;
                 cmd.dst = {centre.x - m.x / 2, centre.y - m.y / 2, m.x, m.y};
                 cmd.color = tm->color;
                 cmd.outline = tm->outline;

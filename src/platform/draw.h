@@ -4,6 +4,7 @@
 // picture for screenshots, or nothing at all in tests).
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/math.h"
@@ -36,6 +37,7 @@ struct DrawCmd {
     Color color;
     std::string text;  // Kind::Text: one line, drawn from dst's top left
     float fontPx = 0;
+    int face = 0;  // Kind::Text: the typeface the label chose (Renderer::TextFace)
     Color outline{0, 0, 0, 0};
     float outlinePx = 0;
 };
@@ -54,8 +56,11 @@ struct Picture {
 class Renderer {
   public:
     virtual ~Renderer() = default;
-    // Width and height of a one-line text at this size, in pixels.
-    virtual Vec2 MeasureText(const std::string& text, float fontPx) = 0;
+    // Width and height of a one-line text at this size, in pixels, as drawn in `face`.
+    virtual Vec2 MeasureText(const std::string& text, float fontPx, int face = 0) = 0;
+    // The typeface that draws every letter of a label's whole text, so a label never mixes two
+    // faces ("50 Купить" all in one); 0, the main face, when it has them all or none does.
+    virtual int TextFace(std::string_view /*text*/) { return 0; }
     // Draws the frame. Backends without pixels may ignore it.
     virtual void Render(const DrawList& list) = 0;
     // Draws the list into a picture (for screenshots); false when the backend cannot.

@@ -168,10 +168,10 @@ void Image::Emit(Engine&, const Rect& screen, float, DrawList& out) {
 // The laid-out label: what it was laid out for, and its pieces placed in its box.
 struct Text::Layout {
     std::string text;
-    float fontSize = 0, scale = 0, w = 0, h = 0;
+    float fontSize = 0, size = 0, scale = 0, w = 0, h = 0;
     TextAlign alignment{};
     VerticalAlign verticalAlignment{};
-    bool wrap = false, shrinkToFit = false;
+    bool wrap = false;
 
     // A word or an inline sprite, at `dst` from the box's top left corner.
     struct Piece {
@@ -182,11 +182,12 @@ struct Text::Layout {
         float fontPx = 0;
     };
     std::vector<Piece> pieces;
+    int face = 0;
 
-    bool Fits(const Text& t, std::string_view shown, const Rect& box, float s) const {
-        return text == shown && fontSize == t.fontSize && scale == s && w == box.w && h == box.h &&
-               alignment == t.alignment && verticalAlignment == t.verticalAlignment &&
-               wrap == t.wrap && shrinkToFit == t.shrinkToFit;
+    bool Fits(const Text& t, std::string_view shown, const Rect& box, float s, float sz) const {
+        return text == shown && fontSize == t.fontSize && size == sz && scale == s && w == box.w &&
+               h == box.h && alignment == t.alignment && verticalAlignment == t.verticalAlignment &&
+               wrap == t.wrap;
     }
 };
 
@@ -215,8 +216,46 @@ size_t Utf8Next(const std::string& s, size_t i) {
 }
 
 bool IsCjkStart(const std::string& s, size_t i) {
-    // Japanese text has no spaces: every character may end a line.
+    // Japanese text has no spaces: a line may end between any two of its characters, except
+    // where the rules below forbid it.
     return static_cast<unsigned char>(s[i]) >= 0xE3;
+}
+
+// The code point of the UTF-8 character at byte i (malformed bytes read as themselves).
+uint32_t CodePoint(std::string_view s, size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    int len = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+    if (len == 1 || i + len > s.size()) return c;
+    uint32_t cp = c & (0x7F >> len);
+    for (int k = 1; k < len; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+    return cp;
+}
+
+uint32_t LastCodePoint(std::string_view s) {
+    size_t i = s.size() - 1;
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+    return CodePoint(s, i);
+}
+
+// Characters a Japanese line may not start with: closing brackets and punctuation, the
+// small kana, the long-vowel and repeat marks (kinsoku).
+bool NoLineStart(uint32_t cp) {
+    static constexpr std::u32string_view kChars =
+        U")]},.!?:;%\u3001\u3002\uFF0C\uFF0E\u30FB\uFF1A\uFF1B\uFF1F\uFF01\u203C\u2047\u2048"
+        U"\u2049\u2026\u2025\u3005\u309D\u309E\u30FD\u30FE\u30FC\uFF5E\u301C\uFF09\uFF3D"
+        U"\uFF5D\u3015\u3009\u300B\u300D\u300F\u3011\u3019\u3017\u201D\u2019\uFF60"
+        U"\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u3095\u3096"
+        U"\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6";
+    return kChars.find(static_cast<char32_t>(cp)) != std::u32string_view::npos ||
+           (cp >= 0x31F0 && cp <= 0x31FF);
+}
+
+// Characters a line may not end with: opening brackets and quotes.
+bool NoLineEnd(uint32_t cp) {
+    static constexpr std::u32string_view kChars =
+        U"([{\uFF08\uFF3B\uFF5B\u3014\u3008\u300A\u300C\u300E\u3010\u3018\u3016\u201C"
+        U"\u2018\uFF5F";
+    return kChars.find(static_cast<char32_t>(cp)) != std::u32string_view::npos;
 }
 
 // The text a label shows: at most kMaxLabelBytes, cut where a character starts.
@@ -336,72 +375,162 @@ std::vector<Run> ParseRich(Engine& engine, const std::string& text) {
     return runs;
 }
 
-// Lays runs out in lines inside a box of w × h screen pixels, shrinking the text (when the label
-// allows it) until it fits.
-std::vector<Text::Layout::Piece> LayOutRuns(Engine& engine, std::vector<Run> runs, const Text& t,
-                                            float w, float h, float scale) {
-    Renderer& r = engine.renderer();
-    float base = t.fontSize * scale;
+// Joins what may not be parted at a line's end: a character that may not start a line to the
+// one before it, one that may not end a line to the one after, when nothing (no space, no
+// style change) stands between them.
+void GlueUnbreakable(std::vector<Run>& runs) {
+    std::vector<Run> glued;
+    glued.reserve(runs.size());
+    for (Run& run : runs) {
+        const bool text = !run.sprite && !run.space && !run.newline && !run.text.empty();
+        if (text && !glued.empty()) {
+            Run& prev = glued.back();
+            const bool prevText =
+                !prev.sprite && !prev.space && !prev.newline && !prev.text.empty();
+            if (prevText && prev.color == run.color && prev.sizeFactor == run.sizeFactor &&
+                (NoLineStart(CodePoint(run.text, 0)) || NoLineEnd(LastCodePoint(prev.text)))) {
+                prev.text += run.text;
+                continue;
+            }
+        }
+        glued.push_back(std::move(run));
+    }
+    runs = std::move(glued);
+}
+
+// The runs of a label's text, with the unbreakable ones joined.
+std::vector<Run> MakeRuns(Engine& engine, const std::string& text, bool rich) {
+    std::vector<Run> runs;
+    if (rich)
+        runs = ParseRich(engine, text);
+    else
+        SplitWords(text, std::nullopt, 1, runs);
+    GlueUnbreakable(runs);
+    return runs;
+}
+
+// One line of a label and the runs on it.
+struct Line {
+    std::vector<Run> runs;
+    float width = 0, height = 0;
+};
+
+struct Lines {
+    std::vector<Line> lines;
+    float height = 0;  // of all lines, with their spacing
+    bool fits = true;
+};
+
+constexpr float kLineSpacing = 1.15f;
+
+bool IsCjkRun(const Run& run) {
+    return !run.sprite && !run.space && !run.newline && !run.text.empty() &&
+           IsCjkStart(run.text, 0);
+}
+
+// A last line holding one Japanese character (with what is glued to it) takes the character
+// before it along, so no character stands alone.
+void AvoidLoneCharacter(std::vector<Line>& lines) {
+    if (lines.size() < 2) return;
+    Line& last = lines.back();
+    Line& prev = lines[lines.size() - 2];
+    if (last.runs.size() != 1 || !IsCjkRun(last.runs[0]) || prev.runs.size() < 3 ||
+        !IsCjkRun(prev.runs.back()))
+        return;
+    Run moved = std::move(prev.runs.back());
+    prev.runs.pop_back();
+    prev.width -= moved.width;
+    last.width += moved.width;
+    last.runs.insert(last.runs.begin(), std::move(moved));
+}
+
+// The runs broken into lines of at most w pixels at a base size of `base` pixels; whether they
+// fit a box of w × h.
+Lines BreakLines(Renderer& r, std::vector<Run>& runs, const Text& t, float w, float h, float base,
+                 float scale, int face) {
     auto px = [&](const Run& run) {
         return run.sizeFactor < 0 ? -run.sizeFactor * scale : base * run.sizeFactor;
     };
-
-    struct Line {
-        std::vector<Run> runs;
-        float width = 0, height = 0;
-    };
-    std::vector<Line> lines;
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        lines.assign(1, {});
-        bool overflow = false;
-        for (Run& run : runs) {
-            const float size = px(run);
-            run.width =
-                run.sprite
-                    ? size * (run.sprite->size.y > 0 ? run.sprite->size.x / run.sprite->size.y : 1)
-                : run.newline ? 0
-                              : r.MeasureText(run.text, size).x;
-            if (run.newline) {
-                lines.push_back({});
-                continue;
-            }
-            Line& line = lines.back();
-            if (t.wrap && !run.space && line.width > 0 && line.width + run.width > w) {
-                while (!line.runs.empty() && line.runs.back().space) {
-                    line.width -= line.runs.back().width;
-                    line.runs.pop_back();
-                }
-                lines.push_back({});
-            }
-            Line& cur = lines.back();
-            if (run.space && cur.runs.empty()) continue;
-            cur.runs.push_back(run);
-            cur.width += run.width;
-            cur.height = std::max(cur.height, size);
-            overflow = overflow || cur.width > w + 0.5f;
+    Lines out;
+    out.lines.assign(1, {});
+    for (Run& run : runs) {
+        const float size = px(run);
+        run.width =
+            run.sprite
+                ? size * (run.sprite->size.y > 0 ? run.sprite->size.x / run.sprite->size.y : 1)
+            : run.newline ? 0
+                          : r.MeasureText(run.text, size, face).x;
+        if (run.newline) {
+            out.lines.push_back({});
+            continue;
         }
-        float total = 0;
-        for (auto& l : lines) {
-            if (l.height == 0) l.height = base;
-            total += l.height * 1.15f;
+        Line& line = out.lines.back();
+        if (t.wrap && !run.space && line.width > 0 && line.width + run.width > w) {
+            while (!line.runs.empty() && line.runs.back().space) {
+                line.width -= line.runs.back().width;
+                line.runs.pop_back();
+            }
+            out.lines.push_back({});
         }
-        overflow = overflow || total > h * 1.05f;
-        if (!overflow || !t.shrinkToFit) break;
-        base *= 0.85f;
+        Line& cur = out.lines.back();
+        if (run.space && cur.runs.empty()) continue;
+        cur.runs.push_back(run);
+        cur.width += run.width;
+        cur.height = std::max(cur.height, size);
     }
+    if (t.wrap) AvoidLoneCharacter(out.lines);
+    for (Line& l : out.lines) {
+        while (!l.runs.empty() && l.runs.back().space) {
+            l.width -= l.runs.back().width;
+            l.runs.pop_back();
+        }
+        if (l.height == 0) l.height = base;
+        out.height += l.height * kLineSpacing;
+        out.fits = out.fits && l.width <= w + 0.5f;
+    }
+    // The letters' boxes must fit; the half spacing above the first line and below the last
+    // may stand out.
+    const float spacing = (kLineSpacing - 1) / 2;
+    const float letters =
+        out.height - spacing * (out.lines.front().height + out.lines.back().height);
+    out.fits = out.fits && letters <= h + 0.5f;
+    return out;
+}
 
+// The largest size (reference px, at most the label's own) at which the runs fit a box of
+// w × h screen pixels at `scale`; a quarter of the label's size when even that does not fit.
+float FitSize(Renderer& r, std::vector<Run>& runs, const Text& t, float w, float h, float scale,
+              int face) {
+    auto fits = [&](float size) {
+        return BreakLines(r, runs, t, w, h, size * scale, scale, face).fits;
+    };
+    const float full = t.fontSize;
+    if (!t.shrinkToFit || !(full > 0) || fits(full)) return full;
+    float lo = full * 0.25f, hi = full;
+    if (!fits(lo)) return lo;
+    for (int step = 0; step < 8; ++step) {
+        const float mid = (lo + hi) / 2;
+        (fits(mid) ? lo : hi) = mid;
+    }
+    return lo;
+}
+
+// The lines placed in a box of w × h pixels by the label's alignment.
+std::vector<Text::Layout::Piece> PlaceLines(Lines lines, const Text& t, float w, float h,
+                                            float base, float scale) {
+    auto px = [&](const Run& run) {
+        return run.sizeFactor < 0 ? -run.sizeFactor * scale : base * run.sizeFactor;
+    };
     std::vector<Text::Layout::Piece> pieces;
-    float total = 0;
-    for (auto& l : lines) total += l.height * 1.15f;
     float y = 0;
-    if (t.verticalAlignment == VerticalAlign::Middle) y += (h - total) / 2;
-    if (t.verticalAlignment == VerticalAlign::Bottom) y += h - total;
-    for (auto& l : lines) {
+    if (t.verticalAlignment == VerticalAlign::Middle) y += (h - lines.height) / 2;
+    if (t.verticalAlignment == VerticalAlign::Bottom) y += h - lines.height;
+    for (Line& l : lines.lines) {
         float x = 0;
         if (t.alignment == TextAlign::Center) x += (w - l.width) / 2;
         if (t.alignment == TextAlign::Right) x += w - l.width;
-        const float lineH = l.height * 1.15f;
-        for (auto& run : l.runs) {
+        const float lineH = l.height * kLineSpacing;
+        for (Run& run : l.runs) {
             const float size = px(run);
             if (!run.space)
                 pieces.push_back({std::move(run.text), run.sprite, run.color,
@@ -415,30 +544,81 @@ std::vector<Text::Layout::Piece> LayOutRuns(Engine& engine, std::vector<Run> run
 
 }  // namespace
 
+void TextSizeGroup::Report(const Text* member, float fitted) {
+    auto it = std::find_if(members_.begin(), members_.end(),
+                           [&](const auto& m) { return m.first == member; });
+    if (it == members_.end())
+        members_.emplace_back(member, fitted);
+    else
+        it->second = fitted;
+    size_ = 0;
+    for (const auto& m : members_) size_ = size_ > 0 ? std::min(size_, m.second) : m.second;
+}
+
+void TextSizeGroup::Leave(const Text* member) {
+    std::erase_if(members_, [&](const auto& m) { return m.first == member; });
+    size_ = 0;
+    for (const auto& m : members_) size_ = size_ > 0 ? std::min(size_, m.second) : m.second;
+}
+
+Text::~Text() {
+    if (sizeGroup) sizeGroup->Leave(this);
+}
+
+float Text::shownFontSize() const {
+    return layout_ ? layout_->size : 0;
+}
+
+Rect Text::shownBounds() const {
+    if (!layout_ || layout_->pieces.empty()) return {};
+    float x0 = std::numeric_limits<float>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+    for (const Layout::Piece& p : layout_->pieces) {
+        x0 = std::min(x0, p.dst.x);
+        y0 = std::min(y0, p.dst.y);
+        x1 = std::max(x1, p.dst.x + p.dst.w);
+        y1 = std::max(y1, p.dst.y + p.dst.h);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void Text::Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) {
     if (text.empty() || color.a <= 0) return;
+    Renderer& r = engine.renderer();
     const std::string_view shown = ShownText(text);
-    if (!layout_ || !layout_->Fits(*this, shown, screen, scale)) {
+    // The size is fitted to the box as it is at rest: the canvas's scale, not a pop-in's.
+    const float rest = Canvas::ScaleFor(engine.screenSize());
+    const float k = scale > 0 && rest > 0 ? rest / scale : 1;
+    const float restW = screen.w * k, restH = screen.h * k;
+    if (fit_.text != shown || fit_.fontSize != fontSize || fit_.scale != rest || fit_.w != restW ||
+        fit_.h != restH || fit_.wrap != wrap || fit_.shrinkToFit != shrinkToFit || !layout_) {
         // Once per text, not on every step of a pop-in that resizes the label.
-        if (shown.size() < text.size() && (!layout_ || layout_->text != shown))
+        if (shown.size() < text.size() && fit_.text != shown)
             Log::Warning("A label's text of " + std::to_string(text.size()) +
                          " bytes is shown cut to " + std::to_string(shown.size()));
+        fit_ = {std::string(shown), fontSize, rest, restW, restH, wrap, shrinkToFit, 0, 0};
+        fit_.face = r.TextFace(shown);
+        std::vector<Run> runs = MakeRuns(engine, fit_.text, IsRich());
+        fit_.fitted = FitSize(r, runs, *this, restW, restH, rest, fit_.face);
+        if (sizeGroup) sizeGroup->Report(this, fit_.fitted);
+    }
+    const float size = sizeGroup && sizeGroup->size() > 0 ? sizeGroup->size() : fit_.fitted;
+    if (!layout_ || !layout_->Fits(*this, shown, screen, scale, size)) {
         auto layout = std::make_shared<Layout>();
         layout->text = shown;
         layout->fontSize = fontSize;
+        layout->size = size;
         layout->scale = scale;
         layout->w = screen.w;
         layout->h = screen.h;
         layout->alignment = alignment;
         layout->verticalAlignment = verticalAlignment;
         layout->wrap = wrap;
-        layout->shrinkToFit = shrinkToFit;
-        std::vector<Run> runs;
-        if (IsRich())
-            runs = ParseRich(engine, layout->text);
-        else
-            SplitWords(layout->text, std::nullopt, 1, runs);
-        layout->pieces = LayOutRuns(engine, std::move(runs), *this, screen.w, screen.h, scale);
+        layout->face = fit_.face;
+        std::vector<Run> runs = MakeRuns(engine, layout->text, IsRich());
+        Lines lines =
+            BreakLines(r, runs, *this, screen.w, screen.h, size * scale, scale, fit_.face);
+        layout->pieces =
+            PlaceLines(std::move(lines), *this, screen.w, screen.h, size * scale, scale);
         layout_ = std::move(layout);
     }
     for (const Layout::Piece& piece : layout_->pieces) {
@@ -453,6 +633,7 @@ void Text::Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) 
             cmd.kind = DrawCmd::Kind::Text;
             cmd.text = piece.text;
             cmd.fontPx = piece.fontPx;
+            cmd.face = layout_->face;
             cmd.color = c.WithAlpha(c.a * color.a);
             cmd.outline = outline;
             cmd.outlinePx = outline.a > 0 ? outlineWidth * scale : 0;

@@ -85,6 +85,24 @@ class Image : public Graphic {
 
 enum class VerticalAlign { Top, Middle, Bottom };
 
+class Text;
+
+// Labels of one kind in one panel (a popup's buttons, the booster names) show one size: the
+// largest at which every member fits its box, so a long translation shrinks its siblings with
+// it rather than standing out. A member reports its own fitted size when its text, size or box
+// changes; members hidden since keep their last report.
+class TextSizeGroup {
+  public:
+    void Report(const Text* member, float fitted);
+    void Leave(const Text* member);
+    // The smallest size reported (reference px); 0 while nobody has reported.
+    float size() const { return size_; }
+
+  private:
+    std::vector<std::pair<const Text*, float>> members_;
+    float size_ = 0;
+};
+
 class Text : public Graphic {
   public:
     std::string text;
@@ -92,20 +110,37 @@ class Text : public Graphic {
     TextAlign alignment = TextAlign::Center;
     VerticalAlign verticalAlignment = VerticalAlign::Middle;
     bool wrap = true;
-    bool shrinkToFit = true;  // a long word shrinks the text rather than spilling out
+    bool shrinkToFit = true;  // text too long for its box shrinks until it fits
+    // Shared with the other labels of its kind; none: the label fits on its own.
+    std::shared_ptr<TextSizeGroup> sizeGroup;
     Color outline{0, 0, 0, 0};
     float outlineWidth = 3;  // reference pixels
     // A label shows at most this much of its text (cut where a character starts): a label is a
     // line or a short paragraph, and laying out a book would stall the frame.
     static constexpr size_t kMaxLabelBytes = 4096;
-    // Lays the text out only when it, its size or its box has changed since the last frame.
+    ~Text() override;
+    // Lays the text out only when it, its size, its box or its group's size has changed since
+    // the last frame; the size it fits at is found at the canvas's resting scale, so a pop-in
+    // does not change it.
     void Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) override;
+    // What the last layout drew: the size (reference px) and the pieces' outer rectangle in
+    // screen pixels from the box's top left (empty before the first layout).
+    float shownFontSize() const;
+    Rect shownBounds() const;
     struct Layout;
 
   protected:
     virtual bool IsRich() const { return false; }
 
   private:
+    struct Fit {
+        std::string text;
+        float fontSize = 0, scale = 0, w = 0, h = 0;
+        bool wrap = false, shrinkToFit = false;
+        float fitted = 0;
+        int face = 0;
+    };
+    Fit fit_;
     std::shared_ptr<const Layout> layout_;
 };
 

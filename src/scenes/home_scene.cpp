@@ -72,12 +72,6 @@ void MakeStatus(GameObject* parent) {
         MakeCounter(parent, "lifePill", "sprHeart", kTop, {250, -110}, {300, 90}, "tHeart", "5");
 }
 
-// The label of a button made by MakeButton.
-Text* ButtonLabel(Button* button) {
-    GameObject* label = button->gameObject()->Find("label");
-    return label ? label->GetComponent<Text>() : nullptr;
-}
-
 // The rating popup, with the feedback popup behind it. It says what it asks: a title, the
 // question, a button that rates, one that writes a mail, one that declines, and a tick box
 // with its label (the whole row takes the tap).
@@ -102,6 +96,7 @@ GameObject* MakeRatePopup(Engine& engine, GameObject* canvas) {
     LocalizeUi(ButtonLabel(bFeedBack), "writeMail");
     Button* bNotNow = MakeButton(panel, "bNotNow", "btn_blue", kCentre, {0, -290}, {620, 130}, " ");
     LocalizeUi(ButtonLabel(bNotNow), "notNow");
+    ShareSize({ButtonLabel(bRate), ButtonLabel(bFeedBack), ButtonLabel(bNotNow)});
     Button* bClose = MakeButton(panel, "bClose", "btn_round", kTopRight, {-40, -40}, {120, 120}, "",
                                 "icon_close");
     Image* row = MakeImage(panel, "tgNeverShowAgain", "", kBottom, {0, 100}, {700, 110});
@@ -150,6 +145,7 @@ GameObject* MakeLanguagePopup(GameObject* canvas, HomeControl* home) {
     constexpr float kRowStep = 160, kColumnX = 205, kFirstRowY = 330;
     const Popup popup = MakePopup(canvas, "languagePopup", {920, 1120});
     LocalizeUi(MakeTitle(popup, "tTitle", 72), "language");
+    std::shared_ptr<TextSizeGroup> names;
     int i = 0;
     for (const LanguageName& l : kLanguageNames) {
         const int row = i / 2, column = i % 2;
@@ -159,6 +155,7 @@ GameObject* MakeLanguagePopup(GameObject* canvas, HomeControl* home) {
                       kFirstRowY - row * kRowStep};
         Button* b = MakeButton(popup.panel, std::string("Lang_") + l.code, "btn_blue", kCentre, at,
                                kLanguageButton, l.name);
+        names = ShareSize({ButtonLabel(b)}, names);
         MakeImage(b->gameObject(), "current", "icon_check", {1, 0.5f}, {-34, 6}, {56, 56})
             ->gameObject()
             ->SetActive(false);

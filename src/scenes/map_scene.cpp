@@ -122,6 +122,7 @@ void MakeMoreHeartPopup(GameObject* canvas, SelectLevelControler* map) {
     Button* watch =
         MakeButton(panel->gameObject(), "bWatch", "btn_blue", kCentre, {0, -370}, {520, 150}, " ");
     popup->bWatchText = watch->gameObject()->Find("label")->GetComponent<Text>();
+    ShareSize({popup->bBuyText, popup->bWatchText});
     Button* close = MakeButton(panel->gameObject(), "bClose", "btn_round", kTopRight, {-40, -40},
                                {120, 120}, "", "icon_close");
     popup->bBuy->onClick.Subscribe([popup] { popup->Buy(); });

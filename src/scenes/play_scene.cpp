@@ -248,7 +248,11 @@ GameObject* MakeBoosterPopup(GameObject* canvas) {
     Text* coins = MakeCounter(choice.header, "coinPill", "sprCoin", kCentre, {0, 6}, {320, 100},
                               "tCoin", "0");
     coins->gameObject()->AddComponent<CoinMirror>()->label = coins;
-    for (int k = 0; k < 4; ++k) popup->boostersList.push_back(MakeBoosterButton(choice.panel, k));
+    std::shared_ptr<TextSizeGroup> names;
+    for (int k = 0; k < 4; ++k) {
+        popup->boostersList.push_back(MakeBoosterButton(choice.panel, k));
+        names = ShareSize({popup->boostersList.back()->tBoosterName}, names);
+    }
     MakeCloseButton(choice.panel, kTopRight, {-40, -40})->onClick.Subscribe([popup] {
         popup->Close();
     });

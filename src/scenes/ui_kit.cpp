@@ -69,6 +69,19 @@ Button* MakeButton(GameObject* parent, const std::string& name, const std::strin
     return button;
 }
 
+std::shared_ptr<TextSizeGroup> ShareSize(std::initializer_list<Text*> labels,
+                                         std::shared_ptr<TextSizeGroup> group) {
+    if (!group) group = std::make_shared<TextSizeGroup>();
+    for (Text* label : labels)
+        if (label) label->sizeGroup = group;
+    return group;
+}
+
+Text* ButtonLabel(Button* button) {
+    GameObject* label = button ? button->gameObject()->Find("label") : nullptr;
+    return label ? label->GetComponent<Text>() : nullptr;
+}
+
 SpriteRenderer* AddSprite(GameObject* object, const std::string& name, int order, Vec2 size) {
     auto* sr = object->AddComponent<SpriteRenderer>();
     if (!name.empty()) sr->sprite = object->engine().sprites().Get(name);
@@ -94,8 +107,10 @@ Popup MakePopup(GameObject* canvas, const std::string& name, Vec2 panelSize) {
 }
 
 Text* MakeTitle(const Popup& popup, const std::string& name, float fontSize) {
-    const float width = popup.header->GetComponent<RectTransform>()->sizeDelta.x * 0.9f;
-    return MakeLabel(popup.header, name, "", kCentre, {0, 6}, {width, 120}, fontSize);
+    // The plate's face, less its rounded ends: the ribbon tails beside it are not for text.
+    const Vec2 header = popup.header->GetComponent<RectTransform>()->sizeDelta;
+    return MakeLabel(popup.header, name, "", kCentre, {0, header.y * 0.035f},
+                     {header.x * kHeaderTextShare, header.y * 0.66f}, fontSize);
 }
 
 Text* MakeCounter(GameObject* parent, const std::string& name, const std::string& icon, Vec2 anchor,
@@ -130,6 +145,12 @@ void LocalizedText::Apply() {
 
 void LocalizedText::OnDestroy() {
     GameManager::onLanguageChanged.Unsubscribe(token_);
+    token_ = 0;
+}
+
+LocalizedText::~LocalizedText() {
+    // A label of a popup never shown ends with its scene without OnDestroy.
+    if (token_) GameManager::onLanguageChanged.Unsubscribe(token_);
 }
 
 Text* Localize(Text* label, std::function<std::string()> source) {

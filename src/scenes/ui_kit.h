@@ -37,6 +37,13 @@ Button* MakeButton(GameObject* parent, const std::string& name, const std::strin
                    Vec2 anchor, Vec2 position, Vec2 size, const std::string& label = "",
                    const std::string& icon = "");
 
+// Puts LABELS (of one kind, in one panel: a popup's buttons) in one size group, so they show
+// one size in every language; returns the group for labels made later.
+std::shared_ptr<TextSizeGroup> ShareSize(std::initializer_list<Text*> labels,
+                                         std::shared_ptr<TextSizeGroup> group = nullptr);
+// The label of a button made by MakeButton; null when it has none.
+Text* ButtonLabel(Button* button);
+
 // A world sprite on OBJECT: the picture NAME (none when empty), its drawing order, and a size
 // in world units (zero: the picture's own).
 SpriteRenderer* AddSprite(GameObject* object, const std::string& name, int order,
@@ -50,7 +57,10 @@ struct Popup {
     GameObject* header;
 };
 Popup MakePopup(GameObject* canvas, const std::string& name, Vec2 panelSize);
-// The title on a popup's header plate.
+// The share of a header plate's width that is its face (panel_header.svg: 560 of 760 wide
+// between the rounded ends).
+constexpr float kHeaderTextShare = 560.0f / 760.0f;
+// The title on a popup's header plate, shrunk to its face when a translation is long.
 Text* MakeTitle(const Popup& popup, const std::string& name, float fontSize = 80);
 
 // A rounded counter with an icon on its left and a number (coins, lives, goal progress).
@@ -76,6 +86,7 @@ class LocalizedText : public Behaviour {
     std::function<std::string()> source;
     void Apply();
     void OnDestroy() override;
+    ~LocalizedText() override;
 
   private:
     friend Text* Localize(Text* label, std::function<std::string()> source);

@@ -64,6 +64,22 @@ TEST(Language, AChoiceChangesTheOpenLabelsAtOnceAndIsKeptAcrossARestart) {
     EXPECT_EQ(LabelText(kLanguageTitle), "言語");
 }
 
+TEST(Language, AChoiceAfterTheHomeSceneWasLeftAndEnteredAgainReachesOnlyLiveLabels) {
+    TestWorld w;
+    testing::ReachHome(w);
+    // The home scene's hidden popups end with it; their labels must stop listening.
+    w.engine().LoadScene("scn_selectLevel");
+    w.Frames(2);
+    w.engine().LoadScene("scn_home");
+    w.Frames(2);
+    w.Tap("bLanguage");
+    w.Frames(2);
+    w.Tap("Lang_de");
+    w.Frames(2);
+    EXPECT_EQ(GameManager::dataSave.language, "de");
+    EXPECT_EQ(LabelText(kLanguageTitle), "Sprache");
+}
+
 TEST(Language, AnUnknownCodeOrTheLanguageInUseChangesNothing) {
     TestWorld w;
     testing::ReachHome(w);

@@ -663,9 +663,9 @@ TEST_F(EngineTest, RichTextSizesAreHeldToWhatALabelCanShow) {
 class CountingRenderer : public NullRenderer {
   public:
     explicit CountingRenderer(int* measures) : measures_(measures) {}
-    Vec2 MeasureText(const std::string& text, float fontPx) override {
+    Vec2 MeasureText(const std::string& text, float fontPx, int face) override {
         ++*measures_;
-        return NullRenderer::MeasureText(text, fontPx);
+        return NullRenderer::MeasureText(text, fontPx, face);
     }
 
   private:
@@ -752,9 +752,77 @@ TEST(TextLayout, AVeryLongTextIsCutToTheLabelsCapWhereACharacterStarts) {
     }
     EXPECT_LE(shown, Text::kMaxLabelBytes + 1);
     EXPECT_GT(shown, Text::kMaxLabelBytes - 16);
-    // Laid out once over the three frames: six tries at most to shrink it into its box, each
-    // measuring every word and space shown (a byte at least each).
+    // Laid out once over the three frames: the sizes tried while fitting it to its box each
+    // measure every word and space shown (a word is several bytes).
     EXPECT_LE(w.measures, 6 * static_cast<int>(Text::kMaxLabelBytes));
+}
+
+// The lines of a label as drawn: its pieces grouped by height on the screen, top to bottom.
+std::vector<std::string> DrawnLines(const DrawList& list) {
+    std::vector<std::pair<float, std::string>> lines;
+    for (const DrawCmd& cmd : list.cmds) {
+        if (cmd.kind != DrawCmd::Kind::Text) continue;
+        if (lines.empty() || std::abs(lines.back().first - cmd.dst.y) > 1)
+            lines.emplace_back(cmd.dst.y, "");
+        lines.back().second += cmd.text;
+    }
+    std::vector<std::string> out;
+    for (auto& [y, text] : lines) out.push_back(text);
+    return out;
+}
+
+TEST(TextLayout, JapaneseBreaksBetweenCharactersButNeverBeforeAClosingMarkOrAfterAnOpeningOne) {
+    // 150 px wide at 13.2 px a character: eleven characters to a line.
+    const struct {
+        const char* why;
+        const char* text;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a full stop stays on its line, and the last character is not left alone",
+         "あいうえおかきくけこ。さ",
+         {"あいうえおかきくけ", "こ。さ"}},
+        {"a small kana stays with the kana before it",
+         "あいうえおかきくけこさっ",
+         {"あいうえおかきくけ", "こさっ"}},
+        {"an opening bracket goes down with what it opens",
+         "あいうえおかきくけこ「さし」",
+         {"あいうえおかきくけこ", "「さし」"}},
+        {"a short line is not broken", "もう手がありません！", {"もう手がありません！"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        LabelWorld w;
+        w.rect->sizeDelta = {300, 600};
+        w.text->text = c.text;
+        w.engine.BuildDrawList();
+        EXPECT_EQ(DrawnLines(w.engine.lastDrawList()), c.lines);
+    }
+}
+
+TEST(TextLayout, LabelsOfOneGroupShowTheSizeTheLongestNeedsAndGrowBackWhenItShortens) {
+    LabelWorld w;
+    w.text->text = "Buy";
+    GameObject* other = w.engine.CreateObject("other", w.rect->gameObject()->parent());
+    other->AddComponent<RectTransform>()->SetAnchor({0.5f, 0.5f}, {0, -300}, {1000, 200});
+    Text* longer = other->AddComponent<Text>();
+    longer->text = "Watch a video for a life";
+    longer->fontSize = w.text->fontSize = 120;
+    for (int frame = 0; frame < 2; ++frame) w.engine.BuildDrawList();
+    ASSERT_LT(longer->shownFontSize(), 120) << "too long for its box at 120";
+    EXPECT_EQ(w.text->shownFontSize(), 120) << "alone, the short one keeps its size";
+
+    auto group = std::make_shared<TextSizeGroup>();
+    w.text->sizeGroup = longer->sizeGroup = group;
+    w.text->text = "Buy now";  // any change of either lays it out again
+    longer->text += "!";
+    for (int frame = 0; frame < 3; ++frame) w.engine.BuildDrawList();
+    EXPECT_FLOAT_EQ(w.text->shownFontSize(), longer->shownFontSize());
+    EXPECT_LT(w.text->shownFontSize(), 120);
+
+    longer->text = "Watch";
+    for (int frame = 0; frame < 3; ++frame) w.engine.BuildDrawList();
+    EXPECT_EQ(w.text->shownFontSize(), 120);
+    EXPECT_EQ(longer->shownFontSize(), 120);
 }
 
 TEST_F(EngineTest, FindObjectFollowsAPathThroughAnyDepthToActiveObjects) {

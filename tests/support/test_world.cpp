@@ -18,6 +18,7 @@
 #include "platform/http.h"
 #include "platform/key_value_store.h"
 #include "platform/resources.h"
+#include "platform/sdl/sdl_renderer.h"
 #include "platform/sprites.h"
 #include "scenes/game_scenes.h"
 
@@ -62,7 +63,9 @@ void TestWorld::Init(WorldOptions options) {
     auto audio = std::make_unique<LoggingAudioDevice>();
     audio_ = audio.get();
     services.audio = std::move(audio);
-    services.renderer = std::make_unique<NullRenderer>();
+    if (options.measureWithFonts)
+        services.renderer = SdlRenderer::CreateOffscreen(540, 960, *services.resources);
+    if (!services.renderer) services.renderer = std::make_unique<NullRenderer>();
     services.app = std::make_unique<DesktopAppServices>(true);
     if (options.makeAds) services.ads = options.makeAds();
     if (options.makeHttp) services.http = options.makeHttp();

@@ -43,6 +43,9 @@ struct WorldOptions {
     bool scriptedWebView = false;
     // Builds another web view backend (a real browser's) instead.
     std::function<std::unique_ptr<WebViewHost>()> makeWebViews = nullptr;
+    // Measures text as the window does (an offscreen SDL renderer with the shipped fonts)
+    // instead of by a fixed advance per character.
+    bool measureWithFonts = false;
 };
 
 class TestWorld {

@@ -2,7 +2,7 @@
 
 namespace tf {
 
-Vec2 NullRenderer::MeasureText(const std::string& text, float fontPx) {
+Vec2 NullRenderer::MeasureText(const std::string& text, float fontPx, int) {
     size_t chars = 0;
     for (unsigned char c : text)
         if ((c & 0xC0) != 0x80) ++chars;

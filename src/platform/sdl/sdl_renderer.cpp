@@ -30,15 +30,22 @@
 namespace tf {
 namespace {
 
-// Where Debian's Japanese fonts land, best first. Looked up only when a string needs one.
-constexpr const char* kJapaneseFontPaths[] = {
-    "/usr/share/fonts/truetype/motoya-l-maruberi/MTLmr3m.ttf",
-    "/usr/share/fonts/opentype/ipafont-gothic/ipag.ttf",
-    "/usr/share/fonts/truetype/vlgothic/VL-Gothic-Regular.ttf",
-    "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
-    "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc",
-    "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf",
+// Faces for letters and symbols the main face lacks, where Debian installs them; looked up
+// only when a text needs one. The first is the Cyrillic face: a bold gothic drawn to sit with
+// the main one (both are Japanese gothics), from fonts-noto-cjk; the next cover symbols.
+struct SystemFont {
+    const char* path;
+    int index;  // the face inside a collection
 };
+constexpr SystemFont kFallbackFonts[] = {
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 0},  // Noto Sans CJK JP Bold
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 0},
+};
+constexpr int kFaceCount = 1 + static_cast<int>(std::size(kFallbackFonts));
+// Files past this size are read from disk as glyphs are needed, not kept in memory.
+constexpr std::uintmax_t kMaxFontBytesInMemory = 8u << 20;
+// The point size at which faces are compared (glyph coverage, capital height).
+constexpr int kProbePt = 64;
 
 // Enough for every label of a few screens; a scrolling level map with numbered buttons
 // stays inside it, a tweened score that shows a new number each frame cycles through it.
@@ -215,7 +222,9 @@ class LruCache {
     std::unordered_map<uint64_t, typename std::list<std::pair<uint64_t, Value>>::iterator> index_;
 };
 
-// One font file, kept in memory and opened once per size and outline width.
+// One font file (or one face of a collection), kept in memory when small, and opened once per
+// size and outline width. A fallback face is drawn at `sizeScale` times the asked size, so its
+// capitals stand as tall as the main face's.
 class FontFace {
   public:
     FontFace() = default;
@@ -223,40 +232,69 @@ class FontFace {
     FontFace& operator=(const FontFace&) = delete;
     ~FontFace() { Close(); }
 
-    bool Load(const std::filesystem::path& file) {
+    bool Load(const std::filesystem::path& file, int index = 0) {
         Close();
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return false;
-        bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (!bytes_.empty() && !At(16, 0)) bytes_.clear();
+        std::error_code ec;
+        const std::uintmax_t size = std::filesystem::file_size(file, ec);
+        if (ec || size == 0) return false;
+        index_ = index;
+        if (size > kMaxFontBytesInMemory) {
+            path_ = file.string();
+        } else {
+            std::ifstream in(file, std::ios::binary);
+            if (!in) return false;
+            bytes_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        if (!At(16, 0)) Close();
         return loaded();
     }
-    bool loaded() const { return !bytes_.empty(); }
+    bool loaded() const { return !bytes_.empty() || !path_.empty(); }
+    float sizeScale = 1;
 
-    // The font at this point size (pixels at 72 dpi) with this outline width; null if SDL_ttf
-    // cannot open it.
+    // The font at this point size (pixels at 72 dpi, before sizeScale) with this outline width;
+    // null if SDL_ttf cannot open it.
     TTF_Font* At(int pt, int outline) {
-        if (bytes_.empty()) return nullptr;
+        if (!loaded()) return nullptr;
+        pt = std::clamp(static_cast<int>(std::lround(pt * sizeScale)), 1, kMaxFontPt);
         const std::pair<int, int> key{pt, outline};
         if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
         if (fonts_.size() >= kMaxFontHandles) Close(false);
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()));
-        TTF_Font* font = rw ? TTF_OpenFontRW(rw, 1, pt) : nullptr;
+        SDL_RWops* rw = path_.empty()
+                            ? SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()))
+                            : SDL_RWFromFile(path_.c_str(), "rb");
+        TTF_Font* font = rw ? TTF_OpenFontIndexRW(rw, 1, pt, index_) : nullptr;
         if (!font) return nullptr;
         TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
         if (outline > 0) TTF_SetFontOutline(font, outline);
         fonts_.emplace(key, font);
         return font;
     }
+    bool Has(uint32_t cp) {
+        TTF_Font* probe = At(kProbePt, 0);
+        return probe && TTF_GlyphIsProvided32(probe, cp);
+    }
+    // The height of a capital H at the probe size, in pixels (0 when unknown).
+    int CapHeight() {
+        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
+        TTF_Font* probe = At(kProbePt, 0);
+        return probe && TTF_GlyphMetrics32(probe, 'H', &minx, &maxx, &miny, &maxy, &advance) == 0
+                   ? maxy
+                   : 0;
+    }
 
-    void Close(bool dropBytes = true) {
+    void Close(bool dropFile = true) {
         for (auto& [key, font] : fonts_) TTF_CloseFont(font);
         fonts_.clear();
-        if (dropBytes) bytes_.clear();
+        if (dropFile) {
+            bytes_.clear();
+            path_.clear();
+        }
     }
 
   private:
     std::vector<char> bytes_;
+    std::string path_;  // read from disk instead
+    int index_ = 0;
     std::map<std::pair<int, int>, TTF_Font*> fonts_;
 };
 
@@ -377,7 +415,7 @@ struct SpriteTexture {
 
 struct TextTexture {
     std::string text;
-    int pt = 0, outline = 0;
+    int face = 0, pt = 0, outline = 0;
     uint32_t fill = 0, line = 0;  // RGBA; fill is white when the GPU tints it while drawing
     TexturePtr texture;           // null when SDL_ttf drew nothing, so it is not retried
     int w = 0, h = 0;
@@ -391,7 +429,7 @@ struct Run {
 
 struct MeasuredText {
     std::string text;
-    int pt = 0;
+    int face = 0, pt = 0;
     float width = 0;
 };
 
@@ -448,8 +486,9 @@ struct SdlRenderer::State {
     bool software = false;  // SDL's software renderer: tinting and scaling are slow there
     bool ttfReady = false;
 
-    FontFace mainFont, secondFont, japaneseFont;
-    bool mainFontLooked = false, secondFontLooked = false, japaneseFontLooked = false;
+    // The main face, then the fallbacks in kFallbackFonts order; each looked up once.
+    FontFace faces[kFaceCount];
+    bool looked[kFaceCount] = {};
 
     LruCache<SpriteTexture> sprites{kSpriteCacheEntries};
     LruCache<TextTexture> texts{kTextCacheEntries};
@@ -466,9 +505,7 @@ struct SdlRenderer::State {
     ~State() {
         raster.Stop();
         ForgetTextures();
-        mainFont.Close();
-        secondFont.Close();
-        japaneseFont.Close();
+        for (FontFace& face : faces) face.Close();
         if (renderer) SDL_DestroyRenderer(renderer);
         if (picture) SDL_FreeSurface(picture);
         if (ttfReady) TTF_Quit();
@@ -479,64 +516,72 @@ struct SdlRenderer::State {
         texts.Clear();
     }
 
-    FontFace& MainFont() {
-        if (!mainFontLooked) {
-            mainFontLooked = true;
+    // Face i, loaded on first use; a fallback is sized to the main face's capitals.
+    FontFace& Face(int i) {
+        i = std::clamp(i, 0, kFaceCount - 1);
+        if (looked[i]) return faces[i];
+        looked[i] = true;
+        if (i == 0) {
             auto file = resources ? resources->Find(kMainFontFile) : std::nullopt;
-            if (!file || !mainFont.Load(*file))
+            if (!file || !faces[0].Load(*file))
                 Log::Error(std::string("Font ") + kMainFontFile +
                            " is missing or unreadable; text falls back to a system font");
+            return faces[0];
         }
-        return mainFont.loaded() ? mainFont : JapaneseFont();
+        const SystemFont& system = kFallbackFonts[i - 1];
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(system.path, ec) ||
+            !faces[i].Load(system.path, system.index)) {
+            Log::Warning(std::string("Fallback font ") + system.path +
+                         " is not installed; letters only it has are not drawn");
+            return faces[i];
+        }
+        const int mine = faces[i].CapHeight(), main = Face(0).CapHeight();
+        if (mine > 0 && main > 0) faces[i].sizeScale = static_cast<float>(main) / mine;
+        return faces[i];
     }
 
-    // The shipped second font: the main one has no Cyrillic letters.
-    FontFace& SecondFont() {
-        if (!secondFontLooked) {
-            secondFontLooked = true;
-            auto file = resources ? resources->Find(kSecondFontFile) : std::nullopt;
-            if (file) secondFont.Load(*file);
-        }
-        return secondFont;
+    // The face that stands in for face `wanted` when it cannot be opened: the first that can.
+    FontFace* Usable(int wanted) {
+        if (Face(wanted).loaded()) return &faces[std::clamp(wanted, 0, kFaceCount - 1)];
+        for (int i = 0; i < kFaceCount; ++i)
+            if (Face(i).loaded()) return &faces[i];
+        return nullptr;
     }
 
-    FontFace& JapaneseFont() {
-        if (!japaneseFontLooked) {
-            japaneseFontLooked = true;
-            for (const char* path : kJapaneseFontPaths) {
-                std::error_code ec;
-                if (std::filesystem::is_regular_file(path, ec) && japaneseFont.Load(path)) break;
+    int FaceForText(std::string_view text) {
+        for (int i = 0; i < kFaceCount - 1; ++i) {
+            FontFace& face = Face(i);
+            if (!face.loaded()) continue;
+            bool all = true;
+            for (size_t at = 0; at < text.size() && all;) {
+                uint32_t cp = 0;
+                at = NextChar(text, at, cp);
+                all = cp < 0x20 || face.Has(cp);
             }
-            if (!japaneseFont.loaded())
-                Log::Warning("No Japanese font installed; such text is drawn with the main font");
+            if (all) return i;
         }
-        return japaneseFont;
+        return 0;
     }
 
-    // The text cut into pieces by the font that draws them: the main font wherever it has
-    // the glyph, the Japanese font for what only it has (when installed). Empty when no font
+    // The text cut into pieces by the font that draws them: the label's face wherever it has
+    // the glyph, the first other face that has it for the rest (symbols). Empty when no font
     // can be opened.
-    std::vector<Run> SplitRuns(std::string_view text, int pt) {
+    std::vector<Run> SplitRuns(std::string_view text, int face) {
         std::vector<Run> runs;
-        FontFace& main = MainFont();
-        TTF_Font* mainAt = main.At(pt, 0);
-        if (!mainAt) return runs;
+        FontFace* primary = Usable(face);
+        if (!primary) return runs;
         for (size_t i = 0; i < text.size();) {
             uint32_t cp = 0;
             const size_t next = NextChar(text, i, cp);
-            FontFace* face = &main;
-            if (&main != &japaneseFont && cp >= 0x20 && !TTF_GlyphIsProvided32(mainAt, cp)) {
-                FontFace& second = SecondFont();
-                TTF_Font* secondAt = second.loaded() ? second.At(pt, 0) : nullptr;
-                if (secondAt && TTF_GlyphIsProvided32(secondAt, cp)) {
-                    face = &second;
-                } else {
-                    FontFace& japanese = JapaneseFont();
-                    TTF_Font* japaneseAt = japanese.At(pt, 0);
-                    if (japaneseAt && TTF_GlyphIsProvided32(japaneseAt, cp)) face = &japanese;
-                }
-            }
-            if (runs.empty() || runs.back().face != face) runs.push_back({face, {}});
+            FontFace* drawn = primary;
+            if (cp >= 0x20 && !primary->Has(cp))
+                for (int k = 0; k < kFaceCount; ++k)
+                    if (&faces[k] != primary && Face(k).loaded() && faces[k].Has(cp)) {
+                        drawn = &faces[k];
+                        break;
+                    }
+            if (runs.empty() || runs.back().face != drawn) runs.push_back({drawn, {}});
             runs.back().text.append(text.substr(i, next - i));
             i = next;
         }
@@ -566,9 +611,9 @@ struct SdlRenderer::State {
     }
 
     // The text drawn in `fill` over its outline in `line` (when outline > 0), as one picture.
-    SurfacePtr RenderText(const std::string& text, int pt, int outline, SDL_Color fill,
+    SurfacePtr RenderText(const std::string& text, int face, int pt, int outline, SDL_Color fill,
                           SDL_Color line) {
-        const std::vector<Run> runs = SplitRuns(text, pt);
+        const std::vector<Run> runs = SplitRuns(text, face);
         if (runs.empty()) return nullptr;
         if (runs.size() == 1) {
             TTF_Font* font = runs[0].face->At(pt, 0);
@@ -609,8 +654,8 @@ struct SdlRenderer::State {
     }
 
     // Width of the text as RenderText draws it; negative when no font can be opened.
-    int TextWidth(const std::string& text, int pt) {
-        const std::vector<Run> runs = SplitRuns(text, pt);
+    int TextWidth(const std::string& text, int face, int pt) {
+        const std::vector<Run> runs = SplitRuns(text, face);
         if (runs.empty()) return -1;
         int total = 0;
         for (const Run& run : runs) {
@@ -697,16 +742,16 @@ struct SdlRenderer::State {
         return Keep(key, RasteriseSvg(*file, key.byWidth, key.bucket), SDL_GetError());
     }
 
-    TextTexture* TextAt(const std::string& text, int pt, int outline, uint32_t fill,
+    TextTexture* TextAt(const std::string& text, int face, int pt, int outline, uint32_t fill,
                         uint32_t line) {
-        const uint64_t key =
-            HashMix(HashMix(HashMix(HashMix(HashBytes(text), pt), outline), fill), line);
-        if (TextTexture* hit = texts.Find(key); hit && hit->pt == pt && hit->outline == outline &&
-                                                hit->fill == fill && hit->line == line &&
-                                                hit->text == text)
+        const uint64_t key = HashMix(
+            HashMix(HashMix(HashMix(HashMix(HashBytes(text), pt), outline), fill), line), face);
+        if (TextTexture* hit = texts.Find(key); hit && hit->face == face && hit->pt == pt &&
+                                                hit->outline == outline && hit->fill == fill &&
+                                                hit->line == line && hit->text == text)
             return hit;
-        TextTexture entry{text, pt, outline, fill, line, nullptr, 0, 0};
-        if (SurfacePtr glyphs = RenderText(text, pt, outline, Unpack(fill), Unpack(line))) {
+        TextTexture entry{text, face, pt, outline, fill, line, nullptr, 0, 0};
+        if (SurfacePtr glyphs = RenderText(text, face, pt, outline, Unpack(fill), Unpack(line))) {
             entry.texture = MakeTexture(renderer, glyphs.get());
             entry.w = glyphs->w;
             entry.h = glyphs->h;
@@ -819,16 +864,21 @@ std::string SdlRenderer::DriverName() const {
     return info.name;
 }
 
-Vec2 SdlRenderer::MeasureText(const std::string& text, float fontPx) {
+Vec2 SdlRenderer::MeasureText(const std::string& text, float fontPx, int face) {
     if (text.empty() || !(fontPx > 0)) return {0, std::max(fontPx, 0.0f)};
     const int pt = PointSize(fontPx);
-    const uint64_t key = HashMix(HashBytes(text), pt);
-    if (MeasuredText* hit = s_->measures.Find(key); hit && hit->pt == pt && hit->text == text)
+    const uint64_t key = HashMix(HashMix(HashBytes(text), pt), face);
+    if (MeasuredText* hit = s_->measures.Find(key);
+        hit && hit->face == face && hit->pt == pt && hit->text == text)
         return {hit->width, fontPx};
-    const int w = s_->TextWidth(text, pt);
+    const int w = s_->TextWidth(text, face, pt);
     if (w < 0) return NullRenderer().MeasureText(text, fontPx);
-    s_->measures.Insert(key, MeasuredText{text, pt, static_cast<float>(w)});
+    s_->measures.Insert(key, MeasuredText{text, face, pt, static_cast<float>(w)});
     return {static_cast<float>(w), fontPx};
+}
+
+int SdlRenderer::TextFace(std::string_view text) {
+    return s_->FaceForText(text);
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
@@ -895,7 +945,7 @@ void SdlRenderer::Draw(const DrawList& list) {
                 const bool tint = !outline && !s_->software;
                 const uint32_t fill = tint ? 0xFFFFFFFFu : (PackRgba(cmd.color) | 0xFF);
                 const uint32_t line = outline ? PackRgba(cmd.outline) : 0;
-                TextTexture* tex = s_->TextAt(cmd.text, pt, outline, fill, line);
+                TextTexture* tex = s_->TextAt(cmd.text, cmd.face, pt, outline, fill, line);
                 if (!tex || !tex->texture) break;
                 SDL_Texture* t = tex->texture.get();
                 if (tint)

@@ -17,11 +17,9 @@ namespace tf {
 
 class TextResources;
 
-// The font every text is drawn with, under the assets folders. Strings with characters it
-// lacks (Japanese) are drawn with a system font when one is installed.
-inline constexpr char kMainFontFile[] = "fonts/Quicksand-Bold.ttf";
-// Letters the main font lacks (Cyrillic) come from this shipped font.
-inline constexpr char kSecondFontFile[] = "fonts/Comfortaa-Bold.ttf";
+// The typeface of every language, under the assets folders: M PLUS 1 Bold has the Latin
+// letters of all the shipped languages, the Japanese kana and kanji and the digits.
+inline constexpr char kMainFontFile[] = "fonts/Mplus1-Bold.otf";
 
 class SdlRenderer : public Renderer {
   public:
@@ -38,8 +36,11 @@ class SdlRenderer : public Renderer {
     SdlRenderer(const SdlRenderer&) = delete;
     SdlRenderer& operator=(const SdlRenderer&) = delete;
 
-    // Width of the line as drawn at this size; the height is always fontPx.
-    Vec2 MeasureText(const std::string& text, float fontPx) override;
+    // Width of the line as drawn at this size in `face`; the height is always fontPx.
+    Vec2 MeasureText(const std::string& text, float fontPx, int face = 0) override;
+    // 0 (the main face) for a text it can draw whole; else the first fallback that has every
+    // letter (Cyrillic: Noto Sans CJK JP Bold, sized to the main face's capitals); else 0.
+    int TextFace(std::string_view text) override;
     // Window: draws the list and presents it. Offscreen: does nothing (see Capture).
     void Render(const DrawList& list) override;
     // Draws the list and reads back the whole output as RGBA.

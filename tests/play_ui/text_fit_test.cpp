@@ -1,0 +1,89 @@
+// Every label of every popup fits its box in every language, measured with the fonts the window
+// draws with: a long translation shrinks rather than spilling over its plate or button.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/game_manager.h"
+#include "data/game_texts.h"
+#include "platform/ui.h"
+#include "play_ui/tutorial_control.h"
+#include "support/test_world.h"
+
+namespace tf::testing {
+namespace {
+
+// The popups with labels, by the scene they open in (the pause popup has only icons).
+const std::vector<std::string> kHomePopups = {"languagePopup", "ratePopup", "ratePopup2"};
+const std::vector<std::string> kMapPopups = {"moreHeartPopup"};
+const std::vector<std::string> kPlayPopups = {"targetPopup", "winPopup", "losePopup",
+                                              "boosterPopup", "moreCoinPopup"};
+
+GameObject* FindAny(Engine& engine, const std::string& name) {
+    GameObject* found = nullptr;
+    engine.ForEachObject([&](GameObject& o) {
+        if (!found && o.name() == name) found = &o;
+    });
+    return found;
+}
+
+// Shows POPUP a moment and checks each of its labels as drawn against its box.
+void ExpectLabelsFit(TestWorld& w, const std::string& language, const std::string& popup) {
+    SCOPED_TRACE(language + " " + popup);
+    GameObject* root = FindAny(w.engine(), popup);
+    ASSERT_NE(root, nullptr);
+    root->SetActive(true);
+    w.Step(0.5);  // past the pop-in
+    int labels = 0;
+    for (Text* t : root->GetComponentsInChildren<Text>()) {
+        if (t->text.empty() || !t->enabled()) continue;
+        const Rect box = t->gameObject()->GetComponent<RectTransform>()->screenRect;
+        const Rect drawn = t->shownBounds();
+        ++labels;
+        EXPECT_TRUE(drawn.x >= -1 && drawn.y >= -1 && drawn.x + drawn.w <= box.w + 1 &&
+                    drawn.y + drawn.h <= box.h + 1)
+            << t->gameObject()->name() << " \"" << t->text << "\" needs " << drawn.w << "x"
+            << drawn.h << " in " << box.w << "x" << box.h;
+    }
+    EXPECT_GT(labels, 0);
+    root->SetActive(false);
+    w.Frames(1);
+}
+
+TEST(TextFit, EveryLabelOfEveryPopupFitsItsBoxInEveryLanguage) {
+    WorldOptions options;
+    options.measureWithFonts = true;
+    TestWorld w(options);
+    ASSERT_TRUE(w.StepUntilScene("scn_home"));
+    for (const LanguageName& language : kLanguageNames) {
+        GameManager::SetLanguage(language.code);
+        w.engine().LoadScene("scn_home");
+        w.Frames(2);
+        for (const std::string& popup : kHomePopups) ExpectLabelsFit(w, language.code, popup);
+        w.engine().LoadScene("scn_selectLevel");
+        w.Frames(2);
+        for (const std::string& popup : kMapPopups) ExpectLabelsFit(w, language.code, popup);
+        w.engine().LoadScene("scn_home");
+        w.Frames(2);
+        ASSERT_TRUE(w.StartLevel(1));
+        for (const std::string& popup : kPlayPopups) ExpectLabelsFit(w, language.code, popup);
+        // Every tutorial line, its goal icon inline.
+        const GameTextElement& texts = GameManager::Texts();
+        for (const std::string* line :
+             {&texts.tutorial_score, &texts.tutorial_boosters, &texts.tutorial_color,
+              &texts.tutorial_dirt, &texts.tutorial_double, &texts.tutorial_combo,
+              &texts.tutorial_fruit, &texts.tutorial_ice}) {
+            if (line->empty()) continue;
+            std::string shown = *line;
+            if (size_t at = shown.find("{ICON}"); at != std::string::npos)
+                shown.replace(at, 6, "<sprite name=iconScore>");
+            TutorialControl::instance->ShowTutorial(shown);
+            SCOPED_TRACE(shown);
+            ExpectLabelsFit(w, language.code, "tutorialPopup");
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tf::testing
