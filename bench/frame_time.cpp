@@ -471,15 +471,15 @@ void PrintTable(const std::vector<Row>& rows, const std::string& driver, bool vs
             driver.c_str());
 }
 
-// One line per row for the script's summary: label, row, frames, median, p99, both again
-// without present, and the slowest frame.
+// One line per row for the script's summary: the row's name, frames, median, p99, both again
+// without present, the slowest frame, and 1 for a scene entry (0 otherwise).
 void WriteSummary(const std::string& path, const std::vector<Row>& rows) {
     std::ofstream out(path);
     for (const Row& row : rows) {
         const Summary all = Summarise(Column(row.frames, &FrameSample::tickMs));
         const Summary bare = Summarise(WithoutPresent(row.frames));
         out << row.name << '\t' << all.frames << '\t' << all.median << '\t' << all.p99 << '\t'
-            << bare.median << '\t' << bare.p99 << '\t' << all.max << '\n';
+            << bare.median << '\t' << bare.p99 << '\t' << all.max << '\t' << row.entry << '\n';
     }
 }
 

@@ -163,8 +163,16 @@ asset_bytes="$(du -sb "$root/assets" | awk '{ print $1 }')"
 
 # The figures a reader asks for, from the runs above, in one table.
 read -r rm rk bm gm bk gk <"$work/startup.figures" 2>/dev/null || rm=- rk=- bm=- gm=- bk=- gk=-
-busiest="$(awk -F '\t' '$1 == "A busiest second of the win" { print $3, $4, $7; exit }' \
-    "$work/frames.tsv" 2>/dev/null)"
+# A row of one frame-time run: CONFIG ROW; prints its median, p99 and slowest frame.
+frame_row() {
+    awk -F '\t' -v config="$1" -v row="$2" '$1 == config && $2 == row { print $4, $5, $8; exit }' \
+        "$work/frames.tsv" 2>/dev/null
+}
+busiest="$(frame_row shipped "A busiest second of the win")"
+busiest_one="$(frame_row gl-one-thread "A busiest second of the win")"
+# The slowest frame of any scene entry, and the row it is in.
+entry_worst="$(awk -F '\t' '$1 == "shipped" && $9 == 1 && (worst == "" || $8 > worst) {
+        worst = $8; at = $2 } END { if (worst != "") print worst, at }' "$work/frames.tsv" 2>/dev/null)"
 games="$(python3 -c 'import json, sys
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b["name"].startswith("BM_GreedyGameFastForward"):
@@ -173,8 +181,15 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
 echo
 echo "Figures (one make bench run)"
 awk -v rm="$rm" -v rk="$rk" -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" \
-    -v busiest="$busiest" -v games="$games" \
-    -v bin="$binary_bytes" -v assets="$asset_bytes" 'BEGIN {
+    -v busiest="$busiest" -v busiest_one="$busiest_one" -v entry_worst="$entry_worst" \
+    -v games="$games" \
+    -v bin="$binary_bytes" -v assets="$asset_bytes" '
+function frames(label, figures,    f) {
+    if (figures == "") { printf row, label, "not measured", "median <= 8"; return }
+    split(figures, f, " ")
+    printf row, label, sprintf("median %.1f  p99 %.1f  max %.1f", f[1], f[2], f[3]), "median <= 8"
+}
+BEGIN {
     row = "%-44s %-34s %s\n"
     printf row, "figure", "measured", "target"
     if (rm > 0 && rk > 0) {
@@ -183,11 +198,16 @@ awk -v rm="$rm" -v rk="$rk" -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" \
     } else {
         printf row, "first frame, peak memory vs the bare window", "not measured", ""
     }
-    split(busiest, f, " ")
-    if (busiest != "")
-        printf row, "play, busiest second at 540x960 (ms)", sprintf("median %.1f  p99 %.1f  max %.1f", f[1], f[2], f[3]), "median <= 8"
-    else
-        printf row, "play, busiest second at 540x960 (ms)", "not measured", "median <= 8"
+    frames("play, busiest second at 540x960 (ms)", busiest)
+    frames("  the same, GL on one thread (LP_NUM_THREADS=1)", busiest_one)
+    if (entry_worst != "") {
+        n = split(entry_worst, e, " ")
+        where = e[2]
+        for (k = 3; k <= n; ++k) where = where " " e[k]
+        printf row, "scene entries, slowest frame (ms)", sprintf("%.1f (%s)", e[1], where), "<= 50"
+    } else {
+        printf row, "scene entries, slowest frame (ms)", "not measured", "<= 50"
+    }
     printf row, "package (stripped binary + assets)", sprintf("%.1f MB (%.1f + %.1f)", (bin + assets) / 1048576, bin / 1048576, assets / 1048576), ""
     printf row, "greedy games per second per core", (games != "" ? sprintf("%.1f", games) : "not measured"), ">= 50"
 }'
