@@ -439,6 +439,33 @@ TEST_F(PreparedScenesTest, UnderTheFaderAPictureStillBeingMadeIsLeftOutOfTheFram
     EXPECT_TRUE(Near(At(shot, 20, 20), {0, 179, 0}, 16)) << "drawn once ready, under the veil";
 }
 
+TEST_F(PreparedScenesTest, AnEffectThatGrowsIsReadyAtEverySizeOnTheWay) {
+    DrawCmd burst;
+    burst.sprite = engine_->sprites().Get("green");
+    burst.dst = {0, 0, 100, 100};
+    burst.growTo = 1.5f;
+    DrawList upcoming;
+    upcoming.cmds.push_back(burst);
+    sdl_->Prepare(upcoming);
+    ASSERT_TRUE(AllPrepared(*sdl_));
+    EXPECT_GT(sdl_->CachedSprites(), 2u) << "more than one size between 100 and 150 px";
+
+    // With the file gone, only pictures made ahead can be drawn.
+    fs::remove_all(dir_ / "sprites");
+    // Offscreen pictures are made at the exact size drawn, so the ends are checked here; on a
+    // GPU the sizes between fall in the buckets made on the way.
+    for (float px : {100.0f, 150.0f}) {
+        DrawList frame;
+        DrawCmd at = burst;
+        at.dst = {0, 0, px, px};
+        frame.cmds.push_back(at);
+        Picture shot;
+        ASSERT_TRUE(sdl_->Capture(frame, shot));
+        EXPECT_TRUE(Near(At(shot, static_cast<int>(px) - 4, static_cast<int>(px) - 4), {0, 255, 0}))
+            << "drawn " << px << " px wide";
+    }
+}
+
 TEST_F(SdlRendererTest, ARendererClosedWhilePicturesAreBeingMadeStopsItsWorker) {
     // A quit during the loading bar: the worker is mid-queue when the renderer goes.
     renderer_->setPrepareAhead(true);

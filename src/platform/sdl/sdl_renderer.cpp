@@ -414,6 +414,23 @@ std::optional<SpriteKey> KeyOf(const DrawCmd& cmd, bool software) {
     return SpriteKey{cmd.sprite, byWidth, software ? ExactSpriteSize(need) : SpriteBucket(need)};
 }
 
+// The pictures a draw needs at its size and, for one that grows while shown (growTo), at
+// every size on the way: steps of 1/16 are finer than the buckets, so none is skipped.
+std::vector<SpriteKey> KeysAlong(const DrawCmd& cmd, bool software) {
+    std::vector<SpriteKey> keys;
+    const float growTo = cmd.growTo > 1 ? std::min(cmd.growTo, 16.0f) : 1.0f;  // NaN: 1
+    DrawCmd step = cmd;
+    for (float k = 1;; k = std::min(k * 1.0625f, growTo)) {
+        step.dst.w = cmd.dst.w * k;
+        step.dst.h = cmd.dst.h * k;
+        if (auto key = KeyOf(step, software);
+            key && (keys.empty() || key->hash() != keys.back().hash()))
+            keys.push_back(*key);
+        if (k >= growTo) break;
+    }
+    return keys;
+}
+
 // A plain rectangle over the whole output: the fader of a scene change.
 bool CoversOutput(const DrawCmd& c, int w, int h) {
     return c.kind == DrawCmd::Kind::Rect && c.color.a > 0 && c.angle == 0 && c.dst.x <= 0 &&
@@ -927,7 +944,7 @@ void SdlRenderer::setPrepareAhead(bool on) {
 void SdlRenderer::Prepare(const DrawList& upcoming) {
     if (!s_->prepareAhead) return;
     for (const DrawCmd& cmd : upcoming.cmds)
-        if (auto key = KeyOf(cmd, s_->software)) s_->Prepare(*key);
+        for (const SpriteKey& key : KeysAlong(cmd, s_->software)) s_->Prepare(key);
 }
 
 float SdlRenderer::PrepareProgress() {
@@ -939,7 +956,7 @@ float SdlRenderer::PrepareProgress() {
 void SdlRenderer::Trim(const DrawList& keep) {
     std::unordered_set<uint64_t> kept;
     for (const DrawCmd& cmd : keep.cmds)
-        if (auto key = KeyOf(cmd, s_->software)) kept.insert(key->hash());
+        for (const SpriteKey& key : KeysAlong(cmd, s_->software)) kept.insert(key.hash());
     s_->sprites.EraseIf([&](uint64_t key, const SpriteTexture&) { return !kept.count(key); });
     // Labels are cheap to remake and the new scene's are mostly new.
     s_->texts.Clear();
