@@ -184,10 +184,10 @@ awk -v rm="$rm" -v rk="$rk" -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" \
     -v busiest="$busiest" -v busiest_one="$busiest_one" -v entry_worst="$entry_worst" \
     -v games="$games" \
     -v bin="$binary_bytes" -v assets="$asset_bytes" '
-function frames(label, figures,    f) {
-    if (figures == "") { printf row, label, "not measured", "median <= 8"; return }
+function frames(label, figures, target,    f) {
+    if (figures == "") { printf row, label, "not measured", target; return }
     split(figures, f, " ")
-    printf row, label, sprintf("median %.1f  p99 %.1f  max %.1f", f[1], f[2], f[3]), "median <= 8"
+    printf row, label, sprintf("median %.1f  p99 %.1f  max %.1f", f[1], f[2], f[3]), target
 }
 BEGIN {
     row = "%-44s %-34s %s\n"
@@ -198,8 +198,9 @@ BEGIN {
     } else {
         printf row, "first frame, peak memory vs the bare window", "not measured", ""
     }
-    frames("play, busiest second at 540x960 (ms)", busiest)
-    frames("  the same, GL on one thread (LP_NUM_THREADS=1)", busiest_one)
+    frames("play, busiest second at 540x960 (ms)", busiest, "median <= 8")
+    # The same second with the pixels made on one thread: what they cost, not a goal.
+    frames("  the same, LP_NUM_THREADS=1", busiest_one, "none: the cost of the pixels")
     if (entry_worst != "") {
         n = split(entry_worst, e, " ")
         where = e[2]
