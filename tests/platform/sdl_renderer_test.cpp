@@ -309,6 +309,29 @@ TEST_F(SdlRendererTest, SizesPastAnyScreenAreHeldBeforeTheyBecomePixels) {
     }
 }
 
+TEST_F(SdlRendererTest, NeighbouringSpritesDrawnTogetherKeepAPictureEach) {
+    // Two sprites next to each other in memory, drawn at sizes whose low bits differ as their
+    // addresses do: a key that mixed address and size weakly gave both one cache entry, so
+    // each frame remade both.
+    std::vector<Sprite> sprites(16, Sprite{"halves", {100, 100}});
+    const auto address = [&](size_t i) { return reinterpret_cast<uintptr_t>(&sprites[i]); };
+    size_t a = 0, b = 1;
+    while (b + 1 < sprites.size() && (address(a) ^ address(b)) >= 128) ++a, ++b;
+    const int apart = static_cast<int>(address(a) ^ address(b));
+    ASSERT_LT(apart, 128);
+    const int sideA = apart == 100 ? 101 : 100, sideB = sideA ^ apart;
+    DrawList list;
+    for (auto [i, side] : {std::pair{a, sideA}, std::pair{b, sideB}}) {
+        DrawCmd cmd = SpriteAt({0, 0, static_cast<float>(side), static_cast<float>(side)});
+        cmd.sprite = &sprites[i];
+        list.cmds.push_back(cmd);
+    }
+    Picture shot;
+    ASSERT_TRUE(renderer_->Capture(list, shot));
+    ASSERT_TRUE(renderer_->Capture(list, shot));
+    EXPECT_EQ(renderer_->CachedSprites(), 2u);
+}
+
 TEST_F(SdlRendererTest, AScreenshotThatCannotBeWrittenIsAFailure) {
     Picture shot;
     ASSERT_TRUE(renderer_->Capture(DrawList{}, shot));

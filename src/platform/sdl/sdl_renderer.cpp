@@ -275,8 +275,13 @@ struct SpriteKey {
     const Sprite* sprite = nullptr;
     bool byWidth = true;
     int bucket = 0;
+    // The cache holds one picture per hash, so two pictures drawn together must never share
+    // one: they would push each other out and be remade every frame. The sprite's address is
+    // mixed in whole after the size, so neighbouring sprites at nearby sizes stay apart.
     uint64_t hash() const {
-        return HashMix(HashMix(reinterpret_cast<uintptr_t>(sprite), bucket), byWidth ? 1 : 0);
+        return HashMix(HashMix(HashMix(1469598103934665603ull, static_cast<uint64_t>(bucket)),
+                               byWidth ? 1 : 0),
+                       reinterpret_cast<uintptr_t>(sprite));
     }
 };
 
