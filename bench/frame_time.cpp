@@ -6,7 +6,12 @@
 //      sweeps and coins flying at once;
 //   B  entering the level map (99 buttons, their numbers and stars) and scrolling it with
 //      the finger for two seconds;
-//   C  on the map, opening the coin shop (seven packs) and then the deposit panel of a pack.
+//   C  on the map, opening the coin shop (seven packs) and then the deposit panel of a pack;
+//   D  entering the play scene: the level's button, the fade, the board's first second with
+//      the goal popup tapped away (from the map, and again from the board for the replay).
+//
+// A scene entry's worst frame is what a player sees as the stall of a scene change: entries
+// are held to a slowest frame of 50 ms as well as the median every row is held to.
 //
 // The game runs as its window loop runs it (SDL window, the SDL renderer, SDL sound when
 // there is a device, the progress in SQLite in a data folder of its own, the log on the
@@ -215,6 +220,7 @@ constexpr double kFrame = 1.0 / 60.0;
 constexpr int kLevel = 3;
 constexpr int kMoves = 30;
 constexpr float kTargetMedianMs = 8.0f;
+constexpr float kTargetEntryMaxMs = 50.0f;
 // The tray only ever holds the 3×3 square, so the drop that fills the hole is always there.
 constexpr const char* kSquare3x3 = "00000,01110,01110,01110,00000_9_3";
 
@@ -376,7 +382,13 @@ Summary Summarise(std::vector<double> v) {
 struct Row {
     std::string name;
     std::vector<FrameSample> frames;
+    // A scene entry: its slowest frame is held to kTargetEntryMaxMs.
+    bool entry = false;
 };
+
+bool MeetsTarget(const Row& row, const Summary& all) {
+    return all.median <= kTargetMedianMs && (!row.entry || all.max <= kTargetEntryMaxMs);
+}
 
 std::vector<double> Column(const std::vector<FrameSample>& frames, double FrameSample::*field) {
     std::vector<double> v;
@@ -417,7 +429,7 @@ void PrintTable(const std::vector<Row>& rows, const std::string& driver, bool vs
     std::printf(
         "(ms; frame = Engine::Tick start to the end of drawing, present included; "
         "p99 by nearest rank)\n\n");
-    std::printf("%-40s %6s | %7s %7s %7s | %9s %7s | %8s %7s | %6s  %s\n", "", "frames", "median",
+    std::printf("%-40s %6s | %7s %7s %7s | %9s %7s | %8s %7s | %-15s  %s\n", "", "frames", "median",
                 "p99", "max", "-present", "p99", "present", "cmds", "target", "");
     for (const Row& row : rows) {
         const Summary all = Summarise(Column(row.frames, &FrameSample::tickMs));
@@ -425,10 +437,16 @@ void PrintTable(const std::vector<Row>& rows, const std::string& driver, bool vs
         const Summary present = Summarise(Column(row.frames, &FrameSample::presentMs));
         size_t commands = 0;
         for (const FrameSample& f : row.frames) commands = std::max(commands, f.commands);
-        std::printf("%-40s %6zu | %7.2f %7.2f %7.2f | %9.2f %7.2f | %8.2f %7zu | %6.1f  %s\n",
+        char target[32];
+        if (row.entry)
+            std::snprintf(target, sizeof target, "med %.0f, max %.0f", kTargetMedianMs,
+                          kTargetEntryMaxMs);
+        else
+            std::snprintf(target, sizeof target, "med %.0f", kTargetMedianMs);
+        std::printf("%-40s %6zu | %7.2f %7.2f %7.2f | %9.2f %7.2f | %8.2f %7zu | %-15s  %s\n",
                     row.name.c_str(), all.frames, all.median, all.p99, all.max, bare.median,
-                    bare.p99, present.median, commands, kTargetMedianMs,
-                    all.median <= kTargetMedianMs ? "PASS" : "OVER");
+                    bare.p99, present.median, commands, target,
+                    MeetsTarget(row, all) ? "PASS" : "OVER");
     }
     std::printf(
         "\n-present: the frame without the time inside SDL_RenderPresent. present: its median. "
@@ -454,15 +472,15 @@ void PrintTable(const std::vector<Row>& rows, const std::string& driver, bool vs
             driver.c_str());
 }
 
-// One line per row for the script's summary: label, row, frames, median, p99, both again
-// without present, and the slowest frame.
+// One line per row for the script's summary: the row's name, frames, median, p99, both again
+// without present, the slowest frame, and 1 for a scene entry (0 otherwise).
 void WriteSummary(const std::string& path, const std::vector<Row>& rows) {
     std::ofstream out(path);
     for (const Row& row : rows) {
         const Summary all = Summarise(Column(row.frames, &FrameSample::tickMs));
         const Summary bare = Summarise(WithoutPresent(row.frames));
         out << row.name << '\t' << all.frames << '\t' << all.median << '\t' << all.p99 << '\t'
-            << bare.median << '\t' << bare.p99 << '\t' << all.max << '\n';
+            << bare.median << '\t' << bare.p99 << '\t' << all.max << '\t' << row.entry << '\n';
     }
 }
 
@@ -614,10 +632,12 @@ bool RunShopScenario(Session& s, std::vector<FrameSample>& frames) {
     return s.Tap("OnClose") && s.Frames(10) && s.Tap("MoreCoinPopup/bClose") && s.Frames(30);
 }
 
-// A: the level, the drop into the hole, then every frame until the win popup has been up for
-// half a second.
-bool RunWinScenario(Session& s, std::vector<FrameSample>& frames, const std::string& run) {
-    s.recording = nullptr;
+// D then A: the level entered (its frames into `entry`), the drop into the hole, then every
+// frame until the win popup has been up for half a second.
+bool RunWinScenario(Session& s, std::vector<FrameSample>& entry, std::vector<FrameSample>& frames,
+                    const std::string& run) {
+    s.recording = &entry;
+    s.phase = run + " entry";
     if (!s.StartLevel(kLevel)) return false;
     s.recording = &frames;
     s.phase = run + " drop";
@@ -727,12 +747,13 @@ int Run(const Options& o) {
     engine.LoadScene(kLoadingScene);
 
     Session s(*window, engine, *renderer);
-    std::vector<FrameSample> enter, scroll, shop, firstWin, secondWin;
+    std::vector<FrameSample> enter, scroll, shop, firstEntry, firstWin, secondEntry, secondWin;
     float travel = 0;
     bool ok = s.StepUntilScene("scn_home", 10) || s.Fail("the home scene did not come up");
     ok = ok && s.Frames(30) && RunMapScenario(s, enter, scroll, travel);
     ok = ok && RunShopScenario(s, shop);
-    ok = ok && RunWinScenario(s, firstWin, "first") && RunWinScenario(s, secondWin, "replay");
+    ok = ok && RunWinScenario(s, firstEntry, firstWin, "first") &&
+         RunWinScenario(s, secondEntry, secondWin, "replay");
     GameManager::Attach(nullptr, nullptr, nullptr);
     if (!ok) return 2;
 
@@ -743,10 +764,12 @@ int Run(const Options& o) {
     rows.push_back({"A busiest second, level replayed", BusiestSecond(secondWin, secondAt)});
     std::vector<FrameSample> both = enter;
     both.insert(both.end(), scroll.begin(), scroll.end());
-    rows.push_back({"B entering the map (tap to +1 s)", enter});
+    rows.push_back({"B entering the map (tap to +1 s)", enter, true});
     rows.push_back({"B scrolling the map, 2 s drag", scroll});
     rows.push_back({"B entering and scrolling", both});
     rows.push_back({"C opening the shop and a pack", shop});
+    rows.push_back({"D entering the level (tap to +1 s)", firstEntry, true});
+    rows.push_back({"D entering it again from the board", secondEntry, true});
     SDL_RendererInfo info{};
     SDL_Renderer* sdlRenderer = SDL_GetRenderer(window->handle());
     const bool vsync = sdlRenderer && SDL_GetRendererInfo(sdlRenderer, &info) == 0 &&

@@ -5,12 +5,15 @@
 #   bash bench/frame_time.sh [FRAME_TIME]
 #
 # Builds nothing (`make bench` does); the program defaults to build/bench/frame_time. It runs
-# three times: as the game runs (its renderer with vsync), with vsync off (SDL_RENDER_VSYNC=0,
-# so present holds only the drawing), and on SDL's software renderer (the game's fallback
-# where there is no GPU). Each run prints its table and where the time went; a summary of the
-# three follows. TENFOLD_FRAME_SIZE sets the window (default 540x960). A measurement, not a
-# gate: the result never changes the exit status. With TENFOLD_FRAME_SUMMARY set, the shipped
-# run's summary lines are also copied to that file (for the figures at the end of make bench).
+# four times: as the game runs (its renderer with vsync), the same with the virtual display's
+# GL on one thread (LP_NUM_THREADS=1: Mesa's software rasteriser, which makes the pixels on
+# about 15 threads here, so a phone-like cost of the pixels shows apart from the game's own
+# work), with vsync off (SDL_RENDER_VSYNC=0, so present holds only the drawing), and on SDL's
+# software renderer (the game's fallback where there is no GPU). Each run prints its table and
+# where the time went; a summary of the four follows. TENFOLD_FRAME_SIZE sets the window
+# (default 540x960). A measurement, not a gate: the result never changes the exit status. With
+# TENFOLD_FRAME_SUMMARY set, every run's summary lines are also written to that file, each
+# after its run's name and a tab (for the figures at the end of make bench).
 set -uo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -44,21 +47,25 @@ run() {
     fi
 }
 
+configs=(shipped gl-one-thread vsync-off software)
 run shipped
+run gl-one-thread LP_NUM_THREADS=1
 run vsync-off SDL_RENDER_VSYNC=0
 run software SDL_RENDER_DRIVER=software
 
-if [ -n "${TENFOLD_FRAME_SUMMARY:-}" ] && [ -f "$work/shipped.tsv" ]; then
-    cp "$work/shipped.tsv" "$TENFOLD_FRAME_SUMMARY"
-fi
-
 summaries=()
-for config in shipped vsync-off software; do
+for config in "${configs[@]}"; do
     [ -f "$work/$config.tsv" ] && summaries+=("$work/$config.tsv")
 done
 if [ ${#summaries[@]} -eq 0 ]; then
     echo "frame_time: no run completed" >&2
     exit 0
+fi
+if [ -n "${TENFOLD_FRAME_SUMMARY:-}" ]; then
+    for tsv in "${summaries[@]}"; do
+        config="$(basename "$tsv" .tsv)"
+        awk -v config="$config" '{ print config "\t" $0 }' "$tsv"
+    done >"$TENFOLD_FRAME_SUMMARY"
 fi
 echo
 echo "Summary: frame time median / p99 in ms (without present in brackets); target median 8 ms"
@@ -73,6 +80,23 @@ awk -F '\t' '
         for (r = 1; r <= rows; ++r) {
             printf "%-36s", order[r]
             for (c = 1; c <= n; ++c) printf "  %-28s", ((order[r], configs[c]) in cell ? cell[order[r], configs[c]] : "-")
+            printf "\n"
+        }
+    }' "${summaries[@]}" </dev/null
+echo
+echo "Scene entries: frame time p99 / max in ms; target max 50 ms"
+awk -F '\t' '
+    FNR == 1 { config = FILENAME; sub(/.*\//, "", config); sub(/\.tsv$/, "", config); configs[++n] = config }
+    $8 == 1 {
+      if (!($1 in seen)) { seen[$1] = 1; order[++rows] = $1 }
+      cell[$1, config] = sprintf("%5.1f / %5.1f %s", $4, $7, ($7 <= 50 ? "PASS" : "OVER")) }
+    END {
+        printf "%-36s", ""
+        for (c = 1; c <= n; ++c) printf "  %-20s", configs[c]
+        printf "\n"
+        for (r = 1; r <= rows; ++r) {
+            printf "%-36s", order[r]
+            for (c = 1; c <= n; ++c) printf "  %-20s", ((order[r], configs[c]) in cell ? cell[order[r], configs[c]] : "-")
             printf "\n"
         }
     }' "${summaries[@]}" </dev/null

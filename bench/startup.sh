@@ -8,9 +8,11 @@
 # display it runs the baseline and the game in turn (a warm-up round, then TENFOLD_BENCH_RUNS
 # rounds, default 5), the game each time with a new data folder, i.e. as a first run. Each run
 # lasts TENFOLD_BENCH_FRAMES frames (default 150, about 2.5 s: the game gets through the loading
-# screen to the home scene). Reported: the median time from process start to the first
-# presented frame, and the median peak resident memory, with the ratios against the targets
-# (first frame within 1.5x the baseline, memory within 2x). The benchmarks of the store, the
+# screen to the home scene). The baseline and the game run back to back in each round, so both
+# see the same load on the machine: each round gives a ratio of the game's time from process
+# start to the first presented frame to the baseline's, and one of their peak resident memory.
+# Reported: the median of those ratios against the targets (first frame within 1.5x the
+# baseline, memory within 2x), with each program's median beside them. The benchmarks of the store, the
 # board, the HTTP frame, the frame times and the level checker's games follow, and last one
 # table of the figures a reader asks for, all from this run. A measurement, not a gate: the
 # result never changes the exit status.
@@ -45,15 +47,17 @@ if ! command -v xvfb-run >/dev/null; then
     exit 1
 fi
 
-# The median of the numbers given, one decimal.
+# The median of the numbers after the first, with as many decimals as the first says.
 median() {
-    printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 }
+    local decimals="$1"
+    shift
+    printf '%s\n' "$@" | sort -g | awk -v d="$decimals" '{ v[NR] = $1 }
         END { if (NR == 0) { print "-"; exit }
               m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
-              printf "%.1f\n", m }'
+              printf ("%." d "f\n", m) }'
 }
 
-# One run: NAME COMMAND…; appends "NAME first-frame-ms max-rss-kb" to $results.
+# One run: NAME COMMAND…; prints "first-frame-ms max-rss-kb", nothing when the run failed.
 measure() {
     local name="$1"
     shift
@@ -67,16 +71,19 @@ measure() {
         tail -n 20 "$work/$name.log" >&2
         return
     fi
-    echo "$name $ms $(tail -n 1 "$rss")" >>"$results"
+    echo "$ms $(tail -n 1 "$rss")"
 }
 
+# One round, the baseline then the game; appends "base-ms base-kb game-ms game-kb" to $results
+# when both ran, so every line is a pair measured under the same load.
 run_round() {
-    measure baseline "$baseline" "$frames"
-    local data
+    local base game_run data
+    base="$(measure baseline "$baseline" "$frames")"
     data="$(mktemp -d "$work/data.XXXXXX")"
-    measure tenfold env SDL_AUDIODRIVER="$audio_driver" TENFOLD_REPORT_FIRST_FRAME=1 \
-        TENFOLD_EXIT_AFTER_FRAMES="$frames" "$game" --data-dir "$data"
+    game_run="$(measure tenfold env SDL_AUDIODRIVER="$audio_driver" TENFOLD_REPORT_FIRST_FRAME=1 \
+        TENFOLD_EXIT_AFTER_FRAMES="$frames" "$game" --data-dir "$data")"
     rm -rf "$data"
+    if [ -n "$base" ] && [ -n "$game_run" ]; then echo "$base $game_run" >>"$results"; fi
 }
 
 # Everything that needs the display, inside one virtual X session.
@@ -87,35 +94,36 @@ inner() {
     : >"$results"  # the warm-up round fills the file cache; it is not counted
     for ((i = 0; i < runs; ++i)); do run_round; done
 
-    local base_ms=() base_kb=() game_ms=() game_kb=()
-    while read -r name ms kb; do
-        if [ "$name" = baseline ]; then
-            base_ms+=("$ms") base_kb+=("$kb")
-        else
-            game_ms+=("$ms") game_kb+=("$kb")
-        fi
+    local base_ms=() base_kb=() game_ms=() game_kb=() ms_ratio=() kb_ratio=()
+    while read -r bms bkb gms gkb; do
+        base_ms+=("$bms") base_kb+=("$bkb") game_ms+=("$gms") game_kb+=("$gkb")
+        ms_ratio+=("$(awk -v g="$gms" -v b="$bms" 'BEGIN { printf "%.3f", g / b }')")
+        kb_ratio+=("$(awk -v g="$gkb" -v b="$bkb" 'BEGIN { printf "%.3f", g / b }')")
     done <"$results"
-    if [ ${#base_ms[@]} -eq 0 ] || [ ${#game_ms[@]} -eq 0 ]; then
-        echo "startup: no complete runs to report" >&2
+    if [ ${#base_ms[@]} -eq 0 ]; then
+        echo "startup: no complete rounds to report" >&2
         return
     fi
 
-    local bm gm bk gk
-    bm="$(median "${base_ms[@]}")" gm="$(median "${game_ms[@]}")"
-    bk="$(median "${base_kb[@]}")" gk="$(median "${game_kb[@]}")"
-    echo "$bm $gm $bk $gk" >"$work/startup.figures"
-    echo "Start-up, $frames frames per run, medians of ${#base_ms[@]} baseline and ${#game_ms[@]} game runs"
-    echo "(the game's sound driver: $audio_driver):"
+    local bm gm bk gk rm rk
+    bm="$(median 1 "${base_ms[@]}")" gm="$(median 1 "${game_ms[@]}")"
+    bk="$(median 1 "${base_kb[@]}")" gk="$(median 1 "${game_kb[@]}")"
+    rm="$(median 3 "${ms_ratio[@]}")" rk="$(median 3 "${kb_ratio[@]}")"
+    echo "$rm $rk $bm $gm $bk $gk" >"$work/startup.figures"
+    echo "Start-up, $frames frames per run, ${#base_ms[@]} rounds of the baseline then the game"
+    echo "(the game's sound driver: $audio_driver); the ratio is the game's over the baseline's"
+    echo "in the same round, the figure its median:"
     echo "  first frame ms  baseline: ${base_ms[*]}   game: ${game_ms[*]}"
+    echo "                  ratios:   ${ms_ratio[*]}"
     echo "  peak RSS KB     baseline: ${base_kb[*]}   game: ${game_kb[*]}"
+    echo "                  ratios:   ${kb_ratio[*]}"
     echo
-    awk -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" 'BEGIN {
-        printf "%-22s %12s %12s %8s %8s  %s\n", "", "sdl_baseline", "tenfold", "ratio", "target", "result"
-        r = gm / bm
-        printf "%-22s %12.1f %12.1f %7.2fx %7.1fx  %s\n", "first frame (ms)", bm, gm, r, 1.5, (r <= 1.5 ? "PASS" : "OVER")
-        r = gk / bk
-        printf "%-22s %12.1f %12.1f %7.2fx %7.1fx  %s\n", "peak memory (MB)", bk / 1024, gk / 1024, r, 2.0, (r <= 2.0 ? "PASS" : "OVER")
+    awk -v rm="$rm" -v rk="$rk" -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" 'BEGIN {
+        printf "%-22s %12s %12s %14s %8s  %s\n", "", "sdl_baseline", "tenfold", "paired ratio", "target", "result"
+        printf "%-22s %12.1f %12.1f %13.2fx %7.1fx  %s\n", "first frame (ms)", bm, gm, rm, 1.5, (rm <= 1.5 ? "PASS" : "OVER")
+        printf "%-22s %12.1f %12.1f %13.2fx %7.1fx  %s\n", "peak memory (MB)", bk / 1024, gk / 1024, rk, 2.0, (rk <= 2.0 ? "PASS" : "OVER")
     }'
+    echo "(the programs' columns are their own medians over the rounds)"
 }
 
 if [ "${TENFOLD_STARTUP_INNER:-}" = 1 ]; then
@@ -162,9 +170,17 @@ binary_bytes="$(stat -c %s "$work/tenfold.stripped" 2>/dev/null || echo 0)"
 asset_bytes="$(du -sb "$root/assets" | awk '{ print $1 }')"
 
 # The figures a reader asks for, from the runs above, in one table.
-read -r bm gm bk gk <"$work/startup.figures" 2>/dev/null || bm=- gm=- bk=- gk=-
-busiest="$(awk -F '\t' '$1 == "A busiest second of the win" { print $3, $4, $7; exit }' \
-    "$work/frames.tsv" 2>/dev/null)"
+read -r rm rk bm gm bk gk <"$work/startup.figures" 2>/dev/null || rm=- rk=- bm=- gm=- bk=- gk=-
+# A row of one frame-time run: CONFIG ROW; prints its median, p99 and slowest frame.
+frame_row() {
+    awk -F '\t' -v config="$1" -v row="$2" '$1 == config && $2 == row { print $4, $5, $8; exit }' \
+        "$work/frames.tsv" 2>/dev/null
+}
+busiest="$(frame_row shipped "A busiest second of the win")"
+busiest_one="$(frame_row gl-one-thread "A busiest second of the win")"
+# The slowest frame of any scene entry, and the row it is in.
+entry_worst="$(awk -F '\t' '$1 == "shipped" && $9 == 1 && (worst == "" || $8 > worst) {
+        worst = $8; at = $2 } END { if (worst != "") print worst, at }' "$work/frames.tsv" 2>/dev/null)"
 games="$(python3 -c 'import json, sys
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b["name"].startswith("BM_GreedyGameFastForward"):
@@ -172,21 +188,35 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
         break' "$work/games.json" 2>/dev/null)"
 echo
 echo "Figures (one make bench run)"
-awk -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" -v busiest="$busiest" -v games="$games" \
-    -v bin="$binary_bytes" -v assets="$asset_bytes" 'BEGIN {
+awk -v rm="$rm" -v rk="$rk" -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" \
+    -v busiest="$busiest" -v busiest_one="$busiest_one" -v entry_worst="$entry_worst" \
+    -v games="$games" \
+    -v bin="$binary_bytes" -v assets="$asset_bytes" '
+function frames(label, figures, target,    f) {
+    if (figures == "") { printf row, label, "not measured", target; return }
+    split(figures, f, " ")
+    printf row, label, sprintf("median %.1f  p99 %.1f  max %.1f", f[1], f[2], f[3]), target
+}
+BEGIN {
     row = "%-44s %-34s %s\n"
     printf row, "figure", "measured", "target"
-    if (bm > 0 && bk > 0) {
-        printf row, "first frame vs the bare SDL window", sprintf("%.2fx (%.0f / %.0f ms)", gm / bm, gm, bm), "<= 1.5x"
-        printf row, "peak memory vs the bare SDL window", sprintf("%.2fx (%.1f / %.1f MB)", gk / bk, gk / 1024, bk / 1024), "<= 2x"
+    if (rm > 0 && rk > 0) {
+        printf row, "first frame vs the bare SDL window, paired", sprintf("%.2fx (%.0f / %.0f ms)", rm, gm, bm), "<= 1.5x"
+        printf row, "peak memory vs the bare SDL window, paired", sprintf("%.2fx (%.1f / %.1f MB)", rk, gk / 1024, bk / 1024), "<= 2x"
     } else {
         printf row, "first frame, peak memory vs the bare window", "not measured", ""
     }
-    split(busiest, f, " ")
-    if (busiest != "")
-        printf row, "play, busiest second at 540x960 (ms)", sprintf("median %.1f  p99 %.1f  max %.1f", f[1], f[2], f[3]), "median <= 8"
-    else
-        printf row, "play, busiest second at 540x960 (ms)", "not measured", "median <= 8"
+    frames("play, busiest second at 540x960 (ms)", busiest, "median <= 8")
+    # The same second with the pixels made on one thread: what they cost, not a goal.
+    frames("  the same, LP_NUM_THREADS=1", busiest_one, "none: the cost of the pixels")
+    if (entry_worst != "") {
+        n = split(entry_worst, e, " ")
+        where = e[2]
+        for (k = 3; k <= n; ++k) where = where " " e[k]
+        printf row, "scene entries, slowest frame (ms)", sprintf("%.1f (%s)", e[1], where), "<= 50"
+    } else {
+        printf row, "scene entries, slowest frame (ms)", "not measured", "<= 50"
+    }
     printf row, "package (stripped binary + assets)", sprintf("%.1f MB (%.1f + %.1f)", (bin + assets) / 1048576, bin / 1048576, assets / 1048576), ""
     printf row, "greedy games per second per core", (games != "" ? sprintf("%.1f", games) : "not measured"), ">= 50"
 }'

@@ -36,8 +36,10 @@ class Block : public Behaviour {
     Color col2{1, 1, 1, 0.4f};
     std::vector<Grid*> listGridsCanMatch;
     int id = 0;
+    // A shape's scale resting in the tray, and the dragged copy's once it is in the hand.
+    static constexpr float kTrayScale = 0.5f, kInHandScale = 0.9f;
     // The tray place's scale; the dragged copy has its own.
-    float restScale = 0.5f;
+    float restScale = kTrayScale;
 
     void Awake() override;
     void OnEnable() override;

@@ -17,12 +17,13 @@ void ClearEffect::Start() {
 void ClearEffect::Update() {
     age_ += engine().time().deltaTime;
     const float t = Clamp01(age_ / lifetime);
-    const float s = 1 + 0.35f * Evaluate(Ease::OutQuad, t);
+    const float s = 1 + (kGrowth - 1) * Evaluate(Ease::OutQuad, t);
     transform().localScale = {s, s, 1};
     if (render) render->color = kWhite.WithAlpha(1 - t);
     if (sparkle) {
         sparkle->color = kWhite.WithAlpha(1 - t);
-        sparkle->gameObject()->transform().localScale = {0.6f + 1.2f * t, 0.6f + 1.2f * t, 1};
+        const float k = kSparkleFrom + (kSparkleTo - kSparkleFrom) * t;
+        sparkle->gameObject()->transform().localScale = {k, k, 1};
     }
 }
 
@@ -97,7 +98,7 @@ void PutDownFlash::Update() {
     age_ += engine().time().deltaTime;
     const float t = Clamp01(age_ / lifetime);
     if (render) render->color = kWhite.WithAlpha(0.8f * (1 - t));
-    const float s = 1 + 0.25f * t;
+    const float s = 1 + (kGrowth - 1) * t;
     transform().localScale = {s, s, 1};
     if (t >= 1) gameObject()->SetActive(false);
 }

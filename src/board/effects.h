@@ -12,6 +12,10 @@ class ClearEffect : public Behaviour {
     SpriteRenderer* render = nullptr;
     SpriteRenderer* sparkle = nullptr;
     float lifetime = 0.35f;
+    // Over its life the burst grows to kGrowth times its size, and the sparkle from
+    // kSparkleFrom to kSparkleTo times its own within it.
+    static constexpr float kGrowth = 1.35f;
+    static constexpr float kSparkleFrom = 0.6f, kSparkleTo = 1.8f;
     // Its end is a delayed destroy, a time the lose sequence's wait can count on.
     void Start() override;
     void Update() override;
@@ -65,6 +69,8 @@ class PutDownFlash : public Behaviour {
   public:
     SpriteRenderer* render = nullptr;
     float lifetime = 0.3f;
+    // It grows to this many times its size as it fades.
+    static constexpr float kGrowth = 1.25f;
     void OnEnable() override { age_ = 0; }
     void Update() override;
 

@@ -27,6 +27,30 @@ void SetLabel(Text* label, const std::string& text) {
     if (label) label->text = text;
 }
 
+// Whether a level can ever show what a later picture needs: ice and dirt come only with the
+// level's cells; fruit with its cells or, on a fruit goal, in the tray's shapes.
+bool LevelCanShow(const LevelDataModule& data, LaterPicture::Need need) {
+    const auto any = [&](auto&& test) {
+        return std::any_of(data.elements.begin(), data.elements.end(), test);
+    };
+    switch (need) {
+        case LaterPicture::kAnyLevel:
+            return true;
+        case LaterPicture::kIce:
+            return any([](const LeveDataElementModule& e) { return e.type == ET_FILL && e.ice; });
+        case LaterPicture::kDirt:
+            return any([](const LeveDataElementModule& e) { return e.type == ET_DIRT; });
+        case LaterPicture::kFruit:
+            return any([](const LeveDataElementModule& e) {
+                       return e.type == ET_FILL && e.fruit;
+                   }) ||
+                   (data.fruitChance > 0 &&
+                    std::any_of(data.targets.begin(), data.targets.end(),
+                                [](const TargetModule& t) { return t.type == TGT_FRUIT; }));
+    }
+    return true;
+}
+
 }  // namespace
 
 void GameplayControl::Awake() {
@@ -217,6 +241,18 @@ void GameplayControl::CreateBoard() {
     setCoinCount(save.coin);
     fruitChance = data.fruitChance;
     setTargetCount(0);
+    PrepareBoardPictures(data);
+}
+
+void GameplayControl::PrepareBoardPictures(const LevelDataModule& data) {
+    // The scene's own pictures were asked for as it was built, before the board and the fitted
+    // view existed; what is already made or asked for is not made again.
+    DrawList upcoming = engine().BuildRestDrawList();
+    std::vector<WorldPicture> later;
+    for (const LaterPicture& p : laterPictures)
+        if (LevelCanShow(data, p.need)) later.push_back(p.picture);
+    CollectWorldPictures(engine(), later, upcoming);
+    engine().renderer().Prepare(upcoming);
 }
 
 // The board is built while the play scene is still fading in, and the scene loader takes one
@@ -376,7 +412,8 @@ Routine GameplayControl::MoveBlockMoveOut() {
         }
     moveBlock->setBlockColor(source->blockColor());
     float t = 0;
-    const Vec3 startScale{0.5f, 0.5f, 1}, endScale{0.9f, 0.9f, 1};
+    const Vec3 startScale{Block::kTrayScale, Block::kTrayScale, 1},
+        endScale{Block::kInHandScale, Block::kInHandScale, 1};
     const Vec3 startPos = source->transform().position();
     moveBlock->transform().setPosition(startPos);
     moveBlock->transform().localScale = startScale;

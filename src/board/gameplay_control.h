@@ -13,6 +13,16 @@
 
 namespace tf {
 
+struct LevelDataModule;
+
+// A picture the board shows only after its first frame (an effect made from a prefab, a
+// sprite a cell or a shape changes to), and what a level must hold for it to show at all.
+struct LaterPicture {
+    enum Need { kAnyLevel, kIce, kFruit, kDirt };
+    WorldPicture picture;
+    Need need = kAnyLevel;
+};
+
 // What the play camera must keep in view, in world units about the camera's axis: the top of
 // the board's frame, the bottom of the tray and half the width of the wider of them; and the
 // top bar's height in reference pixels, which covers the top of the view.
@@ -50,6 +60,7 @@ class GameplayControl : public Behaviour {
     GameObject* textEffectRender = nullptr;
     GameObject* bottomPoint = nullptr;
     PlayViewBounds viewBounds;
+    std::vector<LaterPicture> laterPictures;
 
     // The board, [x][y] with x the column from the left and y the row from the top.
     std::vector<std::vector<Grid*>> grids;
@@ -140,6 +151,9 @@ class GameplayControl : public Behaviour {
     Routine NewGameAnimation();
     void FillTray();
     void ShowTutorialHand(bool shown);
+    // Asks the renderer to make, while the scene still fades in, the built board's pictures at
+    // the fitted view and the later pictures this level can show.
+    void PrepareBoardPictures(const LevelDataModule& data);
 
     int _score = 0;
     int _bestScore = 0;

@@ -106,22 +106,39 @@ void CollectWorldDrawing(Engine& engine, DrawList& out, DrawList& overUi) {
         (item.order >= kOverUiSortingOrder ? overUi : out).cmds.push_back(std::move(item.cmd));
 }
 
+namespace {
+
+// A sprite at `size` world units, growing to `growTo` times that while shown, for Prepare.
+void AddRestPicture(SpriteRef sprite, Vec2 size, float growTo, float ppu, DrawList& out) {
+    DrawCmd cmd;
+    cmd.sprite = sprite;
+    cmd.dst = {0, 0, std::abs(size.x) * ppu, std::abs(size.y) * ppu};
+    cmd.growTo = growTo;
+    if (sprite && cmd.dst.w > 0 && cmd.dst.h > 0) out.cmds.push_back(std::move(cmd));
+}
+
+}  // namespace
+
 void CollectWorldRestDrawing(Engine& engine, DrawList& out) {
     Camera* cam = engine.mainCamera();
     if (!cam) return;
     const float ppu = cam->pixelsPerUnit();
     // Shown or not, near the view or far along a scroll: what the scene may bring in.
     engine.ForEachObject([&](GameObject& o) {
-        for (auto& c : o.components()) {
-            auto* sr = dynamic_cast<SpriteRenderer*>(c.get());
-            if (!sr || !sr->sprite) continue;
-            const Vec2 size = sr->WorldSize();
-            DrawCmd cmd;
-            cmd.sprite = sr->sprite;
-            cmd.dst = {0, 0, std::abs(size.x) * ppu, std::abs(size.y) * ppu};
-            if (cmd.dst.w > 0 && cmd.dst.h > 0) out.cmds.push_back(std::move(cmd));
-        }
+        for (auto& c : o.components())
+            if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get()))
+                AddRestPicture(sr->sprite, sr->WorldSize(), 1, ppu, out);
     });
+}
+
+void CollectWorldPictures(Engine& engine, const std::vector<WorldPicture>& pictures,
+                          DrawList& out) {
+    Camera* cam = engine.mainCamera();
+    if (!cam) return;
+    const float ppu = cam->pixelsPerUnit();
+    for (const WorldPicture& p : pictures)
+        if (p.smallest > 0 && p.largest >= p.smallest)
+            AddRestPicture(p.sprite, p.size * p.smallest, p.largest / p.smallest, ppu, out);
 }
 
 GameObject* RaycastWorld(const Engine& engine, Vec2 screen) {

@@ -64,6 +64,15 @@ constexpr int kOverUiSortingOrder = 100;
 void CollectWorldDrawing(Engine& engine, DrawList& out, DrawList& overUi);
 // Every sprite of the world, shown or hidden, at its size in the view (for Renderer::Prepare).
 void CollectWorldRestDrawing(Engine& engine, DrawList& out);
+// A picture the world shows later than its scene is built (an effect made from a prefab, a
+// sprite a cell changes to): its size in world units and the scales it is shown at.
+struct WorldPicture {
+    SpriteRef sprite = nullptr;
+    Vec2 size{1, 1};
+    float smallest = 1, largest = 1;
+};
+// The pictures at their sizes in the view (for Renderer::Prepare).
+void CollectWorldPictures(Engine& engine, const std::vector<WorldPicture>& pictures, DrawList& out);
 GameObject* RaycastWorld(const Engine& engine, Vec2 screen);
 
 }  // namespace tf

@@ -34,6 +34,9 @@ struct DrawCmd {
     // How much an animation has enlarged this draw (a pop-in at 0.6 is 0.6): the picture is
     // made at the resting size and scaled, so an animation does not remake it every step.
     float animScale = 1;
+    // For Renderer::Prepare: the draw grows up to this many times dst while it is shown (an
+    // effect that bursts outwards), so every picture size on the way is made ahead.
+    float growTo = 1;
     Color color;
     std::string text;  // Kind::Text: one line, drawn from dst's top left
     float fontPx = 0;

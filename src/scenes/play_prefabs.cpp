@@ -12,6 +12,30 @@ namespace {
 using namespace play_layers;
 using ui_kit::AddSprite;
 
+// Sizes in board cells.
+constexpr float kSquareSide = 0.96f;  // a square on a cell and in a shape
+constexpr float kFruitSide = 0.7f;
+constexpr float kBurstSide = 0.94f;  // the cleared square bursting outwards
+constexpr float kSparkleSide = 1.4f;
+constexpr Vec2 kSweepHalf{5, 1};
+constexpr float kArrowScale = 0.9f;
+constexpr float kCoinSide = 0.6f;
+// Sprites of the effects, named once for the prefabs and the pictures made ahead.
+constexpr const char* kSparkleSprite = "sprClearFx";
+constexpr const char* kFlashSprite = "block_ghost";
+constexpr const char* kArrowSprite = "sprArrow";
+constexpr const char* kSweepSprite = "sprLineFx";
+constexpr const char* kCoinSprite = "sprCoin";
+
+// An effect that grows and fades out over its life.
+struct FadingLook {
+    const char* name;
+    const char* sprite;
+    float size, life, growTo;
+};
+constexpr FadingLook kExplosion{"bombEffect", "sprExplosion", 3.2f, 0.6f, 1.5f};
+constexpr FadingLook kIceShards{"iceBreak", "sprIceBreak", 1.4f, 0.5f, 1.4f};
+
 GameObject* Child(GameObject* parent, const std::string& name) {
     return parent->engine().CreateObject(name, parent);
 }
@@ -29,19 +53,20 @@ Prefab ClearEffectPrefab() {
     return [](Engine& engine, GameObject* parent) {
         GameObject* o = engine.CreateObject("clearEffect", parent);
         auto* fx = o->AddComponent<ClearEffect>();
-        fx->render = AddSprite(o, "", kEffect, {0.94f, 0.94f});
-        fx->sparkle = AddSprite(Child(o, "sparkle"), "sprClearFx", kEffect + 1, {1.4f, 1.4f});
+        fx->render = AddSprite(o, "", kEffect, {kBurstSide, kBurstSide});
+        fx->sparkle = AddSprite(Child(o, "sparkle"), kSparkleSprite, kEffect + 1,
+                                {kSparkleSide, kSparkleSide});
         return o;
     };
 }
 
-Prefab FadingPrefab(std::string name, std::string sprite, float size, float life, float grow) {
+Prefab FadingPrefab(FadingLook look) {
     return [=](Engine& engine, GameObject* parent) {
-        GameObject* o = engine.CreateObject(name, parent);
-        AddSprite(o, sprite, kEffect + 2, {size, size});
+        GameObject* o = engine.CreateObject(look.name, parent);
+        AddSprite(o, look.sprite, kEffect + 2, {look.size, look.size});
         auto* fade = o->AddComponent<FadeOut>();
-        fade->lifetime = life;
-        fade->growTo = grow;
+        fade->lifetime = look.life;
+        fade->growTo = look.growTo;
         return o;
     };
 }
@@ -51,18 +76,18 @@ Prefab LineSweepPrefab() {
         GameObject* o = engine.CreateObject("bombLineEffect", parent);
         auto* sweep = o->AddComponent<LineBombEffect>();
         sweep->line1 = Child(o, "line1");
-        AddSprite(sweep->line1, "sprLineFx", kEffect + 3, {5, 1})->flipX = true;
-        sweep->line1->transform().localPosition = {-2.5f, 0, 0};
+        AddSprite(sweep->line1, kSweepSprite, kEffect + 3, kSweepHalf)->flipX = true;
+        sweep->line1->transform().localPosition = {-kSweepHalf.x / 2, 0, 0};
         sweep->line2 = Child(o, "line2");
-        AddSprite(sweep->line2, "sprLineFx", kEffect + 3, {5, 1});
-        sweep->line2->transform().localPosition = {2.5f, 0, 0};
+        AddSprite(sweep->line2, kSweepSprite, kEffect + 3, kSweepHalf);
+        sweep->line2->transform().localPosition = {kSweepHalf.x / 2, 0, 0};
         return o;
     };
 }
 
 }  // namespace
 
-void MakeColorTable(Engine& engine) {
+BlockColorDefine* MakeColorTable(Engine& engine) {
     GameObject* o = engine.CreateObject("BlockColorDefine");
     auto* table = o->AddComponent<BlockColorDefine>();
     Sprites& s = engine.sprites();
@@ -81,6 +106,7 @@ void MakeColorTable(Engine& engine) {
     table->sprIce2 = s.Get("sprIce2");
     table->sprIce3 = s.Get("sprIce3");
     table->sprBomb = s.Get("sprBombSquare");
+    return table;
 }
 
 Prefab MakeGridPrefab() {
@@ -91,14 +117,14 @@ Prefab MakeGridPrefab() {
         auto* grid = cell->AddComponent<Grid>();
 
         grid->subGrid = Child(cell, "subGrid");
-        AddSprite(grid->subGrid, "", kBlock, {0.96f, 0.96f});
+        AddSprite(grid->subGrid, "", kBlock, {kSquareSide, kSquareSide});
         grid->subGrid->SetActive(false);
         grid->ghostRim = Child(grid->subGrid, "ghostRim");
-        AddSprite(grid->ghostRim, "block_outline", kGhostRim, {0.96f, 0.96f});
+        AddSprite(grid->ghostRim, "block_outline", kGhostRim, {kSquareSide, kSquareSide});
         grid->ghostRim->SetActive(false);
 
         GameObject* fruit = Child(cell, "fruit");
-        grid->fruitRender = AddSprite(fruit, "", kFruit, {0.7f, 0.7f});
+        grid->fruitRender = AddSprite(fruit, "", kFruit, {kFruitSide, kFruitSide});
         fruit->SetActive(false);
 
         grid->hintGrid = Child(cell, "hint");
@@ -107,14 +133,14 @@ Prefab MakeGridPrefab() {
 
         grid->putDownEffect = Child(cell, "putDownEffect");
         auto* flash = grid->putDownEffect->AddComponent<PutDownFlash>();
-        flash->render = AddSprite(grid->putDownEffect, "block_ghost", kEffect, {1, 1});
+        flash->render = AddSprite(grid->putDownEffect, kFlashSprite, kEffect, {1, 1});
         grid->putDownEffect->SetActive(false);
 
         grid->icePrefap = SpritePrefab("ice", "sprIce3", kIce, 1);
-        grid->bombArrowPrefap = SpritePrefab("bombArrow", "sprArrow", kArrow, 0.9f);
+        grid->bombArrowPrefap = SpritePrefab("bombArrow", kArrowSprite, kArrow, kArrowScale);
         grid->clearEffectPrefap = ClearEffectPrefab();
-        grid->bombEffectPrefap = FadingPrefab("bombEffect", "sprExplosion", 3.2f, 0.6f, 1.5f);
-        grid->iceBreackEffectPrefap = FadingPrefab("iceBreak", "sprIceBreak", 1.4f, 0.5f, 1.4f);
+        grid->bombEffectPrefap = FadingPrefab(kExplosion);
+        grid->iceBreackEffectPrefap = FadingPrefab(kIceShards);
         grid->bombLineEffectPrefap = LineSweepPrefab();
         return cell;
     };
@@ -123,7 +149,7 @@ Prefab MakeGridPrefab() {
 Prefab MakeCoinPrefab() {
     return [](Engine& engine, GameObject* parent) {
         GameObject* o = engine.CreateObject("coin", parent);
-        AddSprite(o, "sprCoin", kCoin, {0.6f, 0.6f});
+        AddSprite(o, kCoinSprite, kCoin, {kCoinSide, kCoinSide});
         o->AddComponent<Coin>();
         return o;
     };
@@ -138,13 +164,46 @@ Block* MakeBlock(Engine& engine, const std::string& name, int order) {
     block->blockCellPrefap = [order](Engine& e, GameObject* parent) {
         GameObject* cell = e.CreateObject("Cell", parent);
         auto* bc = cell->AddComponent<BlockCell>();
-        bc->cellRender = AddSprite(cell, "block_1", order, {0.96f, 0.96f});
+        bc->cellRender = AddSprite(cell, "block_1", order, {kSquareSide, kSquareSide});
         GameObject* fruit = Child(cell, "fruit");
-        bc->fruitRender = AddSprite(fruit, "", order + 1, {0.7f, 0.7f});
+        bc->fruitRender = AddSprite(fruit, "", order + 1, {kFruitSide, kFruitSide});
         fruit->SetActive(false);
         return cell;
     };
     return block;
+}
+
+std::vector<LaterPicture> MakeLaterPictures(Engine& engine, const BlockColorDefine& colors) {
+    Sprites& s = engine.sprites();
+    auto square = [](SpriteRef sprite, float side, float smallest, float largest,
+                     LaterPicture::Need need = LaterPicture::kAnyLevel) {
+        return LaterPicture{{sprite, {side, side}, smallest, largest}, need};
+    };
+    // A square shows from the last steps of its pop-in to the tray (the first steps are a few
+    // pixels wide, cheap to make on the spot) up to its burst as its cell clears.
+    const float squareSmallest = Block::kTrayScale / 4;
+    const float squareLargest = kBurstSide * ClearEffect::kGrowth / kSquareSide;
+    std::vector<LaterPicture> out;
+    for (const BlockColorStruct& c : colors.listBlockColorStruct) {
+        out.push_back(square(c.blockSprite, kSquareSide, squareSmallest, squareLargest));
+        out.push_back(
+            square(c.fruitSprite, kFruitSide, Block::kTrayScale, 1, LaterPicture::kFruit));
+    }
+    out.push_back(square(colors.sprBomb, kSquareSide, 1, squareLargest));
+    out.push_back(square(s.Get(kSparkleSprite), kSparkleSide, ClearEffect::kSparkleFrom,
+                         ClearEffect::kSparkleTo * ClearEffect::kGrowth));
+    out.push_back(square(s.Get(kFlashSprite), 1, 1, PutDownFlash::kGrowth));
+    out.push_back(square(s.Get(kExplosion.sprite), kExplosion.size, 1, kExplosion.growTo));
+    out.push_back(square(s.Get(kArrowSprite), kArrowScale, 1, 1));
+    out.push_back(LaterPicture{{s.Get(kSweepSprite), kSweepHalf, 1, 1}});
+    out.push_back(square(s.Get(kCoinSprite), kCoinSide, 1, 1));
+    out.push_back(square(colors.sprCellLose, 1, 1, 1));
+    out.push_back(square(colors.sprGridDirt, 1, 1, 1, LaterPicture::kDirt));
+    for (SpriteRef ice : {colors.sprIce1, colors.sprIce2, colors.sprIce3})
+        out.push_back(square(ice, 1, 1, 1, LaterPicture::kIce));
+    out.push_back(square(s.Get(kIceShards.sprite), kIceShards.size, 1, kIceShards.growTo,
+                         LaterPicture::kIce));
+    return out;
 }
 
 }  // namespace tf

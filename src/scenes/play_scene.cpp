@@ -327,7 +327,7 @@ void BuildPlayScene(Engine& engine) {
     background->transform().localPosition = {0, 0, 5};
     AddSprite(background, "bg_play", -10, {12.6f, 22.4f});
 
-    MakeColorTable(engine);
+    BlockColorDefine* colors = MakeColorTable(engine);
     MakeBoosterTable(engine);
 
     GameObject* controlObject = engine.CreateObject("GameplayControl");
@@ -342,6 +342,7 @@ void BuildPlayScene(Engine& engine) {
                                       std::max(kFrameSide, kTrayBackSize.x) / 2, kTopBarHeight};
     game->gridPrefap = MakeGridPrefab();
     game->coinPrefap = MakeCoinPrefab();
+    game->laterPictures = MakeLaterPictures(engine, *colors);
 
     GameObject* trayBack = engine.CreateObject("blockBg");
     trayBack->transform().localPosition = {0, kTrayY, 1};

@@ -4,6 +4,7 @@
 #include "board_world.h"
 #include "data/game_config.h"
 #include "platform/components.h"
+#include "platform/headless/null_renderer.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
 
@@ -107,6 +108,85 @@ TEST(BoardBuild, AWindowResizedMidGameRefitsAtOnce) {
         ExpectBoardShowsWhole(w);
     }
     EXPECT_TRUE(w.Occupied(4, 4));
+}
+
+// A headless renderer that keeps what it is asked to make ahead.
+class AskedAheadRenderer : public NullRenderer {
+  public:
+    void Prepare(const DrawList& upcoming) override {
+        asked.insert(asked.end(), upcoming.cmds.begin(), upcoming.cmds.end());
+    }
+    // The sizes a sprite was asked for at, wide as drawn and up to how far it grows.
+    std::vector<std::pair<float, float>> SizesOf(const std::string& sprite) const {
+        std::vector<std::pair<float, float>> sizes;
+        for (const DrawCmd& c : asked)
+            if (c.sprite && c.sprite->name == sprite) sizes.emplace_back(c.dst.w, c.growTo);
+        return sizes;
+    }
+    std::vector<DrawCmd> asked;
+};
+
+TEST(BoardBuild, TheBoardAndTheEffectsItsLevelCanShowAreMadeAheadAtTheFittedView) {
+    Json ice = MakeLevel(20, TGT_SCORE, 100);
+    ice["elements"].push_back(Ice(2, 2, 1));
+    Json fruit = MakeLevel(20, TGT_SCORE, 100);
+    fruit["elements"].push_back(Fruit(3, 3, 4));
+    Json fruitGoal = MakeLevel(20, TGT_FRUIT, 3, 4);
+    fruitGoal["fruitChance"] = 5;
+    Json dirt = MakeLevel(20, TGT_SCORE, 100);
+    dirt["elements"].push_back(Dirt(4, 4, 2));
+    struct Case {
+        const char* what;
+        Json level;
+        std::vector<std::string> asked, notAsked;
+    };
+    const std::vector<std::string> always{"sprExplosion",  "sprClearFx",  "sprLineFx", "sprCoin",
+                                          "sprBombSquare", "sprCellLose", "block_5"};
+    for (const Case& c : {
+             Case{"plain",
+                  MakeLevel(20, TGT_SCORE, 100),
+                  always,
+                  {"sprIceBreak", "sprIce1", "fruit_1", "sprDirt1"}},
+             Case{"ice", ice, {"sprIceBreak", "sprIce1", "sprIce2"}, {"fruit_1", "sprDirt1"}},
+             Case{"fruit on a cell", fruit, {"fruit_1", "fruit_7"}, {"sprIceBreak", "sprDirt1"}},
+             Case{"fruit goal", fruitGoal, {"fruit_1"}, {"sprIce1"}},
+             Case{"dirt", dirt, {"sprDirt1", "sprDirt2"}, {"sprIce1", "fruit_1"}},
+         }) {
+        SCOPED_TRACE(c.what);
+        AskedAheadRenderer* renderer = nullptr;
+        WorldOptions options;
+        options.makeRenderer = [&renderer] {
+            auto r = std::make_unique<AskedAheadRenderer>();
+            renderer = r.get();
+            return r;
+        };
+        BoardWorld w(options);
+        w.Play(c.level, {kSquare});
+        ASSERT_NE(renderer, nullptr);
+        for (const std::string& sprite : c.asked)
+            EXPECT_FALSE(renderer->SizesOf(sprite).empty()) << sprite << " is not made ahead";
+        for (const std::string& sprite : c.notAsked)
+            EXPECT_TRUE(renderer->SizesOf(sprite).empty()) << sprite << " cannot show here";
+
+        // At the fitted view: the explosion as wide as its 3.2 cells and all the way it grows,
+        // and the board's frame as the frame draws it.
+        const float ppu = w.engine().mainCamera()->pixelsPerUnit();
+        const auto explosion = renderer->SizesOf("sprExplosion");
+        EXPECT_TRUE(std::any_of(
+            explosion.begin(), explosion.end(),
+            [&](auto s) { return std::abs(s.first - 3.2f * ppu) < 0.01f && s.second == 1.5f; }))
+            << "at " << ppu << " px per cell";
+        w.engine().BuildDrawList();
+        const auto& drawn = w.engine().lastDrawList().cmds;
+        const auto frame = std::find_if(drawn.begin(), drawn.end(), [](const DrawCmd& d) {
+            return d.sprite && d.sprite->name == "sprBoard";
+        });
+        ASSERT_NE(frame, drawn.end());
+        const auto board = renderer->SizesOf("sprBoard");
+        EXPECT_TRUE(std::any_of(board.begin(), board.end(),
+                                [&](auto s) { return std::abs(s.first - frame->dst.w) < 0.01f; }))
+            << "the board's frame is drawn " << frame->dst.w << " px wide";
+    }
 }
 
 TEST(BoardBuild, StartingALevelSpendsALifeAndStoresIt) {

@@ -309,6 +309,29 @@ TEST_F(SdlRendererTest, SizesPastAnyScreenAreHeldBeforeTheyBecomePixels) {
     }
 }
 
+TEST_F(SdlRendererTest, NeighbouringSpritesDrawnTogetherKeepAPictureEach) {
+    // Two sprites next to each other in memory, drawn at sizes whose low bits differ as their
+    // addresses do: a key that mixed address and size weakly gave both one cache entry, so
+    // each frame remade both.
+    std::vector<Sprite> sprites(16, Sprite{"halves", {100, 100}});
+    const auto address = [&](size_t i) { return reinterpret_cast<uintptr_t>(&sprites[i]); };
+    size_t a = 0, b = 1;
+    while (b + 1 < sprites.size() && (address(a) ^ address(b)) >= 128) ++a, ++b;
+    const int apart = static_cast<int>(address(a) ^ address(b));
+    ASSERT_LT(apart, 128);
+    const int sideA = apart == 100 ? 101 : 100, sideB = sideA ^ apart;
+    DrawList list;
+    for (auto [i, side] : {std::pair{a, sideA}, std::pair{b, sideB}}) {
+        DrawCmd cmd = SpriteAt({0, 0, static_cast<float>(side), static_cast<float>(side)});
+        cmd.sprite = &sprites[i];
+        list.cmds.push_back(cmd);
+    }
+    Picture shot;
+    ASSERT_TRUE(renderer_->Capture(list, shot));
+    ASSERT_TRUE(renderer_->Capture(list, shot));
+    EXPECT_EQ(renderer_->CachedSprites(), 2u);
+}
+
 TEST_F(SdlRendererTest, AScreenshotThatCannotBeWrittenIsAFailure) {
     Picture shot;
     ASSERT_TRUE(renderer_->Capture(DrawList{}, shot));
@@ -437,6 +460,33 @@ TEST_F(PreparedScenesTest, UnderTheFaderAPictureStillBeingMadeIsLeftOutOfTheFram
     ASSERT_TRUE(AllPrepared(*sdl_));
     ASSERT_TRUE(sdl_->Capture(frame, shot));
     EXPECT_TRUE(Near(At(shot, 20, 20), {0, 179, 0}, 16)) << "drawn once ready, under the veil";
+}
+
+TEST_F(PreparedScenesTest, AnEffectThatGrowsIsReadyAtEverySizeOnTheWay) {
+    DrawCmd burst;
+    burst.sprite = engine_->sprites().Get("green");
+    burst.dst = {0, 0, 100, 100};
+    burst.growTo = 1.5f;
+    DrawList upcoming;
+    upcoming.cmds.push_back(burst);
+    sdl_->Prepare(upcoming);
+    ASSERT_TRUE(AllPrepared(*sdl_));
+    EXPECT_GT(sdl_->CachedSprites(), 2u) << "more than one size between 100 and 150 px";
+
+    // With the file gone, only pictures made ahead can be drawn.
+    fs::remove_all(dir_ / "sprites");
+    // Offscreen pictures are made at the exact size drawn, so the ends are checked here; on a
+    // GPU the sizes between fall in the buckets made on the way.
+    for (float px : {100.0f, 150.0f}) {
+        DrawList frame;
+        DrawCmd at = burst;
+        at.dst = {0, 0, px, px};
+        frame.cmds.push_back(at);
+        Picture shot;
+        ASSERT_TRUE(sdl_->Capture(frame, shot));
+        EXPECT_TRUE(Near(At(shot, static_cast<int>(px) - 4, static_cast<int>(px) - 4), {0, 255, 0}))
+            << "drawn " << px << " px wide";
+    }
 }
 
 TEST_F(SdlRendererTest, ARendererClosedWhilePicturesAreBeingMadeStopsItsWorker) {

@@ -63,7 +63,9 @@ void TestWorld::Init(WorldOptions options) {
     auto audio = std::make_unique<LoggingAudioDevice>();
     audio_ = audio.get();
     services.audio = std::move(audio);
-    if (options.measureWithFonts)
+    if (options.makeRenderer)
+        services.renderer = options.makeRenderer();
+    else if (options.measureWithFonts)
         services.renderer = SdlRenderer::CreateOffscreen(540, 960, *services.resources);
     if (!services.renderer) services.renderer = std::make_unique<NullRenderer>();
     services.app = std::make_unique<DesktopAppServices>(true);

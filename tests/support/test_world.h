@@ -46,6 +46,9 @@ struct WorldOptions {
     // Measures text as the window does (an offscreen SDL renderer with the shipped fonts)
     // instead of by a fixed advance per character.
     bool measureWithFonts = false;
+    // Builds the renderer (before measureWithFonts); the headless one that draws nothing when
+    // neither is set.
+    std::function<std::unique_ptr<Renderer>()> makeRenderer = nullptr;
 };
 
 class TestWorld {

@@ -313,8 +313,13 @@ struct SpriteKey {
     const Sprite* sprite = nullptr;
     bool byWidth = true;
     int bucket = 0;
+    // The cache holds one picture per hash, so two pictures drawn together must never share
+    // one: they would push each other out and be remade every frame. The sprite's address is
+    // mixed in whole after the size, so neighbouring sprites at nearby sizes stay apart.
     uint64_t hash() const {
-        return HashMix(HashMix(reinterpret_cast<uintptr_t>(sprite), bucket), byWidth ? 1 : 0);
+        return HashMix(HashMix(HashMix(1469598103934665603ull, static_cast<uint64_t>(bucket)),
+                               byWidth ? 1 : 0),
+                       reinterpret_cast<uintptr_t>(sprite));
     }
 };
 
@@ -450,6 +455,23 @@ std::optional<SpriteKey> KeyOf(const DrawCmd& cmd, bool software) {
     const float need =
         (byWidth ? fullW : fullH) / rest * std::clamp(cmd.sprite->detail, 0.1f, 1.0f);
     return SpriteKey{cmd.sprite, byWidth, software ? ExactSpriteSize(need) : SpriteBucket(need)};
+}
+
+// The pictures a draw needs at its size and, for one that grows while shown (growTo), at
+// every size on the way: steps of 1/16 are finer than the buckets, so none is skipped.
+std::vector<SpriteKey> KeysAlong(const DrawCmd& cmd, bool software) {
+    std::vector<SpriteKey> keys;
+    const float growTo = cmd.growTo > 1 ? std::min(cmd.growTo, 16.0f) : 1.0f;  // NaN: 1
+    DrawCmd step = cmd;
+    for (float k = 1;; k = std::min(k * 1.0625f, growTo)) {
+        step.dst.w = cmd.dst.w * k;
+        step.dst.h = cmd.dst.h * k;
+        if (auto key = KeyOf(step, software);
+            key && (keys.empty() || key->hash() != keys.back().hash()))
+            keys.push_back(*key);
+        if (k >= growTo) break;
+    }
+    return keys;
 }
 
 // A plain rectangle over the whole output: the fader of a scene change.
@@ -977,7 +999,7 @@ void SdlRenderer::setPrepareAhead(bool on) {
 void SdlRenderer::Prepare(const DrawList& upcoming) {
     if (!s_->prepareAhead) return;
     for (const DrawCmd& cmd : upcoming.cmds)
-        if (auto key = KeyOf(cmd, s_->software)) s_->Prepare(*key);
+        for (const SpriteKey& key : KeysAlong(cmd, s_->software)) s_->Prepare(key);
 }
 
 float SdlRenderer::PrepareProgress() {
@@ -989,7 +1011,7 @@ float SdlRenderer::PrepareProgress() {
 void SdlRenderer::Trim(const DrawList& keep) {
     std::unordered_set<uint64_t> kept;
     for (const DrawCmd& cmd : keep.cmds)
-        if (auto key = KeyOf(cmd, s_->software)) kept.insert(key->hash());
+        for (const SpriteKey& key : KeysAlong(cmd, s_->software)) kept.insert(key.hash());
     s_->sprites.EraseIf([&](uint64_t key, const SpriteTexture&) { return !kept.count(key); });
     // Labels are cheap to remake and the new scene's are mostly new.
     s_->texts.Clear();
