@@ -1,9 +1,12 @@
 // Building the board when a level starts: cell layout, the camera, the life spent, the goal
 // label, and levels whose data would otherwise break the game.
+#include <map>
+
 #include "board/block_color_define.h"
 #include "board_world.h"
 #include "data/game_config.h"
 #include "platform/components.h"
+#include "platform/headless/null_renderer.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
 
@@ -107,6 +110,75 @@ TEST(BoardBuild, AWindowResizedMidGameRefitsAtOnce) {
         ExpectBoardShowsWhole(w);
     }
     EXPECT_TRUE(w.Occupied(4, 4));
+}
+
+// Keeps what a renderer is asked to draw and to make ahead.
+class RecordingRenderer : public NullRenderer {
+  public:
+    void Render(const DrawList& list) override { lastFrame = list; }
+    void Prepare(const DrawList& upcoming) override { prepared.push_back(upcoming); }
+    DrawList lastFrame;
+    std::vector<DrawList> prepared;
+};
+
+// The largest size, in pixels at rest, each sprite of the list is drawn at: the size its
+// picture is made at.
+std::map<std::string, float> RestSizes(const DrawList& list) {
+    std::map<std::string, float> sizes;
+    for (const DrawCmd& cmd : list.cmds) {
+        if (cmd.kind != DrawCmd::Kind::Sprite || !cmd.sprite || cmd.animScale <= 0) continue;
+        float& size = sizes[cmd.sprite->name];
+        size = std::max(size, std::max(cmd.dst.w, cmd.dst.h) / cmd.animScale);
+    }
+    return sizes;
+}
+
+TEST(BoardBuild, ThePlaySceneIsDrawnAndMadeAheadAtItsFittedViewFromItsFirstFrame) {
+    // Drawn at the default view first, every world sprite would be made at about twice its
+    // size, then again at its own; the board's frame alone at over a thousand pixels a side.
+    RecordingRenderer* recorder = nullptr;
+    WorldOptions options;
+    options.makeRenderer = [&] {
+        auto made = std::make_unique<RecordingRenderer>();
+        recorder = made.get();
+        return made;
+    };
+    BoardWorld w(options);
+    w.Prepare(MakeLevel(20, TGT_SCORE, 100), {kSquare});
+    ASSERT_TRUE(w.StepUntilScene("scn_home"));
+    ASSERT_TRUE(w.Steps().WaitForSceneChanges());
+
+    DrawList firstPlayFrame;
+    size_t preparedBefore = 0;
+    PlaySteps steps(w.engine(), [&] {
+        const bool entering = w.engine().activeSceneName() != "scn_play";
+        if (entering) preparedBefore = recorder->prepared.size();
+        w.engine().Tick(TestWorld::kFrame);
+        if (entering && w.engine().activeSceneName() == "scn_play")
+            firstPlayFrame = recorder->lastFrame;
+        return true;
+    });
+    ASSERT_TRUE(steps.StartLevel(1, false));
+    w.Step(1);
+    const std::map<std::string, float> settled = RestSizes(recorder->lastFrame);
+    const std::map<std::string, float> ready = RestSizes(w.engine().BuildRestDrawList());
+
+    // The world's pictures in the first frame are those of every later frame.
+    const std::map<std::string, float> first = RestSizes(firstPlayFrame);
+    for (const char* name : {"sprBoard", "bg_play"}) {
+        ASSERT_TRUE(first.count(name) && settled.count(name)) << name << " shows";
+        EXPECT_NEAR(first.at(name), settled.at(name), 0.5f) << name;
+    }
+    // Nothing is made ahead larger than the scene shows it (a tray shape's size may vary a
+    // little with the shape drawn; the fault is a factor of two).
+    ASSERT_GT(recorder->prepared.size(), preparedBefore) << "the play scene is made ahead";
+    for (size_t i = preparedBefore; i < recorder->prepared.size(); ++i) {
+        for (const auto& [name, size] : RestSizes(recorder->prepared[i])) {
+            if (ready.count(name)) {
+                EXPECT_LE(size, ready.at(name) * 1.1f) << name;
+            }
+        }
+    }
 }
 
 TEST(BoardBuild, StartingALevelSpendsALifeAndStoresIt) {

@@ -62,7 +62,8 @@ void TestWorld::Init(WorldOptions options) {
     auto audio = std::make_unique<LoggingAudioDevice>();
     audio_ = audio.get();
     services.audio = std::move(audio);
-    services.renderer = std::make_unique<NullRenderer>();
+    services.renderer =
+        options.makeRenderer ? options.makeRenderer() : std::make_unique<NullRenderer>();
     services.app = std::make_unique<DesktopAppServices>(true);
     if (options.makeAds) services.ads = options.makeAds();
     if (options.makeHttp) services.http = options.makeHttp();

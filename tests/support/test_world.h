@@ -40,6 +40,8 @@ struct WorldOptions {
     // Gives the engine the scripted web view (over the HTTP client above); else pages open in
     // the system browser.
     bool scriptedWebView = false;
+    // Builds the renderer the engine draws with; the one that draws nothing when empty.
+    std::function<std::unique_ptr<Renderer>()> makeRenderer = nullptr;
 };
 
 class TestWorld {
