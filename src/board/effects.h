@@ -15,6 +15,7 @@ class ClearEffect : public Behaviour {
     // Its end is a delayed destroy, a time the lose sequence's wait can count on.
     void Start() override;
     void Update() override;
+    double SecondsToNextChange() const override { return EveryFrameWhile(age_ < lifetime); }
 
   private:
     float age_ = 0;
@@ -32,6 +33,7 @@ class LineBombEffect : public Behaviour {
     void Update() override;
     // The halves move a fixed step per frame.
     bool NeedsEveryFrame() const override { return true; }
+    double SecondsToNextChange() const override { return EveryFrameWhile(true); }
 };
 
 // A coin flying from a cleared cell to the top bar's coin counter.
@@ -54,6 +56,7 @@ class FadeOut : public Behaviour {
     float lifetime = 0.6f;
     float growTo = 1.4f;
     void Update() override;
+    double SecondsToNextChange() const override { return EveryFrameWhile(age_ < lifetime); }
 
   private:
     float age_ = 0;
@@ -67,6 +70,7 @@ class PutDownFlash : public Behaviour {
     float lifetime = 0.3f;
     void OnEnable() override { age_ = 0; }
     void Update() override;
+    double SecondsToNextChange() const override { return EveryFrameWhile(age_ < lifetime); }
 
   private:
     float age_ = 0;
@@ -81,6 +85,7 @@ class ScorePopup : public Behaviour {
     void Awake() override { start_ = transform().localPosition; }
     void OnEnable() override;
     void Update() override;
+    double SecondsToNextChange() const override { return EveryFrameWhile(age_ < showFor); }
 
   private:
     float age_ = 0;
