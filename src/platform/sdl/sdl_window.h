@@ -36,9 +36,11 @@ class SdlWindow {
     // given) and the renderer. False once the user closes the window.
     bool PumpEvents(Input& input, Engine* engineForResize);
 
-    // The window's frame loop: events, one engine frame, then a wait to the engine's target
-    // frame rate when vsync does not pace it. Runs until the player closes the window, the game
-    // asks to quit, or `afterFrame` (told how many frames have run) says stop.
+    // The window's frame loop: events, one engine frame, then a wait: to the engine's target
+    // frame rate (when vsync does not pace it) while the game needs frames, else a rest until
+    // an event comes or the game next needs a frame. Runs until the player closes the window,
+    // the game asks to quit, or `afterFrame` says stop; it is told how many frame periods of the
+    // target rate have passed, drawn or rested through (1 after the first frame).
     void RunFrames(Engine& engine, const std::function<bool(long frames)>& afterFrame);
 
     // The system's handling of an address (the browser) and the system clipboard.
