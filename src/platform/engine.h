@@ -122,8 +122,8 @@ class Engine {
     int64_t SkippableFrames(double frameDt) const;
     // Read after a frame: the real seconds until the game next needs one. 0 while the next
     // frame may change something at once (a scene switch, input, hooks waiting to run, what
-    // routines and delayed calls did since Update, a routine waiting a frame or a condition, a
-    // request in flight, pictures being made ahead, a behaviour animating every frame); else
+    // routines and delayed calls did since Update, a routine waiting a frame, a request in
+    // flight, pictures being made ahead, a behaviour animating every frame); else
     // the time to the nearest animation step, routine wait, delayed call or delayed destroy;
     // Behaviour::kNoChange when only an event can change anything. A window may rest that long
     // (or until an event): the frame after a rest sees the whole time rested, so clocks and

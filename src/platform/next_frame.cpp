@@ -49,8 +49,13 @@ double Engine::SecondsToNextFrame() const {
             case WaitKind::RealSeconds:
                 next = std::min(next, r.dueTime - time_.unscaledTime);
                 break;
+            case WaitKind::Until:
+                // Tested again in every frame the game runs: what makes it hold (a press, a
+                // popup closed, another routine's end) comes in a frame of its own, and work
+                // done after this routine was tested gets the frame after.
+                break;
             default:
-                return 0;  // a routine that waits a frame or a condition looks every frame
+                return 0;  // the next frame resumes it
         }
     }
     for (const InvokeEntry& i : invokes_)

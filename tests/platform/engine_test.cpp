@@ -290,11 +290,11 @@ TEST(EngineRest, AfterAFrameTheEngineTellsWhenItNextNeedsOne) {
         {"a routine waiting a frame",
          [&](Engine&, Behaviour* host) { host->StartCoroutine(StepThenWait(&steps, NextFrame())); },
          0},
-        {"a routine waiting a condition",
+        {"a routine waiting a condition that only other work can change",
          [&](Engine&, Behaviour* host) {
              host->StartCoroutine(StepThenWait(&steps, WaitUntil([] { return false; })));
          },
-         0},
+         kNever},
         {"a finger held down",
          [&](Engine& e, Behaviour*) {
              e.input().PushPointerDown({10, 10});
