@@ -163,8 +163,9 @@ class FrameClock {
         rested_ = 0;
         return dt;
     }
-    // Frame periods of this length the last rest lasted.
-    long PeriodsRested(double period) const { return std::lround(rested_ / period); }
+    // Frame periods of this length since the last frame began: one, or as many as passed
+    // before a rest after it ended.
+    long PeriodsPassed(double period) const { return std::max(1L, std::lround(rested_ / period)); }
     // Waits out the frame period begun with the frame.
     void WaitOut(double period) const {
         const double left = period - Seconds(SDL_GetPerformanceCounter() - frameStart_);
@@ -200,7 +201,7 @@ void SdlWindow::RunFrames(Engine& engine, const std::function<bool(long frames)>
         if (!PumpEvents(engine.input(), &engine)) break;
         // 2. One frame with the real time since the last.
         const double period = 1.0 / std::max(1, engine.time().targetFrameRate);
-        frames += 1 + clock.PeriodsRested(period);
+        frames += clock.PeriodsPassed(period);
         engine.Tick(clock.NextFrame());
         if (!afterFrame(frames)) break;
         // 3. The wait: to the frame rate while the game needs frames; else a rest until an
