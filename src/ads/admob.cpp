@@ -1,10 +1,18 @@
 #include "ads/admob.h"
 
+#include <algorithm>
+
 #include "data/game_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
 namespace tf {
+
+double Admob::SecondsToNextChange() const {
+    const float scale = engine().time().timeScale;
+    if (!iad_need_reload || scale <= 0) return kNoChange;
+    return std::max(0.0f, timer) / scale;
+}
 
 void Admob::Update() {
     if (!iad_need_reload) return;

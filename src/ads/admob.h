@@ -33,6 +33,8 @@ class Admob : public Behaviour {
 
     void Awake() override { instance = this; }
     void Update() override;
+    // The interstitial's reload falls due on the game clock.
+    double SecondsToNextChange() const override;
     void OnDestroy() override;
 
     void ShowBanner() {}

@@ -19,6 +19,7 @@ class ClearEffect : public Behaviour {
     // Its end is a delayed destroy, a time the lose sequence's wait can count on.
     void Start() override;
     void Update() override;
+    double SecondsToNextChange() const override { return EveryFrameWhile(age_ < lifetime); }
 
   private:
     float age_ = 0;
@@ -36,6 +37,7 @@ class LineBombEffect : public Behaviour {
     void Update() override;
     // The halves move a fixed step per frame.
     bool NeedsEveryFrame() const override { return true; }
+    double SecondsToNextChange() const override { return EveryFrameWhile(true); }
 };
 
 // A coin flying from a cleared cell to the top bar's coin counter.
@@ -58,6 +60,7 @@ class FadeOut : public Behaviour {
     float lifetime = 0.6f;
     float growTo = 1.4f;
     void Update() override;
+    double SecondsToNextChange() const override { return EveryFrameWhile(age_ < lifetime); }
 
   private:
     float age_ = 0;
@@ -73,6 +76,7 @@ class PutDownFlash : public Behaviour {
     static constexpr float kGrowth = 1.25f;
     void OnEnable() override { age_ = 0; }
     void Update() override;
+    double SecondsToNextChange() const override { return EveryFrameWhile(age_ < lifetime); }
 
   private:
     float age_ = 0;
@@ -87,6 +91,7 @@ class ScorePopup : public Behaviour {
     void Awake() override { start_ = transform().localPosition; }
     void OnEnable() override;
     void Update() override;
+    double SecondsToNextChange() const override { return EveryFrameWhile(age_ < showFor); }
 
   private:
     float age_ = 0;

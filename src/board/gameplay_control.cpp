@@ -56,6 +56,10 @@ bool LevelCanShow(const LevelDataModule& data, LaterPicture::Need need) {
 void GameplayControl::Awake() {
     instance = this;
     engine().setTargetFrameRate(60);
+    // The scene's first frame is drawn before Start, and the pictures the scene will show are
+    // made ahead as soon as it is built: both must see the fitted view, or every world sprite
+    // is made at the default view's size first and again once Start fits it.
+    InitCamera();
 }
 
 void GameplayControl::Start() {

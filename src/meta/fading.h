@@ -20,6 +20,10 @@ class Fading : public Behaviour {
     float BeginFade(int direction);
     void Start() override;
     void OnGUI() override;
+    // The fade goes on, every frame, until it is clear or fully covers the screen.
+    double SecondsToNextChange() const override {
+        return EveryFrameWhile(fadeDir > 0 ? alpha < 1 : alpha > 0, true);
+    }
 };
 
 }  // namespace tf

@@ -33,6 +33,7 @@ class ImageSpiner : public Behaviour {
     RectTransform* rtf = nullptr;
     void Start() override { rtf = gameObject()->GetComponent<RectTransform>(); }
     void Update() override { transform().localRotation += speed * 0.01f; }
+    double SecondsToNextChange() const override { return EveryFrameWhile(true, true); }
 };
 
 }  // namespace tf

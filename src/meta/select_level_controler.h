@@ -39,6 +39,10 @@ class WorldCameraBehaviour : public Behaviour {
     void SetBoundary(float x, float y) { boundary.Set(x, y); }
     void Update() override;
     void FixedUpdate() override;
+    // The map glides on to where the finger left it.
+    double SecondsToNextChange() const override {
+        return EveryFrameWhile(transform().localPosition != targetPosition);
+    }
 
   private:
     // Presses and releases are caught every frame and handled at the next fixed step.

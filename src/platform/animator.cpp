@@ -115,6 +115,11 @@ void ScaleTween::Start() {
     if (delay <= 0) transform().localScale = from;
 }
 
+double Animator::SecondsToNextChange() const {
+    const double every = EveryFrameWhile(playing() && GetFloat("Speed") != 0, useRealTime);
+    return every == 0 && framesPerSecond > 0 ? 1.0 / framesPerSecond : every;
+}
+
 void ScaleTween::Update() {
     const float dt = useRealTime ? engine().time().unscaledDeltaTime : engine().time().deltaTime;
     elapsed_ += dt;

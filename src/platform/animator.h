@@ -34,6 +34,10 @@ class Animator : public Behaviour {
   public:
     std::map<std::string, AnimClip> clips;
     bool useRealTime = false;
+    // How often the pose is redrawn; 0: every frame. A gentle loop behind an idle screen (a
+    // drift, a breathing button) looks as smooth at a lower rate and lets the screen rest
+    // between its steps.
+    float framesPerSecond = 0;
     // Runs when a clip that does not loop reaches its end.
     std::function<void(const std::string& clip)> onClipEnd;
 
@@ -44,6 +48,7 @@ class Animator : public Behaviour {
     bool playing() const { return !current_.empty() && !ended_; }
 
     void Update() override;
+    double SecondsToNextChange() const override;
 
   private:
     void Apply(const AnimClip& clip, float t);
@@ -70,6 +75,7 @@ class ScaleTween : public Behaviour {
     }
     void Start() override;
     void Update() override;
+    double SecondsToNextChange() const override { return EveryFrameWhile(true, useRealTime); }
 
   private:
     float elapsed_ = 0;

@@ -272,7 +272,8 @@ bool Engine::IsRoutineRunning(RoutineHandle handle) const {
                        [&](const RoutineEntry& r) { return r.id == handle.id && !r.dead; });
 }
 
-void Engine::RunRoutines() {
+bool Engine::RunRoutines() {
+    bool ran = false;
     const size_t count = routines_.size();
     for (size_t i = 0; i < count; ++i) {
         if (routines_[i].dead) continue;
@@ -300,6 +301,7 @@ void Engine::RunRoutines() {
         if (!due || routines_[i].dead) continue;
         Routine::Handle h = r.handle;
         h.promise().wait = {};
+        ran = true;
         h.resume();  // may start routines: routines_ can grow, so index again afterwards
         RoutineEntry& after = routines_[i];
         if (h.done()) {
@@ -318,6 +320,7 @@ void Engine::RunRoutines() {
             r.handle = {};
         }
     std::erase_if(routines_, [](const RoutineEntry& r) { return r.dead; });
+    return ran;
 }
 
 void Engine::InvokeLater(Behaviour* owner, std::function<void()> call, double delay,
@@ -331,7 +334,8 @@ void Engine::CancelInvokesOf(const Behaviour* owner) {
         if (i.owner == owner) i.cancelled = true;
 }
 
-void Engine::RunInvokes() {
+bool Engine::RunInvokes() {
+    bool ran = false;
     const size_t count = invokes_.size();
     for (size_t i = 0; i < count; ++i) {
         if (invokes_[i].cancelled) continue;
@@ -345,9 +349,11 @@ void Engine::RunInvokes() {
             invokes_[i].dueTime += invokes_[i].repeat;
         else
             invokes_[i].cancelled = true;
+        ran = true;
         call();
     }
     std::erase_if(invokes_, [](const InvokeEntry& i) { return i.cancelled; });
+    return ran;
 }
 
 // ---- scenes ----
@@ -575,8 +581,8 @@ void Engine::Tick(double realDt) {
             b && b->started_ && b->isActiveAndEnabled() && !b->gameObject()->destroying_)
             b->LateUpdate();
 
-    RunRoutines();
-    RunInvokes();
+    ranAfterUpdate_ = RunRoutines();
+    ranAfterUpdate_ = RunInvokes() || ranAfterUpdate_;
     if (!pendingScene_.empty()) SwitchScene();
     DestroyDue();
 

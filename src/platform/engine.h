@@ -120,6 +120,15 @@ class Engine {
     void setFastForwardLimit(double gameTime) { fastForwardLimit_ = gameTime; }
     // The frames of this length that the next Tick would pass over (0 when busy).
     int64_t SkippableFrames(double frameDt) const;
+    // Read after a frame: the real seconds until the game next needs one. 0 while the next
+    // frame may change something at once (a scene switch, input, hooks waiting to run, what
+    // routines and delayed calls did since Update, a routine waiting a frame, a request in
+    // flight, pictures being made ahead, a behaviour animating every frame); else
+    // the time to the nearest animation step, routine wait, delayed call or delayed destroy;
+    // Behaviour::kNoChange when only an event can change anything. A window may rest that long
+    // (or until an event): the frame after a rest sees the whole time rested, so clocks and
+    // timers run exactly as they would frame by frame.
+    double SecondsToNextFrame() const;
 
     // Services.
     Input& input() { return input_; }
@@ -222,9 +231,14 @@ class Engine {
     };
 
     void AdvanceClocks(double realDt);
+    // A behaviour waits to wake or to start: the next frame runs its hooks.
+    bool HooksPending() const;
+    // Real seconds from now to a point of game time; never while the game clock stands still.
+    double RealSecondsTo(double gameTime) const;
     void ResumeRoutine(RoutineEntry& entry);
-    void RunRoutines();
-    void RunInvokes();
+    // Both return whether they ran any game code.
+    bool RunRoutines();
+    bool RunInvokes();
     void RouteInput();
     void SwitchScene();
     void DestroyDue();
@@ -238,6 +252,8 @@ class Engine {
     Time time_;
     bool fastForward_ = false;
     bool drawing_ = true;
+    // The last frame's routines or delayed calls ran after Update, which has yet to see it.
+    bool ranAfterUpdate_ = false;
     double fastForwardLimit_ = -1;
     double fixedAccumulator_ = 0;
     Input input_;

@@ -24,15 +24,11 @@ void Engine::AdvanceClocks(double realDt) {
 }
 
 int64_t Engine::SkippableFrames(double frameDt) const {
-    if (frameDt <= 0 || !pendingScene_.empty() || !input_.idle()) return 0;
-    for (size_t i = std::min(parkedUpTo_, pendingWake_.size()); i < pendingWake_.size(); ++i)
-        if (Behaviour* b = pendingWake_[i];
-            b->alive() && !b->awoken_ && b->gameObject()->activeInHierarchy())
+    if (frameDt <= 0 || !pendingScene_.empty() || !input_.idle() || HooksPending()) return 0;
+    for (Behaviour* b : behaviours_)
+        if (b && b->awoken_ && b->isActiveAndEnabled() && !b->gameObject()->destroying_ &&
+            b->NeedsEveryFrame())
             return 0;
-    for (Behaviour* b : behaviours_) {
-        if (!b || !b->awoken_ || !b->isActiveAndEnabled() || b->gameObject()->destroying_) continue;
-        if (!b->started_ || b->NeedsEveryFrame()) return 0;
-    }
     constexpr double kNever = std::numeric_limits<double>::infinity();
     double gameDue = fastForwardLimit_ > time_.time ? fastForwardLimit_ : kNever;
     double realDue = kNever;

@@ -168,6 +168,10 @@ void Behaviour::CancelInvoke() {
     engine().CancelInvokesOf(this);
 }
 
+double Behaviour::EveryFrameWhile(bool moving, bool realTime) const {
+    return moving && (realTime || engine().time().timeScale > 0) ? 0 : kNoChange;
+}
+
 // ---- GameObject ----
 
 GameObject::GameObject(Engine* engine, std::string name)

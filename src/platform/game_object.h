@@ -2,6 +2,7 @@
 // Scene objects: a GameObject has a name, an active flag, a parent, children, a Transform and
 // components. Behaviours carry the game's logic through the usual hooks. Objects are made by a
 // scene builder or a prefab function and destroyed at the end of the frame.
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -84,6 +85,11 @@ class Behaviour : public Component {
     // Per-frame work that counts frames rather than time (a fixed step per frame) needs every
     // frame, so the engine's fast-forward must not pass frames over while it is on.
     virtual bool NeedsEveryFrame() const { return false; }
+    // When what this behaviour animates next changes the picture, in real seconds from the
+    // frame just run: 0 when every frame does; kNoChange (the default) when only input or other
+    // code changes it. The window rests between changes.
+    virtual double SecondsToNextChange() const { return kNoChange; }
+    static constexpr double kNoChange = std::numeric_limits<double>::infinity();
 
     RoutineHandle StartCoroutine(Routine routine);
     void StopCoroutine(RoutineHandle handle);
@@ -92,6 +98,11 @@ class Behaviour : public Component {
     void Invoke(std::function<void()> call, double delay);
     void InvokeRepeating(std::function<void()> call, double delay, double rate);
     void CancelInvoke();
+
+  protected:
+    // For SecondsToNextChange: every frame while `moving` and its clock runs (the game clock
+    // stands still while the time scale is 0; real time never does).
+    double EveryFrameWhile(bool moving, bool realTime = false) const;
 
   private:
     friend class GameObject;

@@ -769,6 +769,12 @@ void InputField::Backspace() {
     onValueChanged.Raise(text_);
 }
 
+double InputField::SecondsToNextChange() const {
+    if (!focused_) return kNoChange;
+    // Shown for the first half of each second, hidden for the second.
+    return blink_ < 0.5f ? 0.5f - blink_ : 1.0f - blink_;
+}
+
 void InputField::Update() {
     if (!focused_) return;
     for (char c : engine().input().TakeTyped()) TypeCharacter(c);

@@ -217,6 +217,8 @@ class InputField : public Behaviour {
     void Backspace();
 
     void Update() override;
+    // The caret blinks while the field has the focus.
+    double SecondsToNextChange() const override;
     void OnPointerClick() override { ActivateInputField(); }
     void OnDisable() override { DeactivateInputField(); }
 

@@ -48,6 +48,7 @@ void MakeDecoration(GameObject* parent) {
                      {p.period / 2, std::nullopt, Vec3{1.12f, 1.12f, 1}, std::nullopt},
                      {p.period, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
         anim->clips["drift"] = clip;
+        anim->framesPerSecond = kAmbientFramesPerSecond;
         anim->Play("drift");
     }
 }
@@ -196,6 +197,7 @@ void BuildHomeScene(Engine& engine) {
                  {0.8f, std::nullopt, Vec3{1.05f, 1.05f, 1}, std::nullopt},
                  {1.6f, std::nullopt, Vec3{1, 1, 1}, std::nullopt}};
     pulse->clips["pulse"] = clip;
+    pulse->framesPerSecond = kAmbientFramesPerSecond;
     pulse->Play("pulse");
 
     GameObject* corner = MakeStretched(canvas, "corner");

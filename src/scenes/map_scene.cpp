@@ -73,6 +73,7 @@ class MarkerLean : public Behaviour {
         pin->clips["bob"] = Loop({{0, rest, std::nullopt, std::nullopt},
                                   {0.5f, lifted, std::nullopt, std::nullopt},
                                   {1.0f, rest, std::nullopt, std::nullopt}});
+        pin->framesPerSecond = kAmbientFramesPerSecond;
         pin->Play("bob");
     }
 };

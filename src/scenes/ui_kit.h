@@ -16,6 +16,11 @@ constexpr Vec2 kTop{0.5f, 1}, kBottom{0.5f, 0}, kCentre{0.5f, 0.5f};
 constexpr Vec2 kTopLeft{0, 1}, kTopRight{1, 1}, kBottomLeft{0, 0}, kBottomRight{1, 0};
 
 // The game's text colours.
+// How often the gentle loops of a resting screen are redrawn (the home screen's drifting
+// squares and breathing play button, the map's bobbing marker): smooth to the eye at this pace,
+// and the screen rests between their steps, which is the phone's battery.
+constexpr float kAmbientFramesPerSecond = 15;
+
 constexpr Color kTextLight = Color::Hex(0xFFFFFF);
 constexpr Color kTextShadow = Color::Hex(0x2A1B5E, 0.85f);
 // Body text on the light popup panels.

@@ -54,6 +54,7 @@ class WaitSpinner : public Behaviour {
     std::vector<Image*> dots;
     float stepSeconds = 0.09f;
     void Update() override;
+    double SecondsToNextChange() const override { return EveryFrameWhile(!dots.empty(), true); }
 
   private:
     float clock_ = 0;

@@ -1,5 +1,7 @@
 // Building the board when a level starts: cell layout, the camera, the life spent, the goal
 // label, and levels whose data would otherwise break the game.
+#include <map>
+
 #include "board/block_color_define.h"
 #include "board_world.h"
 #include "data/game_config.h"
@@ -110,20 +112,21 @@ TEST(BoardBuild, AWindowResizedMidGameRefitsAtOnce) {
     EXPECT_TRUE(w.Occupied(4, 4));
 }
 
-// A headless renderer that keeps what it is asked to make ahead.
-class AskedAheadRenderer : public NullRenderer {
+// Keeps what a renderer is asked to draw and to make ahead.
+class RecordingRenderer : public NullRenderer {
   public:
-    void Prepare(const DrawList& upcoming) override {
-        asked.insert(asked.end(), upcoming.cmds.begin(), upcoming.cmds.end());
-    }
-    // The sizes a sprite was asked for at, wide as drawn and up to how far it grows.
+    void Render(const DrawList& list) override { lastFrame = list; }
+    void Prepare(const DrawList& upcoming) override { prepared.push_back(upcoming); }
+    // The sizes a sprite was asked to be made ahead at, wide as drawn and up to how far it grows.
     std::vector<std::pair<float, float>> SizesOf(const std::string& sprite) const {
         std::vector<std::pair<float, float>> sizes;
-        for (const DrawCmd& c : asked)
-            if (c.sprite && c.sprite->name == sprite) sizes.emplace_back(c.dst.w, c.growTo);
+        for (const DrawList& list : prepared)
+            for (const DrawCmd& c : list.cmds)
+                if (c.sprite && c.sprite->name == sprite) sizes.emplace_back(c.dst.w, c.growTo);
         return sizes;
     }
-    std::vector<DrawCmd> asked;
+    DrawList lastFrame;
+    std::vector<DrawList> prepared;
 };
 
 TEST(BoardBuild, TheBoardAndTheEffectsItsLevelCanShowAreMadeAheadAtTheFittedView) {
@@ -153,10 +156,10 @@ TEST(BoardBuild, TheBoardAndTheEffectsItsLevelCanShowAreMadeAheadAtTheFittedView
              Case{"dirt", dirt, {"sprDirt1", "sprDirt2"}, {"sprIce1", "fruit_1"}},
          }) {
         SCOPED_TRACE(c.what);
-        AskedAheadRenderer* renderer = nullptr;
+        RecordingRenderer* renderer = nullptr;
         WorldOptions options;
         options.makeRenderer = [&renderer] {
-            auto r = std::make_unique<AskedAheadRenderer>();
+            auto r = std::make_unique<RecordingRenderer>();
             renderer = r.get();
             return r;
         };
@@ -186,6 +189,66 @@ TEST(BoardBuild, TheBoardAndTheEffectsItsLevelCanShowAreMadeAheadAtTheFittedView
         EXPECT_TRUE(std::any_of(board.begin(), board.end(),
                                 [&](auto s) { return std::abs(s.first - frame->dst.w) < 0.01f; }))
             << "the board's frame is drawn " << frame->dst.w << " px wide";
+    }
+}
+
+// The largest size, in pixels at rest, each sprite of the list is drawn at: the size its
+// picture is made at.
+std::map<std::string, float> RestSizes(const DrawList& list) {
+    std::map<std::string, float> sizes;
+    for (const DrawCmd& cmd : list.cmds) {
+        if (cmd.kind != DrawCmd::Kind::Sprite || !cmd.sprite || cmd.animScale <= 0) continue;
+        float& size = sizes[cmd.sprite->name];
+        size = std::max(size, std::max(cmd.dst.w, cmd.dst.h) / cmd.animScale);
+    }
+    return sizes;
+}
+
+TEST(BoardBuild, ThePlaySceneIsDrawnAndMadeAheadAtItsFittedViewFromItsFirstFrame) {
+    // Drawn at the default view first, every world sprite would be made at about twice its
+    // size, then again at its own; the board's frame alone at over a thousand pixels a side.
+    RecordingRenderer* recorder = nullptr;
+    WorldOptions options;
+    options.makeRenderer = [&] {
+        auto made = std::make_unique<RecordingRenderer>();
+        recorder = made.get();
+        return made;
+    };
+    BoardWorld w(options);
+    w.Prepare(MakeLevel(20, TGT_SCORE, 100), {kSquare});
+    ASSERT_TRUE(w.StepUntilScene("scn_home"));
+    ASSERT_TRUE(w.Steps().WaitForSceneChanges());
+
+    DrawList firstPlayFrame;
+    size_t preparedBefore = 0;
+    PlaySteps steps(w.engine(), [&] {
+        const bool entering = w.engine().activeSceneName() != "scn_play";
+        if (entering) preparedBefore = recorder->prepared.size();
+        w.engine().Tick(TestWorld::kFrame);
+        if (entering && w.engine().activeSceneName() == "scn_play")
+            firstPlayFrame = recorder->lastFrame;
+        return true;
+    });
+    ASSERT_TRUE(steps.StartLevel(1, false));
+    w.Step(1);
+    const std::map<std::string, float> settled = RestSizes(recorder->lastFrame);
+    const std::map<std::string, float> ready = RestSizes(w.engine().BuildRestDrawList());
+
+    // The world's pictures in the first frame are those of every later frame.
+    const std::map<std::string, float> first = RestSizes(firstPlayFrame);
+    for (const char* name : {"sprBoard", "bg_play"}) {
+        ASSERT_TRUE(first.count(name) && settled.count(name)) << name << " shows";
+        EXPECT_NEAR(first.at(name), settled.at(name), 0.5f) << name;
+    }
+    // Nothing is made ahead larger than the scene shows it (a tray shape's size may vary a
+    // little with the shape drawn; the fault is a factor of two).
+    ASSERT_GT(recorder->prepared.size(), preparedBefore) << "the play scene is made ahead";
+    for (size_t i = preparedBefore; i < recorder->prepared.size(); ++i) {
+        for (const auto& [name, size] : RestSizes(recorder->prepared[i])) {
+            if (ready.count(name)) {
+                EXPECT_LE(size, ready.at(name) * 1.1f) << name;
+            }
+        }
     }
 }
 

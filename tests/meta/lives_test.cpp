@@ -124,6 +124,25 @@ TEST(Lives, TheFifthLifeSpentRestartsTheCountdownAndTheMapCountsItDownToTheNextL
         EXPECT_NE(std::find(seen.begin(), seen.end(), text), seen.end()) << text;
 }
 
+TEST(Lives, OnARestingMapTheCountdownStillChangesEverySecondInAFewFramesASecond) {
+    TestWorld w;
+    ASSERT_TRUE(w.StartLevel(1));
+    GoToMap(w);
+    w.Frames(60);  // the fade is over and the map at rest
+    std::vector<int> shown{Timer().rebornHeartTime};
+    bool lagged = false;
+    const int frames = w.Rest(10, [&] {
+        lagged = lagged ||
+                 CountdownLabel().text != TimerControl::FormatCountdown(Timer().rebornHeartTime);
+        if (Timer().rebornHeartTime != shown.back()) shown.push_back(Timer().rebornHeartTime);
+        return false;
+    });
+    EXPECT_FALSE(lagged) << "the label shows the timer after every frame";
+    ASSERT_GE(shown.size(), 10u);
+    for (size_t i = 1; i < shown.size(); ++i) EXPECT_EQ(shown[i], shown[i - 1] - 1) << i;
+    EXPECT_LT(frames, 10 * 20) << "the marker's gentle bob and the countdown, not 60 a second";
+}
+
 TEST(Lives, AWinAtFiveLivesGivesTheLifeBackAndTheCountdownThenAddsNoSixth) {
     TestWorld w;
     ASSERT_TRUE(w.StartLevel(1));

@@ -119,6 +119,23 @@ TEST_F(SceneFlowTest, TheOverlayFadesInThenIsOpaqueAfterTheSwitchAndFadesOutPerD
             << "no overlay once clear";
 }
 
+TEST_F(SceneFlowTest, AWindowRestingBetweenFramesStillFadesOutAndInPassByPass) {
+    w.Frames(30);
+    LoadSceneFading::LoadScene("scn_a");
+    int covered = 0;
+    const int frames = w.Rest(4, [&] {
+        if (fading->alpha >= 0.99f) ++covered;
+        return scene() == "scn_a" && !LoadSceneFading::instance->loadSceneCoroutine &&
+               fading->alpha == 0;
+    });
+    EXPECT_EQ(scene(), "scn_a");
+    EXPECT_EQ(fading->alpha, 0) << "the new scene is uncovered";
+    // 0.5 s out, then a hundred passes of 0.01 back in: every one of them drawn.
+    EXPECT_GE(frames, 30 + 100);
+    EXPECT_LE(covered, 3) << "the screen is not left covered";
+    EXPECT_LE(w.Rest(2), 8) << "then the quiet scene rests";
+}
+
 TEST_F(SceneFlowTest, ASceneNotInTheBuildIsRefusedWithAWarning) {
     LoadSceneFading::LoadScene("scn_nowhere");
     EXPECT_TRUE(w.log().Contains("scn_nowhere", LogLevel::Warning));

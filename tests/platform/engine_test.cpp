@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/animator.h"
 #include "platform/components.h"
 #include "platform/headless/logging_audio_device.h"
 #include "platform/headless/memory_store.h"
@@ -234,6 +235,109 @@ TEST_F(EngineTest, DelayedAndRepeatingCallsRunOnGameTimeAndEndWithTheirOwner) {
     Frames(60);
     EXPECT_EQ(once, 1);
     EXPECT_EQ(repeated, 4);
+}
+
+// ---- resting between frames ----
+
+TEST(EngineRest, AfterAFrameTheEngineTellsWhenItNextNeedsOne) {
+    constexpr double kNever = Behaviour::kNoChange;
+    auto frames = [](Engine& e, int n) {
+        for (int i = 0; i < n; ++i) e.Tick(kFrame);
+    };
+    auto animate = [&](Engine& e, Behaviour* host, float timeScale, float framesPerSecond) {
+        auto* animator = host->gameObject()->AddComponent<Animator>();
+        AnimClip clip;
+        clip.loop = true;
+        clip.keys = {{0, std::nullopt, Vec3{1, 1, 1}, std::nullopt},
+                     {1, std::nullopt, Vec3{2, 2, 1}, std::nullopt}};
+        animator->clips["loop"] = clip;
+        animator->framesPerSecond = framesPerSecond;
+        animator->Play("loop");
+        e.setTimeScale(timeScale);
+        frames(e, 2);
+    };
+    int steps = 0;
+    struct Case {
+        const char* name;
+        std::function<void(Engine&, Behaviour*)> set;
+        double expected;
+    };
+    const Case cases[] = {
+        {"nothing to do", [](Engine&, Behaviour*) {}, kNever},
+        {"a delayed call at half speed",
+         [](Engine& e, Behaviour* host) {
+             e.setTimeScale(0.5f);
+             host->Invoke([] {}, 0.5);
+         },
+         1.0},
+        {"a delayed call with the game clock stopped",
+         [](Engine& e, Behaviour* host) {
+             e.setTimeScale(0);
+             host->InvokeRepeating([] {}, 0.5, 1);
+         },
+         kNever},
+        {"a routine waiting real time with the game clock stopped",
+         [&](Engine& e, Behaviour* host) {
+             e.setTimeScale(0);
+             host->StartCoroutine(StepThenWait(&steps, WaitRealSeconds(0.3)));
+         },
+         0.3},
+        {"a delayed destroy",
+         [](Engine& e, Behaviour* host) {
+             e.Destroy(e.CreateObject("spark", host->gameObject()), 0.4);
+         },
+         0.4},
+        {"a routine waiting a frame",
+         [&](Engine&, Behaviour* host) { host->StartCoroutine(StepThenWait(&steps, NextFrame())); },
+         0},
+        {"a routine waiting a condition that only other work can change",
+         [&](Engine&, Behaviour* host) {
+             host->StartCoroutine(StepThenWait(&steps, WaitUntil([] { return false; })));
+         },
+         kNever},
+        {"a finger held down",
+         [&](Engine& e, Behaviour*) {
+             e.input().PushPointerDown({10, 10});
+             frames(e, 1);
+         },
+         0},
+        {"a scene switch asked for",
+         [](Engine& e, Behaviour*) {
+             e.RegisterScene("next", [](Engine&) {});
+             e.LoadScene("next");
+         },
+         0},
+        {"a behaviour made and not yet started",
+         [](Engine& e, Behaviour* host) {
+             e.CreateObject("late", host->gameObject())->AddComponent<Recorder>();
+         },
+         0},
+        {"a delayed call that has just run, which Update has yet to see",
+         [&](Engine& e, Behaviour* host) {
+             host->Invoke([] {}, 0);
+             frames(e, 1);
+         },
+         0},
+        {"an animation", [&](Engine& e, Behaviour* host) { animate(e, host, 1, 0); }, 0},
+        {"a gentle loop redrawn 15 times a second",
+         [&](Engine& e, Behaviour* host) { animate(e, host, 1, 15); }, 1.0 / 15},
+        {"an animation on the stopped game clock",
+         [&](Engine& e, Behaviour* host) { animate(e, host, 0, 0); }, kNever},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::TestWorld world{EmptyEngine()};
+        Engine& e = world.engine();
+        Behaviour* host = e.CreateObject("host")->AddComponent<Recorder>();
+        frames(e, 2);
+        ASSERT_EQ(e.SecondsToNextFrame(), kNever) << "an engine at rest";
+        c.set(e, host);
+        if (c.expected == kNever) {
+            EXPECT_EQ(e.SecondsToNextFrame(), kNever);
+        } else {
+            EXPECT_NEAR(e.SecondsToNextFrame(), c.expected, 1e-9);
+        }
+    }
 }
 
 // ---- hooks and lifetime ----

@@ -77,6 +77,19 @@ TEST(Tutorial, WithTheGoalPopupStillUpTheTextWaitsAndTheTapThatClosesThePopupLea
     EXPECT_FALSE(Popup()->activeSelf()) << "the next touch closes it";
 }
 
+TEST(Tutorial, WhileTheWindowRestsUnderTheGoalPopupTheTextStillOpensWhenThePopupCloses) {
+    TestWorld w;
+    w.Overlay("BlockData.json", kSquarePool);
+    ASSERT_TRUE(w.StartLevel(9, false));
+    w.Rest(2);  // the board and the popup come in
+    EXPECT_LT(w.Rest(3), 10) << "the goal popup waits for its touch at rest";
+    EXPECT_FALSE(Popup()->activeSelf());
+    w.Tap("targetPopup");
+    const int frames = w.Rest(1, [] { return Popup()->activeSelf(); });
+    EXPECT_TRUE(Popup()->activeSelf());
+    EXPECT_LE(frames, 2);
+}
+
 TEST(Tutorial, AWonLevelOrALevelWithoutATutorialShowsNothing) {
     struct Case {
         int level, stars;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <random>
@@ -109,6 +110,16 @@ void TestWorld::Frames(int n) {
 
 void TestWorld::Step(double seconds) {
     Frames(static_cast<int>(std::ceil(seconds * 60 - 1e-9)));
+}
+
+int TestWorld::Rest(double seconds, const std::function<bool()>& done) {
+    int frames = 0;
+    for (const double start = engine_->time().unscaledTime;
+         engine_->time().unscaledTime - start < seconds && !(done && done());) {
+        engine_->Tick(std::clamp(engine_->SecondsToNextFrame(), kFrame, 1.0));
+        ++frames;
+    }
+    return frames;
 }
 
 bool TestWorld::StepUntilScene(const std::string& scene, double limit) {

@@ -70,6 +70,10 @@ class TestWorld {
 
     void Step(double seconds);
     void Frames(int n);
+    // Frames as the window runs them: after each, a rest for as long as the game needs no
+    // frame (at most a second), which the next frame counts whole; until `done` holds or
+    // `seconds` of real time have passed. Returns the frames run.
+    int Rest(double seconds, const std::function<bool()>& done = nullptr);
     // Runs frames until the scene is active (at most `limit` seconds); false if it never is.
     bool StepUntilScene(const std::string& scene, double limit = 5);
     // The player's steps (taps, level starts, drags), run through this world's frames.

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/app_services.h"
 #include "platform/engine.h"
@@ -167,22 +168,71 @@ std::string SdlWindow::Clipboard() const {
     return out;
 }
 
+namespace {
+
+// The frame loop's time: each frame's share of real time, the wait to the frame rate and the
+// rest between frames.
+class FrameClock {
+  public:
+    // Real seconds since the last frame began. A rest counts whole, so game clocks and timers
+    // run on as they would have frame by frame; a stall beyond it (a dragged window, a
+    // debugger) counts as at most half a second of play.
+    double NextFrame() {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double dt = std::min(Seconds(now - frameStart_), rested_ + kLongestStall);
+        frameStart_ = now;
+        rested_ = 0;
+        return dt;
+    }
+    // Frame periods of this length since the last frame began: one, or as many as passed
+    // before a rest after it ended.
+    long PeriodsPassed(double period) const { return std::max(1L, std::lround(rested_ / period)); }
+    // Waits out the frame period begun with the frame.
+    void WaitOut(double period) const {
+        const double left = period - Seconds(SDL_GetPerformanceCounter() - frameStart_);
+        if (left > 0) SDL_Delay(static_cast<Uint32>(left * 1000));
+    }
+    // Waits until an event comes or `seconds` from the frame's start have passed, at most a
+    // second so the loop's own ends (a frame limit) are seen.
+    void Rest(double seconds) {
+        const double left =
+            std::min(seconds, kLongestRest) - Seconds(SDL_GetPerformanceCounter() - frameStart_);
+        // Rounded up a millisecond: waking just before a due time would find nothing due.
+        if (left > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(left * 1000)) + 1);
+        rested_ = Seconds(SDL_GetPerformanceCounter() - frameStart_);
+    }
+
+  private:
+    static constexpr double kLongestStall = 0.5;
+    static constexpr double kLongestRest = 1.0;
+    static double Seconds(Uint64 counts) {
+        return static_cast<double>(counts) / static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+    Uint64 frameStart_ = SDL_GetPerformanceCounter();
+    double rested_ = 0;
+};
+
+}  // namespace
+
 void SdlWindow::RunFrames(Engine& engine, const std::function<bool(long frames)>& afterFrame) {
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
+    FrameClock clock;
     long frames = 0;
     while (!engine.app().quitRequested()) {
-        if (framePump_) framePump_();
+        // 1. A riding library's turn; the player's input, resizes, the window being closed.
+        const bool pumpWantsFrames = framePump_ && framePump_();
         if (!PumpEvents(engine.input(), &engine)) break;
-        const Uint64 now = SDL_GetPerformanceCounter();
-        // A stall (a dragged window, a debugger) counts as at most half a second of play.
-        const double dt = std::min(0.5, static_cast<double>(now - last) / frequency);
-        last = now;
-        engine.Tick(dt);
-        if (!afterFrame(++frames)) break;
-        const double budget = 1.0 / std::max(1, engine.time().targetFrameRate);
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
-        if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000));
+        // 2. One frame with the real time since the last.
+        const double period = 1.0 / std::max(1, engine.time().targetFrameRate);
+        frames += clock.PeriodsPassed(period);
+        engine.Tick(clock.NextFrame());
+        if (!afterFrame(frames)) break;
+        // 3. The wait: to the frame rate while the game or the riding library needs frames;
+        // else a rest until an event or the game's next change.
+        const double rest = engine.SecondsToNextFrame();
+        if (rest < period || pumpWantsFrames)
+            clock.WaitOut(period);
+        else
+            clock.Rest(rest);
     }
 }
 

@@ -36,9 +36,11 @@ class SdlWindow {
     // given) and the renderer. False once the user closes the window.
     bool PumpEvents(Input& input, Engine* engineForResize);
 
-    // The window's frame loop: events, one engine frame, then a wait to the engine's target
-    // frame rate when vsync does not pace it. Runs until the player closes the window, the game
-    // asks to quit, or `afterFrame` (told how many frames have run) says stop.
+    // The window's frame loop: events, one engine frame, then a wait: to the engine's target
+    // frame rate (when vsync does not pace it) while the game needs frames, else a rest until
+    // an event comes or the game next needs a frame. Runs until the player closes the window,
+    // the game asks to quit, or `afterFrame` says stop; it is told how many frame periods of the
+    // target rate have passed, drawn or rested through (1 after the first frame).
     void RunFrames(Engine& engine, const std::function<bool(long frames)>& afterFrame);
 
     // Where the window's top left is on the desktop, its X11 id (0 when it is not an X11
@@ -48,8 +50,10 @@ class SdlWindow {
     bool minimized() const;
 
     // A library whose own main loop rides on the window's (the web view's GTK) gets one turn
-    // per frame from RunFrames, before the window's events; the turn must never wait.
-    void SetFramePump(std::function<void()> pump) { framePump_ = std::move(pump); }
+    // per frame from RunFrames, before the window's events; the turn must never wait. It
+    // answers whether it needs the next turn at the frame rate (a page is open), so the window
+    // does not rest meanwhile.
+    void SetFramePump(std::function<bool()> pump) { framePump_ = std::move(pump); }
 
     // The system's handling of an address (the browser) and the system clipboard.
     void OpenUrl(const std::string& address);
@@ -61,7 +65,7 @@ class SdlWindow {
 
     SDL_Window* window_ = nullptr;
     SdlRenderer* renderer_ = nullptr;
-    std::function<void()> framePump_;
+    std::function<bool()> framePump_;
     // The window lost the focus: taking it back is the return to the foreground.
     bool focusLost_ = false;
     // The finger that drives the pointer, and where it was last.
