@@ -29,6 +29,13 @@ constexpr float kTopMargin = 5.0f;
 constexpr int kMapLevels = 99;
 constexpr float kStarSize = 0.44f;
 constexpr float kStarSpacing = 0.46f;
+// The map beyond the trail, on a screen wider than the map.
+constexpr Color kBeyondTint{0.62f, 0.66f, 0.7f, 1};
+// The top bar's height, reference pixels.
+constexpr float kBarHeight = 220;
+// How far a level's button reaches with its stars below (0.86 + half a star) and the marker's
+// lifted pin above (0.66 + half the pin), with some air: what must show of the level to play.
+constexpr float kLevelReach = 1.45f;
 // Drawing orders over the trail: button 2, number 4, star slots 5, stars 6, marker 7.
 constexpr int kStarOrder = 5;
 constexpr int kMarkerOrder = 7;
@@ -144,7 +151,6 @@ void BuildMapScene(Engine& engine) {
     scroller->lerpValue = 0.25f;
     // Half a world unit per screen pixel of the finger, applied twice: the map sticks to it.
     scroller->uiworldRatio = cam->orthographicSize / std::max(1.0f, screen.y);
-    scroller->targetPosition = {0, 0, -10};
 
     GameObject* mapRoot = engine.CreateObject("Map");
     const int pieces = PieceCount(engine);
@@ -154,13 +160,28 @@ void BuildMapScene(Engine& engine) {
         // positions of a glide the two edges round apart and would leave a dark line.
         const float overlap = k + 1 < pieces ? kSeamOverlap : 0;
         piece->transform().localPosition = {0, k * kPieceHeight + overlap / 2, 5};
-        AddSprite(piece, "map_bg_" + std::to_string(k + 1), -10,
-                  {kPieceWidth, kPieceHeight + overlap});
+        const std::string art = "map_bg_" + std::to_string(k + 1);
+        AddSprite(piece, art, -10, {kPieceWidth, kPieceHeight + overlap});
+        // A screen wider than the map shows the land going on beyond the trail: the piece
+        // mirrored at each side (so the edges meet seamlessly), dimmed to keep the eye on the
+        // trail.
+        for (const float side : {-1.0f, 1.0f}) {
+            GameObject* beyond = engine.CreateObject(side < 0 ? "left" : "right", piece);
+            beyond->transform().localPosition = {side * kPieceWidth, 0, 0};
+            SpriteRenderer* sr = AddSprite(beyond, art, -10, {kPieceWidth, kPieceHeight + overlap});
+            sr->flipX = true;
+            sr->color = kBeyondTint;
+        }
     }
     mapRoot->AddComponent<MapGenerator>()->cam = scroller;
+    // The map opens at its start, the view's bottom on the map's bottom.
+    scroller->targetPosition = {0, scroller->boundary.minY, -10};
+    cameraObject->transform().localPosition = scroller->targetPosition;
 
     auto* map = engine.CreateObject("SelectLevelControler")->AddComponent<SelectLevelControler>();
     map->worldCamera = scroller;
+    map->topBarHeight = kBarHeight;
+    map->levelReach = kLevelReach;
     map->sprLevelButtonPassed = engine.sprites().Get("level_unlocked");
     map->sprLevelButtonNoPassed = engine.sprites().Get("level_locked");
 
@@ -196,7 +217,7 @@ void BuildMapScene(Engine& engine) {
 
     GameObject* canvas = MakeCanvas(engine, "MapCanvas", 0);
     // Presses on the bar do not reach the level buttons under it.
-    GameObject* bar = MakeTopBar(canvas, 220);
+    GameObject* bar = MakeTopBar(canvas, kBarHeight);
     map->tCoin =
         MakeCounter(bar, "coinPill", "sprCoin", kCentre, {-300, 0}, {300, 90}, "tCoin", "0");
     // The plus at the pill's end opens the coin shop.
