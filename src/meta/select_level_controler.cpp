@@ -132,7 +132,8 @@ void SelectLevelControler::GoToHome() {
 }
 
 bool SelectLevelControler::ShowsWhole(float y, float cameraY) const {
-    const Camera* camera = worldCamera ? worldCamera->gameObject()->GetComponent<Camera>() : nullptr;
+    const Camera* camera =
+        worldCamera ? worldCamera->gameObject()->GetComponent<Camera>() : nullptr;
     const Vec2 screen = engine().screenSize();
     if (!camera || screen.y <= 0) return true;
     const float half = camera->orthographicSize;
