@@ -69,7 +69,7 @@ void WorldCameraBehaviour::FixedUpdate() {
     transform().localPosition = Vec3::Lerp(transform().localPosition, targetPosition, lerpValue);
 }
 
-void MapGenerator::Awake() {
+void MapGenerator::Measure() {
     const auto& children = gameObject()->children();
     if (children.empty() || !cam) return;
     GameObject* last = children.back().get();

@@ -51,7 +51,9 @@ class WorldCameraBehaviour : public Behaviour {
 class MapGenerator : public Behaviour {
   public:
     WorldCameraBehaviour* cam = nullptr;
-    void Awake() override;
+    void Awake() override { Measure(); }
+    // Sets the camera's stops for its present view (again after the view's height changes).
+    void Measure();
 };
 
 class SelectLevelControler : public Behaviour {

@@ -54,6 +54,37 @@ int PieceCount(Engine& engine) {
     return std::max(n, 1);
 }
 
+// Fits the map camera to the screen, when the map is built and whenever the window is resized:
+// the view's height (the map's width across a portrait screen; four units on a landscape one, so
+// the buttons stay large enough to tap and several levels show at once), the finger's scale and
+// the camera's stops. The camera keeps its place on the map, within the new stops.
+class MapViewFit : public Behaviour {
+  public:
+    void Fit() {
+        const Vec2 screen = engine().screenSize();
+        auto* cam = gameObject()->GetComponent<Camera>();
+        auto* scroller = gameObject()->GetComponent<WorldCameraBehaviour>();
+        GameObject* map = engine().FindObject("Map");
+        if (!cam || !scroller || screen.x <= 0 || screen.y <= 0) return;
+        cam->orthographicSize = std::max(5.4f / (screen.x / screen.y), 4.0f);
+        // Half a world unit per screen pixel of the finger, applied twice: the map sticks to it.
+        scroller->uiworldRatio = cam->orthographicSize / screen.y;
+        if (auto* measure = map ? map->GetComponent<MapGenerator>() : nullptr) measure->Measure();
+        const float half = cam->orthographicSize;
+        scroller->targetPosition =
+            scroller->boundary.ClampCameraPosition(scroller->targetPosition, half);
+        transform().localPosition =
+            scroller->boundary.ClampCameraPosition(transform().localPosition, half);
+        fitted_ = screen;
+    }
+    void Update() override {
+        if (engine().screenSize() != fitted_) Fit();
+    }
+
+  private:
+    Vec2 fitted_;
+};
+
 AnimClip Loop(std::vector<AnimKey> keys) {
     AnimClip clip;
     clip.loop = true;
@@ -141,16 +172,12 @@ void MakeMoreHeartPopup(GameObject* canvas, SelectLevelControler* map) {
 }  // namespace
 
 void BuildMapScene(Engine& engine) {
-    const Vec2 screen = engine.screenSize();
     GameObject* cameraObject = engine.CreateObject("Main Camera");
     cameraObject->transform().localPosition = {0, 0, -10};
-    auto* cam = cameraObject->AddComponent<Camera>();
-    cam->orthographicSize = std::max(5.4f / std::max(0.1f, screen.x / screen.y), 4.0f);
-    cam->backgroundColor = Color::Hex(0x1B1446);
+    cameraObject->AddComponent<Camera>()->backgroundColor = Color::Hex(0x1B1446);
     auto* scroller = cameraObject->AddComponent<WorldCameraBehaviour>();
     scroller->lerpValue = 0.25f;
-    // Half a world unit per screen pixel of the finger, applied twice: the map sticks to it.
-    scroller->uiworldRatio = cam->orthographicSize / std::max(1.0f, screen.y);
+    auto* fit = cameraObject->AddComponent<MapViewFit>();
 
     GameObject* mapRoot = engine.CreateObject("Map");
     const int pieces = PieceCount(engine);
@@ -174,6 +201,7 @@ void BuildMapScene(Engine& engine) {
         }
     }
     mapRoot->AddComponent<MapGenerator>()->cam = scroller;
+    fit->Fit();
     // The map opens at its start, the view's bottom on the map's bottom.
     scroller->targetPosition = {0, scroller->boundary.minY, -10};
     cameraObject->transform().localPosition = scroller->targetPosition;

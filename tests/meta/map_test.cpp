@@ -177,6 +177,25 @@ TEST(LevelMap, OpensOnTheNextLevelWithinTheMapWithTheMarkerOnTheNewest) {
         }
 }
 
+TEST(LevelMap, AWindowResizedOnTheMapRefitsTheView) {
+    TestWorld w;
+    testing::ReachHome(w);
+    GameManager::dataSave.lastLevel = 19;
+    GameManager::dataSave.levelMax = 20;
+    testing::OpenMapFromHome(w);
+    LevelBtn* next = Button(w, 20);
+    ASSERT_NE(next, nullptr);
+    for (const Vec2 screen : {Vec2{2560, 1080}, Vec2{320, 480}, Vec2{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        w.engine().setScreenSize(screen);
+        w.Frames(2);
+        EXPECT_GE(CameraY(w), BottomStop());
+        EXPECT_LE(CameraY(w), TopStop());
+        ExpectMapCoversTheWindow(w);
+        ExpectShowsWhole(w, *next);
+    }
+}
+
 TEST(LevelMap, StarsFollowTheRecordAndOtherValuesShowNone) {
     TestWorld w;
     testing::ReachHome(w);
