@@ -31,6 +31,7 @@ constexpr float kStarSize = 0.44f;
 constexpr float kStarSpacing = 0.46f;
 // The map beyond the trail, on a screen wider than the map.
 constexpr Color kBeyondTint{0.62f, 0.66f, 0.7f, 1};
+constexpr int kBeyondOrder = -11;
 // The top bar's height, reference pixels.
 constexpr float kBarHeight = 220;
 // How far a level's button reaches with its stars below (0.86 + half a star) and the marker's
@@ -191,11 +192,13 @@ void BuildMapScene(Engine& engine) {
         AddSprite(piece, art, -10, {kPieceWidth, kPieceHeight + overlap});
         // A screen wider than the map shows the land going on beyond the trail: the piece
         // mirrored at each side (so the edges meet seamlessly), dimmed to keep the eye on the
-        // trail.
+        // trail. Each reaches a little under the piece, as the pieces do under each other, and
+        // has the piece's size, so it is drawn from the same picture.
         for (const float side : {-1.0f, 1.0f}) {
             GameObject* beyond = engine.CreateObject(side < 0 ? "left" : "right", piece);
-            beyond->transform().localPosition = {side * kPieceWidth, 0, 0};
-            SpriteRenderer* sr = AddSprite(beyond, art, -10, {kPieceWidth, kPieceHeight + overlap});
+            beyond->transform().localPosition = {side * (kPieceWidth - kSeamOverlap), 0, 0};
+            SpriteRenderer* sr =
+                AddSprite(beyond, art, kBeyondOrder, {kPieceWidth, kPieceHeight + overlap});
             sr->flipX = true;
             sr->color = kBeyondTint;
         }
