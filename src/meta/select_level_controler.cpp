@@ -69,14 +69,24 @@ void WorldCameraBehaviour::FixedUpdate() {
     transform().localPosition = Vec3::Lerp(transform().localPosition, targetPosition, lerpValue);
 }
 
-void MapGenerator::Awake() {
+void MapGenerator::Measure() {
     const auto& children = gameObject()->children();
     if (children.empty() || !cam) return;
     GameObject* last = children.back().get();
     auto* sr = last->GetComponent<SpriteRenderer>();
     if (!sr) return;
     const float top = last->transform().position().y + sr->WorldSize().y / 2;
-    cam->SetBoundary(0, top);
+    // A view shorter than a piece (a landscape screen) would otherwise never reach the first
+    // levels at the map's bottom, and a taller one would show the dark below it; on a phone's
+    // screen, whose view is one piece tall, this is the map's middle line.
+    float lowest = 0;
+    GameObject* first = children.front().get();
+    const auto* firstSprite = first->GetComponent<SpriteRenderer>();
+    const auto* view = cam->gameObject()->GetComponent<Camera>();
+    if (firstSprite && view)
+        lowest = first->transform().position().y - firstSprite->WorldSize().y / 2 +
+                 view->orthographicSize;
+    cam->SetBoundary(lowest, top);
 }
 
 // ---- the map's controller ----
@@ -121,6 +131,17 @@ void SelectLevelControler::GoToHome() {
     if (Admob* ads = Admob::instance.get()) ads->ShowBanner();
 }
 
+bool SelectLevelControler::ShowsWhole(float y, float cameraY) const {
+    const Camera* camera =
+        worldCamera ? worldCamera->gameObject()->GetComponent<Camera>() : nullptr;
+    const Vec2 screen = engine().screenSize();
+    if (!camera || screen.y <= 0) return true;
+    const float half = camera->orthographicSize;
+    // The bar scales with the screen, not with the camera.
+    const float bar = topBarHeight * Canvas::ScaleFor(screen) / screen.y * 2 * half;
+    return y - levelReach >= cameraY - half && y + levelReach <= cameraY + half - bar;
+}
+
 // ---- level buttons ----
 
 void LevelBtn::Start() {
@@ -131,14 +152,15 @@ void LevelBtn::Start() {
     const int last = map && map->lastMapLevel > 0 ? map->lastMapLevel : INT_MAX;
     const int next = std::min(save.lastLevel, last - 1) + 1;
     const int newest = std::min(save.levelMax, last);
-    if (cam && level == next && y >= 7) {
+    // The map opens where the level to play next shows whole: at its start when it shows there,
+    // else centred on it as far as the map reaches.
+    if (cam && level == next && !map->ShowsWhole(y, cam->targetPosition.y)) {
         cam->targetPosition = {0, y, -10};
         Log::Info("targetPos = " + FloatText(y));
         Camera* camera = cam->gameObject()->GetComponent<Camera>();
         const float half = camera ? camera->orthographicSize : 0;
-        const float clamped = std::clamp(y, 0.0f, std::max(0.0f, cam->boundary.maxY - half));
-        cam->targetPosition = {0, clamped, -10};
-        Log::Info("targetPosClamp = " + FloatText(clamped));
+        cam->targetPosition = cam->boundary.ClampCameraPosition(cam->targetPosition, half);
+        Log::Info("targetPosClamp = " + FloatText(cam->targetPosition.y));
         cam->transform().localPosition = cam->targetPosition;
     }
     if (map && level == newest) {

@@ -50,11 +50,14 @@ class WorldCameraBehaviour : public Behaviour {
     bool pendingUp_ = false;
 };
 
-// Measures the map from its topmost background piece.
+// Measures the map from its background pieces: the camera goes no higher than the view's top
+// on the topmost piece's top, and no lower than the view's bottom on the lowest piece's bottom.
 class MapGenerator : public Behaviour {
   public:
     WorldCameraBehaviour* cam = nullptr;
-    void Awake() override;
+    void Awake() override { Measure(); }
+    // Sets the camera's stops for its present view (again after the view's height changes).
+    void Measure();
 };
 
 class SelectLevelControler : public Behaviour {
@@ -89,6 +92,14 @@ class SelectLevelControler : public Behaviour {
     // The highest level with a button on the map (set in the scene; 0: no limit). Past the last
     // level, the map opens on it and the marker stands on it.
     int lastMapLevel = 0;
+    // Reference pixels of the screen's top that the map's bar covers (set in the scene).
+    float topBarHeight = 0;
+    // How far a level's button, its stars and the marker reach above and below its centre,
+    // with some air (world units; set in the scene).
+    float levelReach = 0;
+    // Whether a level whose button stands at world height Y shows whole, clear of the top bar,
+    // with the map camera at height CAMERAY.
+    bool ShowsWhole(float y, float cameraY) const;
 
   private:
     int _coin = 0;

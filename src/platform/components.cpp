@@ -39,6 +39,28 @@ bool BoxCollider2D::Contains(Vec3 world) const {
     return world.x >= c.x - hw && world.x <= c.x + hw && world.y >= c.y - hh && world.y <= c.y + hh;
 }
 
+namespace {
+
+// Where and how a sprite renderer draws on a screen of SCREEN pixels through CAM.
+DrawCmd SpriteDraw(const SpriteRenderer& sr, const Camera& cam, Vec2 screen) {
+    DrawCmd cmd;
+    cmd.kind = DrawCmd::Kind::Sprite;
+    cmd.sprite = sr.sprite;
+    if (sr.coverView) {
+        cmd.dst = {0, 0, screen.x, screen.y};
+        CropToCover(cmd, sr.sprite ? sr.sprite->size : Vec2{1, 1});
+        return cmd;
+    }
+    const Vec2 size = sr.WorldSize();
+    const Vec2 centre = cam.WorldToScreenPoint(sr.transform().position());
+    const float ppu = cam.pixelsPerUnit();
+    const float w = std::abs(size.x) * ppu, h = std::abs(size.y) * ppu;
+    cmd.dst = {centre.x - w / 2, centre.y - h / 2, w, h};
+    return cmd;
+}
+
+}  // namespace
+
 void CollectWorldDrawing(Engine& engine, DrawList& out, DrawList& overUi) {
     Camera* cam = engine.mainCamera();
     if (!cam) return;
@@ -64,13 +86,7 @@ void CollectWorldDrawing(Engine& engine, DrawList& out, DrawList& overUi) {
             if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get())) {
                 if (!sr->enabled() || !sr->sprite || sr->color.a <= 0) continue;
                 const Vec3 p = o.transform().position();
-                const Vec2 size = sr->WorldSize();
-                const Vec2 centre = cam->WorldToScreenPoint(p);
-                DrawCmd cmd;
-                cmd.kind = DrawCmd::Kind::Sprite;
-                cmd.sprite = sr->sprite;
-                const float w = std::abs(size.x) * ppu, h = std::abs(size.y) * ppu;
-                cmd.dst = {centre.x - w / 2, centre.y - h / 2, w, h};
+                DrawCmd cmd = SpriteDraw(*sr, *cam, screen);
                 if (!visible(cmd.dst)) continue;
                 if (sr->flipX) std::swap(cmd.u0, cmd.u1);
                 cmd.angle = -o.transform().rotation();
@@ -122,12 +138,15 @@ void AddRestPicture(SpriteRef sprite, Vec2 size, float growTo, float ppu, DrawLi
 void CollectWorldRestDrawing(Engine& engine, DrawList& out) {
     Camera* cam = engine.mainCamera();
     if (!cam) return;
-    const float ppu = cam->pixelsPerUnit();
+    const Vec2 screen = engine.screenSize();
     // Shown or not, near the view or far along a scroll: what the scene may bring in.
     engine.ForEachObject([&](GameObject& o) {
-        for (auto& c : o.components())
-            if (auto* sr = dynamic_cast<SpriteRenderer*>(c.get()))
-                AddRestPicture(sr->sprite, sr->WorldSize(), 1, ppu, out);
+        for (auto& c : o.components()) {
+            auto* sr = dynamic_cast<SpriteRenderer*>(c.get());
+            if (!sr || !sr->sprite) continue;
+            DrawCmd cmd = SpriteDraw(*sr, *cam, screen);
+            if (cmd.dst.w > 0 && cmd.dst.h > 0) out.cmds.push_back(std::move(cmd));
+        }
     });
 }
 

@@ -31,6 +31,9 @@ class SpriteRenderer : public Behaviour {
     // Optional size in world units instead of the sprite's own.
     Vec2 size{0, 0};
     bool flipX = false;
+    // Drawn over the camera's whole view whatever its size and position, keeping the sprite's
+    // aspect and cutting the overflow evenly: the scene's backdrop on a screen of any shape.
+    bool coverView = false;
 
     Vec2 WorldSize() const;
 };

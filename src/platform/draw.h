@@ -2,6 +2,7 @@
 // What a frame draws: a list of sprites, texts and rectangles in screen pixels, in order. The
 // engine builds it every frame; a renderer backend turns it into pixels (a window, an offscreen
 // picture for screenshots, or nothing at all in tests).
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,19 @@ struct DrawCmd {
     Color outline{0, 0, 0, 0};
     float outlinePx = 0;
 };
+
+// Shows a picture of NATURAL proportions over the whole of cmd.dst keeping its aspect: what
+// overflows the longer way is cut evenly from both ends, through the shown part [u0,u1]×[v0,v1].
+// A backdrop so drawn fills every screen shape without stretching.
+inline void CropToCover(DrawCmd& cmd, Vec2 natural) {
+    if (!(natural.x > 0 && natural.y > 0 && cmd.dst.w > 0 && cmd.dst.h > 0)) return;
+    const float k = std::max(cmd.dst.w / natural.x, cmd.dst.h / natural.y);
+    const float du = cmd.dst.w / (natural.x * k), dv = cmd.dst.h / (natural.y * k);
+    cmd.u0 = (1 - du) / 2;
+    cmd.u1 = cmd.u0 + du;
+    cmd.v0 = (1 - dv) / 2;
+    cmd.v1 = cmd.v0 + dv;
+}
 
 struct DrawList {
     Color clearColor{0.09f, 0.07f, 0.22f, 1};

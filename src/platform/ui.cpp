@@ -36,6 +36,20 @@ Rect RectTransform::Resolve(const Rect& parent) const {
 
 namespace {
 
+// An image's picture in its rectangle cmd.dst: stretched over it, fitted inside it (centred)
+// keeping its aspect, or covering it keeping its aspect.
+void ShapePicture(DrawCmd& cmd, SpriteRef sprite, bool preserveAspect, bool cover) {
+    if (!sprite || !(sprite->size.x > 0 && sprite->size.y > 0)) return;
+    if (cover) {
+        CropToCover(cmd, sprite->size);
+    } else if (preserveAspect) {
+        const Rect box = cmd.dst;
+        const float k = std::min(box.w / sprite->size.x, box.h / sprite->size.y);
+        const float w = sprite->size.x * k, h = sprite->size.y * k;
+        cmd.dst = {box.x + (box.w - w) / 2, box.y + (box.h - h) / 2, w, h};
+    }
+}
+
 void LayOut(Engine& engine, GameObject& o, const Rect& parentRect, UiSpace space, float canvasScale,
             DrawList& out) {
     if (!o.activeInHierarchy()) return;
@@ -75,23 +89,18 @@ void LayOutAtRest(GameObject& o, const Rect& parentRect, UiSpace space, DrawList
     if (auto* rt = o.GetComponent<RectTransform>()) {
         rect = rt->Resolve(parentRect);
         const Rect screen = space.ToScreen(rect);
-        auto add = [&](SpriteRef sprite, bool preserveAspect) {
+        auto add = [&](SpriteRef sprite, const Image& image) {
             if (!sprite || !(screen.w > 0 && screen.h > 0)) return;
             DrawCmd cmd;
             cmd.sprite = sprite;
             cmd.dst = screen;
-            if (preserveAspect && sprite->size.x > 0 && sprite->size.y > 0) {
-                const float k = std::min(screen.w / sprite->size.x, screen.h / sprite->size.y);
-                cmd.dst.w = sprite->size.x * k;
-                cmd.dst.h = sprite->size.y * k;
-            }
+            ShapePicture(cmd, sprite, image.preserveAspect, image.cover);
             out.cmds.push_back(std::move(cmd));
         };
         for (auto& c : o.components()) {
-            if (auto* image = dynamic_cast<Image*>(c.get()))
-                add(image->sprite, image->preserveAspect);
+            if (auto* image = dynamic_cast<Image*>(c.get())) add(image->sprite, *image);
             if (auto* button = dynamic_cast<Button*>(c.get()); button && button->targetGraphic)
-                add(button->pressedSprite, button->targetGraphic->preserveAspect);
+                add(button->pressedSprite, *button->targetGraphic);
         }
     }
     for (size_t i = 0; i < o.children().size(); ++i)
@@ -144,11 +153,7 @@ void Image::Emit(Engine&, const Rect& screen, float, DrawList& out) {
     cmd.sprite = sprite;
     cmd.dst = screen;
     cmd.color = color;
-    if (sprite && preserveAspect && sprite->size.x > 0 && sprite->size.y > 0) {
-        const float k = std::min(screen.w / sprite->size.x, screen.h / sprite->size.y);
-        const float w = sprite->size.x * k, h = sprite->size.y * k;
-        cmd.dst = {screen.x + (screen.w - w) / 2, screen.y + (screen.h - h) / 2, w, h};
-    }
+    ShapePicture(cmd, sprite, preserveAspect, cover);
     const float fill = Clamp01(fillAmount);
     if (fillMethod == FillMethod::Horizontal) {
         if (fill <= 0) return;

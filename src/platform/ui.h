@@ -80,6 +80,9 @@ class Image : public Graphic {
     FillMethod fillMethod = FillMethod::None;
     float fillAmount = 1;  // 0 … 1 of the picture shown, from the left (or the bottom)
     bool preserveAspect = false;
+    // Fills the whole rectangle keeping the picture's aspect, the overflow cut evenly away: a
+    // backdrop on a screen of any shape.
+    bool cover = false;
     void Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) override;
 };
 

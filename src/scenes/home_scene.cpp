@@ -176,8 +176,7 @@ void BuildHomeScene(Engine& engine) {
     engine.CreateObject("Main Camera")->AddComponent<Camera>();
 
     GameObject* canvas = MakeCanvas(engine, "HomeCanvas", 0);
-    MakeStretched(canvas, "background")->AddComponent<Image>()->sprite =
-        engine.sprites().Get("bg_home");
+    MakeBackdrop(canvas, "bg_home");
     GameObject* content = MakeStretched(canvas, "content");
     MakeDecoration(content);
 

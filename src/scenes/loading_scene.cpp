@@ -167,8 +167,7 @@ void BuildLoadingScene(Engine& engine) {
     MakePersistentObjects(engine);
 
     GameObject* canvas = MakeCanvas(engine, "LoadingCanvas", 0);
-    MakeStretched(canvas, "background")->AddComponent<Image>()->sprite =
-        engine.sprites().Get("bg_loading");
+    MakeBackdrop(canvas, "bg_loading");
     GameObject* middle = MakeStretched(canvas, "content");
     MakeImage(middle, "logo", "logo", kCentre, {0, -kLogoY}, {800, 360})->preserveAspect = true;
     MakeLabel(middle, "title", "Tenfold", kCentre, {0, -kLogoY - 10}, {760, 200}, 150);

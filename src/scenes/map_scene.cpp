@@ -29,6 +29,14 @@ constexpr float kTopMargin = 5.0f;
 constexpr int kMapLevels = 99;
 constexpr float kStarSize = 0.44f;
 constexpr float kStarSpacing = 0.46f;
+// The map beyond the trail, on a screen wider than the map.
+constexpr Color kBeyondTint{0.62f, 0.66f, 0.7f, 1};
+constexpr int kBeyondOrder = -11;
+// The top bar's height, reference pixels.
+constexpr float kBarHeight = 220;
+// How far a level's button reaches with its stars below (0.86 + half a star) and the marker's
+// lifted pin above (0.66 + half the pin), with some air: what must show of the level to play.
+constexpr float kLevelReach = 1.45f;
 // Drawing orders over the trail: button 2, number 4, star slots 5, stars 6, marker 7.
 constexpr int kStarOrder = 5;
 constexpr int kMarkerOrder = 7;
@@ -46,6 +54,37 @@ int PieceCount(Engine& engine) {
     while (engine.resources().Find("sprites/map_bg_" + std::to_string(n + 1) + ".svg")) ++n;
     return std::max(n, 1);
 }
+
+// Fits the map camera to the screen, when the map is built and whenever the window is resized:
+// the view's height (the map's width across a portrait screen; four units on a landscape one, so
+// the buttons stay large enough to tap and several levels show at once), the finger's scale and
+// the camera's stops. The camera keeps its place on the map, within the new stops.
+class MapViewFit : public Behaviour {
+  public:
+    void Fit() {
+        const Vec2 screen = engine().screenSize();
+        auto* cam = gameObject()->GetComponent<Camera>();
+        auto* scroller = gameObject()->GetComponent<WorldCameraBehaviour>();
+        GameObject* map = engine().FindObject("Map");
+        if (!cam || !scroller || screen.x <= 0 || screen.y <= 0) return;
+        cam->orthographicSize = std::max(5.4f / (screen.x / screen.y), 4.0f);
+        // Half a world unit per screen pixel of the finger, applied twice: the map sticks to it.
+        scroller->uiworldRatio = cam->orthographicSize / screen.y;
+        if (auto* measure = map ? map->GetComponent<MapGenerator>() : nullptr) measure->Measure();
+        const float half = cam->orthographicSize;
+        scroller->targetPosition =
+            scroller->boundary.ClampCameraPosition(scroller->targetPosition, half);
+        transform().localPosition =
+            scroller->boundary.ClampCameraPosition(transform().localPosition, half);
+        fitted_ = screen;
+    }
+    void Update() override {
+        if (engine().screenSize() != fitted_) Fit();
+    }
+
+  private:
+    Vec2 fitted_;
+};
 
 AnimClip Loop(std::vector<AnimKey> keys) {
     AnimClip clip;
@@ -135,17 +174,12 @@ void MakeMoreHeartPopup(GameObject* canvas, SelectLevelControler* map) {
 }  // namespace
 
 void BuildMapScene(Engine& engine) {
-    const Vec2 screen = engine.screenSize();
     GameObject* cameraObject = engine.CreateObject("Main Camera");
     cameraObject->transform().localPosition = {0, 0, -10};
-    auto* cam = cameraObject->AddComponent<Camera>();
-    cam->orthographicSize = std::max(5.4f / std::max(0.1f, screen.x / screen.y), 4.0f);
-    cam->backgroundColor = Color::Hex(0x1B1446);
+    cameraObject->AddComponent<Camera>()->backgroundColor = Color::Hex(0x1B1446);
     auto* scroller = cameraObject->AddComponent<WorldCameraBehaviour>();
     scroller->lerpValue = 0.25f;
-    // Half a world unit per screen pixel of the finger, applied twice: the map sticks to it.
-    scroller->uiworldRatio = cam->orthographicSize / std::max(1.0f, screen.y);
-    scroller->targetPosition = {0, 0, -10};
+    auto* fit = cameraObject->AddComponent<MapViewFit>();
 
     GameObject* mapRoot = engine.CreateObject("Map");
     const int pieces = PieceCount(engine);
@@ -155,13 +189,31 @@ void BuildMapScene(Engine& engine) {
         // positions of a glide the two edges round apart and would leave a dark line.
         const float overlap = k + 1 < pieces ? kSeamOverlap : 0;
         piece->transform().localPosition = {0, k * kPieceHeight + overlap / 2, 5};
-        AddSprite(piece, "map_bg_" + std::to_string(k + 1), -10,
-                  {kPieceWidth, kPieceHeight + overlap});
+        const std::string art = "map_bg_" + std::to_string(k + 1);
+        AddSprite(piece, art, -10, {kPieceWidth, kPieceHeight + overlap});
+        // A screen wider than the map shows the land going on beyond the trail: the piece
+        // mirrored at each side (so the edges meet seamlessly), dimmed to keep the eye on the
+        // trail. Each reaches a little under the piece, as the pieces do under each other, and
+        // has the piece's size, so it is drawn from the same picture.
+        for (const float side : {-1.0f, 1.0f}) {
+            GameObject* beyond = engine.CreateObject(side < 0 ? "left" : "right", piece);
+            beyond->transform().localPosition = {side * (kPieceWidth - kSeamOverlap), 0, 0};
+            SpriteRenderer* sr =
+                AddSprite(beyond, art, kBeyondOrder, {kPieceWidth, kPieceHeight + overlap});
+            sr->flipX = true;
+            sr->color = kBeyondTint;
+        }
     }
     mapRoot->AddComponent<MapGenerator>()->cam = scroller;
+    fit->Fit();
+    // The map opens at its start, the view's bottom on the map's bottom.
+    scroller->targetPosition = {0, scroller->boundary.minY, -10};
+    cameraObject->transform().localPosition = scroller->targetPosition;
 
     auto* map = engine.CreateObject("SelectLevelControler")->AddComponent<SelectLevelControler>();
     map->worldCamera = scroller;
+    map->topBarHeight = kBarHeight;
+    map->levelReach = kLevelReach;
     map->sprLevelButtonPassed = engine.sprites().Get("level_unlocked");
     map->sprLevelButtonNoPassed = engine.sprites().Get("level_locked");
 
@@ -197,7 +249,7 @@ void BuildMapScene(Engine& engine) {
 
     GameObject* canvas = MakeCanvas(engine, "MapCanvas", 0);
     // Presses on the bar do not reach the level buttons under it.
-    GameObject* bar = MakeTopBar(canvas, 220);
+    GameObject* bar = MakeTopBar(canvas, kBarHeight);
     map->tCoin =
         MakeCounter(bar, "coinPill", "sprCoin", kCentre, {-300, 0}, {300, 90}, "tCoin", "0");
     // The plus at the pill's end opens the coin shop.

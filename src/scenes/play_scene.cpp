@@ -325,7 +325,7 @@ void BuildPlayScene(Engine& engine) {
 
     GameObject* background = engine.CreateObject("background");
     background->transform().localPosition = {0, 0, 5};
-    AddSprite(background, "bg_play", -10, {12.6f, 22.4f});
+    AddSprite(background, "bg_play", -10)->coverView = true;
 
     BlockColorDefine* colors = MakeColorTable(engine);
     MakeBoosterTable(engine);

@@ -24,6 +24,13 @@ GameObject* MakeStretched(GameObject* parent, const std::string& name, float ins
     return o;
 }
 
+Image* MakeBackdrop(GameObject* canvas, const std::string& sprite) {
+    auto* image = MakeStretched(canvas, "background")->AddComponent<Image>();
+    image->sprite = canvas->engine().sprites().Get(sprite);
+    image->cover = true;
+    return image;
+}
+
 Image* MakeImage(GameObject* parent, const std::string& name, const std::string& sprite,
                  Vec2 anchor, Vec2 position, Vec2 size) {
     GameObject* o = MakeRect(parent, name, anchor, position, size);

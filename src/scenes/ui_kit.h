@@ -34,6 +34,9 @@ GameObject* MakeRect(GameObject* parent, const std::string& name, Vec2 anchor, V
 GameObject* MakeStretched(GameObject* parent, const std::string& name, float inset = 0);
 Image* MakeImage(GameObject* parent, const std::string& name, const std::string& sprite,
                  Vec2 anchor, Vec2 position, Vec2 size);
+// The scene's backdrop "background" under everything on CANVAS: the picture SPRITE over the
+// whole screen, keeping its aspect on a screen of any shape.
+Image* MakeBackdrop(GameObject* canvas, const std::string& sprite);
 Text* MakeLabel(GameObject* parent, const std::string& name, const std::string& text, Vec2 anchor,
                 Vec2 position, Vec2 size, float fontSize, Color color = kTextLight);
 // A pill button with a pressed face ("btn_green" uses btn_green.svg and btn_green_pressed.svg)

@@ -9,6 +9,7 @@
 #include "platform/headless/null_renderer.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
+#include "support/screen_rects.h"
 
 namespace tf::testing {
 namespace {
@@ -39,21 +40,6 @@ TEST(BoardBuild, CellsRunFromTopLeftWithAChequer) {
                 EXPECT_NE(g->render->sprite, w.Cell(x - 1, y)->render->sprite);
             }
         }
-}
-
-// Screen rectangles of what the player must see whole: board cells, the tray, the top bar.
-Rect OnScreen(Camera& cam, const SpriteRenderer& sprite) {
-    const Vec2 size = sprite.WorldSize();
-    const Vec3 centre = sprite.transform().position();
-    const Vec2 a = cam.WorldToScreenPoint(centre + Vec3{-size.x / 2, size.y / 2, 0});
-    const Vec2 b = cam.WorldToScreenPoint(centre + Vec3{size.x / 2, -size.y / 2, 0});
-    return {a.x, a.y, b.x - a.x, b.y - a.y};
-}
-bool Inside(const Rect& r, const Rect& in) {
-    return r.x >= in.x && r.y >= in.y && r.x + r.w <= in.x + in.w && r.y + r.h <= in.y + in.h;
-}
-bool Overlap(const Rect& a, const Rect& b) {
-    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
 // Every cell lies inside the window, below the top bar and clear of the tray.
@@ -93,6 +79,7 @@ TEST(BoardBuild, TheWholeBoardShowsBetweenTopBarAndTrayOnEveryScreen) {
             EXPECT_FLOAT_EQ(w.engine().mainCamera()->orthographicSize, c.halfHeight);
         }
         ExpectBoardShowsWhole(w);
+        EXPECT_TRUE(CoversTheWindow(w.engine(), "bg_play"));
     }
 }
 
@@ -108,6 +95,7 @@ TEST(BoardBuild, AWindowResizedMidGameRefitsAtOnce) {
         EXPECT_FLOAT_EQ(w.engine().mainCamera()->orthographicSize,
                         GameplayControl::FitHalfHeight(size, w.Game()->viewBounds));
         ExpectBoardShowsWhole(w);
+        EXPECT_TRUE(CoversTheWindow(w.engine(), "bg_play"));
     }
     EXPECT_TRUE(w.Occupied(4, 4));
 }

@@ -12,6 +12,7 @@
 #include "meta/select_level_controler.h"
 #include "platform/components.h"
 #include "support/map_steps.h"
+#include "support/screen_rects.h"
 #include "support/test_world.h"
 
 namespace tf {
@@ -73,6 +74,47 @@ TEST(LevelMap, AFirstRunOpensOnLevelOneWithTheMarkerAndLocksTheRest) {
     EXPECT_EQ(section["moreHeartPopup"], false);
 }
 
+// The lowest the camera may go: the view's bottom edge on the map's bottom edge.
+float BottomStop() {
+    return MapCamera()->boundary.minY;
+}
+
+// LEVEL's button, its star slots and the marker's pin lie inside the window and clear of the
+// top bar, with some air.
+void ExpectShowsWhole(TestWorld& w, LevelBtn& level) {
+    const Camera& cam = *w.engine().mainCamera();
+    const Vec2 screen = w.engine().screenSize();
+    const Rect face = testing::OnScreen(cam, *level.spr);
+    const float air = face.h / 10;
+    const Rect bar = w.Find("topBar")->GetComponent<RectTransform>()->screenRect;
+    const Rect seen{air, bar.y + bar.h + air, screen.x - 2 * air, screen.y - bar.h - 2 * air};
+    std::vector<const SpriteRenderer*> parts = {level.spr};
+    for (auto& slot : level.starSlots->children())
+        parts.push_back(slot->GetComponent<SpriteRenderer>());
+    if (GameObject* pin = SelectLevelControler::instance->highLight->Find("pin");
+        SelectLevelControler::instance->highlightLevel == level.level)
+        parts.push_back(pin->GetComponent<SpriteRenderer>());
+    for (const SpriteRenderer* part : parts) {
+        const Rect r = testing::OnScreen(cam, *part);
+        EXPECT_TRUE(testing::Inside(r, seen))
+            << part->gameObject()->name() << " at y " << r.y << " … " << r.y + r.h
+            << " of the map seen from y " << seen.y << " to " << seen.y + seen.h;
+    }
+}
+
+// The map's art (the trail's pieces and the land beyond them) covers the whole window.
+void ExpectMapCoversTheWindow(TestWorld& w) {
+    const Vec2 s = w.engine().screenSize();
+    for (const Vec2 at : {Vec2{1, 1}, Vec2{s.x - 1, 1}, Vec2{1, s.y / 2}, Vec2{s.x - 1, s.y / 2},
+                          Vec2{1, s.y - 1}, Vec2{s.x - 1, s.y - 1}}) {
+        bool covered = false;
+        for (const DrawCmd& cmd : w.engine().lastDrawList().cmds)
+            covered |= cmd.sprite && cmd.sprite->name.starts_with("map_bg_") &&
+                       testing::Inside({at.x, at.y, 0, 0}, cmd.dst);
+        EXPECT_TRUE(covered) << "nothing of the map at " << at.x << ", " << at.y;
+    }
+}
+
 TEST(LevelMap, OpensOnTheNextLevelWithinTheMapWithTheMarkerOnTheNewest) {
     TestWorld w;
     testing::ReachHome(w);
@@ -82,38 +124,75 @@ TEST(LevelMap, OpensOnTheNextLevelWithinTheMapWithTheMarkerOnTheNewest) {
         int lastLevel, levelMax;
         int marked;  // the level the map opens on, with the marker
     };
-    // Level 20 lies in the middle of the map, 99 near its top, 2 low at the start; once the
-    // last level is won there is no button for levelMax, and the map shows the last one.
-    for (const Case c : {Case{19, 20, 20}, Case{98, 99, 99}, Case{1, 2, 2}, Case{99, 100, 99}}) {
-        SCOPED_TRACE(c.levelMax);
-        GameManager::dataSave.lastLevel = c.lastLevel;
-        GameManager::dataSave.levelMax = c.levelMax;
-        testing::OpenMapFromHome(w);
-        SelectLevelControler* map = SelectLevelControler::instance.get();
-        ASSERT_NE(map, nullptr);
-        LevelBtn* next = Button(w, c.marked);
-        ASSERT_NE(next, nullptr);
-        const float y = next->transform().position().y;
-        const float expected = y < 7 ? 0 : std::min(y, TopStop());
-        if (c.marked == 99) {
-            EXPECT_GT(y, TopStop()) << "the last level lies above the stop";
-        }
-        EXPECT_FLOAT_EQ(CameraY(w), expected) << "placed at once, without a glide";
-        EXPECT_EQ(map->highLight->transform().position().xy(), next->transform().position().xy());
-        EXPECT_EQ(map->highlightLevel, c.marked);
-        EXPECT_EQ(next->spr->sprite, map->sprLevelButtonPassed);
-        if (LevelBtn* after = Button(w, c.levelMax + 1)) {
-            EXPECT_EQ(after->spr->sprite, map->sprLevelButtonNoPassed);
-        }
-        w.Step(1);
-        EXPECT_FLOAT_EQ(CameraY(w), expected) << "and it stays there";
+    // Level 20 lies in the middle of the map, 99 near its top, 1 (a first run) and 2 low at the
+    // start; once the last level is won there is no button for levelMax, and the map shows the
+    // last one.
+    const Case cases[] = {{19, 20, 20}, {98, 99, 99}, {1, 1, 1}, {1, 2, 2}, {99, 100, 99}};
+    // Phones, a tablet, and landscape screens whose view is far shorter than one map piece and
+    // wider than the map.
+    for (const Vec2 screen : {Vec2{540, 960}, Vec2{320, 480}, Vec2{768, 1024}, Vec2{1280, 720},
+                              Vec2{2560, 1080}, Vec2{1600, 2560}})
+        for (const Case c : cases) {
+            SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)) +
+                         ", levelMax " + std::to_string(c.levelMax));
+            w.engine().setScreenSize(screen);
+            w.Frames(1);  // the home scene laid out for the new size
+            GameManager::dataSave.lastLevel = c.lastLevel;
+            GameManager::dataSave.levelMax = c.levelMax;
+            testing::OpenMapFromHome(w);
+            SelectLevelControler* map = SelectLevelControler::instance.get();
+            ASSERT_NE(map, nullptr);
+            LevelBtn* next = Button(w, c.marked);
+            ASSERT_NE(next, nullptr);
+            const float y = next->transform().position().y;
+            const float opened = CameraY(w);
+            EXPECT_GE(opened, BottomStop());
+            EXPECT_LE(opened, TopStop());
+            if (c.marked >= 20) {
+                EXPECT_FLOAT_EQ(opened, std::min(y, TopStop())) << "centred on it within the map";
+            }
+            if (c.marked == 99 && screen.y > screen.x) {
+                EXPECT_GT(y, TopStop()) << "the last level lies above the stop: the map opens "
+                                           "at its top";
+            }
+            EXPECT_EQ(map->highLight->transform().position().xy(),
+                      next->transform().position().xy());
+            EXPECT_EQ(map->highlightLevel, c.marked);
+            EXPECT_EQ(next->spr->sprite, map->sprLevelButtonPassed);
+            if (LevelBtn* after = Button(w, c.levelMax + 1)) {
+                EXPECT_EQ(after->spr->sprite, map->sprLevelButtonNoPassed);
+            }
+            w.Step(1);
+            EXPECT_FLOAT_EQ(CameraY(w), opened) << "placed at once, without a glide";
+            ExpectShowsWhole(w, *next);
+            ExpectMapCoversTheWindow(w);
 
-        // The way home: the theme started at the first home scene plays on.
-        w.Tap("bHome");
-        ASSERT_TRUE(w.StepUntilScene("scn_home"));
+            // The way home: the theme started at the first home scene plays on.
+            w.Tap("bHome");
+            ASSERT_TRUE(w.StepUntilScene("scn_home"));
+            w.Frames(2);
+            EXPECT_TRUE(w.audio().IsMusicPlaying());
+            EXPECT_EQ(w.audio().musicStarts(), 1);
+            EXPECT_TRUE(testing::CoversTheWindow(w.engine(), "bg_home"));
+        }
+}
+
+TEST(LevelMap, AWindowResizedOnTheMapRefitsTheView) {
+    TestWorld w;
+    testing::ReachHome(w);
+    GameManager::dataSave.lastLevel = 19;
+    GameManager::dataSave.levelMax = 20;
+    testing::OpenMapFromHome(w);
+    LevelBtn* next = Button(w, 20);
+    ASSERT_NE(next, nullptr);
+    for (const Vec2 screen : {Vec2{2560, 1080}, Vec2{320, 480}, Vec2{1280, 720}}) {
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        w.engine().setScreenSize(screen);
         w.Frames(2);
-        EXPECT_TRUE(w.audio().IsMusicPlaying());
-        EXPECT_EQ(w.audio().musicStarts(), 1);
+        EXPECT_GE(CameraY(w), BottomStop());
+        EXPECT_LE(CameraY(w), TopStop());
+        ExpectMapCoversTheWindow(w);
+        ExpectShowsWhole(w, *next);
     }
 }
 
