@@ -25,7 +25,7 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/sprites.h"
 #if TENFOLD_WEBKIT
-#include "platform/webkit/webkit_web_view.h"
+#include "platform/webkit/webkit_module.h"
 #endif
 #include "scenes/audio_clips.h"
 #include "scenes/game_scenes.h"
@@ -198,8 +198,9 @@ int RunWindow(const Options& o) {
     app->systemSetClipboard = [windowRaw](const std::string& t) { windowRaw->SetClipboard(t); };
 #if TENFOLD_WEBKIT
     // Payment pages open in WebKitGTK over the window's page rectangle (GTK turns once a frame,
-    // from the frame loop).
-    auto web = std::make_unique<WebKitWebViewHost>([windowRaw, rendererRaw] {
+    // from the frame loop), from the module beside the program, loaded at the first page.
+    const fs::path module = ExecutableDir() / kWebKitModuleFile;
+    auto web = std::make_unique<WebKitModuleHost>(module.string(), [windowRaw, rendererRaw] {
         WebViewAnchor anchor;
         windowRaw->DesktopPosition(anchor.x, anchor.y);
         const Vec2 points = windowRaw->size(), pixels = rendererRaw->OutputSize();
@@ -215,11 +216,8 @@ int RunWindow(const Options& o) {
     Engine engine(std::move(setup.services), size.x > 0 ? size : window->size());
     if (!StartGame(engine, o, setup)) return 2;
 #if TENFOLD_WEBKIT
-    window->SetFramePump([&engine] {
-        auto* pages = static_cast<WebKitWebViewHost*>(engine.webViews());
-        pages->Pump();
-        return pages->NeedsPumping();
-    });
+    window->SetFramePump(
+        [&engine] { return static_cast<WebKitModuleHost*>(engine.webViews())->Pump(); });
 #endif
 
     // The start-up measurement asks when the first frame is on screen and for a run of a set

@@ -12,6 +12,7 @@
 
 #include "payments/payment_page_fixture.h"
 #if TENFOLD_WEBKIT
+#include "platform/webkit/webkit_module.h"
 #include "platform/webkit/webkit_web_view.h"
 #endif
 
@@ -98,6 +99,30 @@ TEST_F(RealWebViewTest, APayPalPageClickedThroughLandsTheCoinsOnce) {
     EXPECT_EQ(Coins(), before + 500);
     EXPECT_FALSE(Web()["shown"]);
     EXPECT_EQ(Page()->webView(), nullptr);
+}
+
+// The game's window takes its pages from the module, loaded at the first page: the built one
+// makes pages; a missing one gives none, so the purchase takes the browser path.
+TEST(WebKitModuleHostTest, MakesPagesFromTheBuiltModuleAndNoneWithoutIt) {
+#if !TENFOLD_WEBKIT
+    GTEST_SKIP() << "built without WebKitGTK (libwebkit2gtk-4.1-dev): no module";
+#else
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display for the web view (run under xvfb-run)";
+    WebKitModuleHost missing("no-such-folder/tenfold-webkit.so", nullptr);
+    EXPECT_EQ(missing.Create(), nullptr);
+    EXPECT_FALSE(missing.Pump());
+    missing.Poll();
+
+    WebKitModuleHost shipped(TENFOLD_WEBKIT_MODULE, nullptr);
+    // Before the first page nothing is loaded and nothing turns, so the window may rest; while
+    // a page is open GTK needs its turn every frame.
+    EXPECT_FALSE(shipped.Pump());
+    std::unique_ptr<WebView> page = shipped.Create();
+    ASSERT_NE(page, nullptr) << "the module did not load or GTK did not start";
+    EXPECT_TRUE(shipped.Pump());
+    shipped.Poll();
+#endif
 }
 
 }  // namespace
