@@ -66,7 +66,11 @@ void WorldCameraBehaviour::FixedUpdate() {
         targetPosition = boundary.ClampCameraPosition(targetPosition, cam->orthographicSize);
         tempPosition = {p.x, p.y, 0};
     }
-    transform().localPosition = Vec3::Lerp(transform().localPosition, targetPosition, lerpValue);
+    // The glide closes a share of the way each step; within a fraction of a pixel it lands, or
+    // rounding would leave it an unseen step short for good and the map would never rest.
+    constexpr float kLanded = 1e-4f;  // world units; a screen pixel is some 0.02
+    const Vec3 next = Vec3::Lerp(transform().localPosition, targetPosition, lerpValue);
+    transform().localPosition = (targetPosition - next).Length() < kLanded ? targetPosition : next;
 }
 
 void MapGenerator::Measure() {

@@ -297,6 +297,21 @@ TEST(LevelMap, ADragScrollsTheMapWithTheFingerWithinItsBounds) {
     EXPECT_NEAR(cam->targetPosition.y, TopStop() - 200 * perPixel, 1e-3);
 }
 
+TEST(LevelMap, AfterADragTheGlideEndsOnItsTargetAndTheMapRestsAgain) {
+    TestWorld w;
+    testing::ReachHome(w);
+    testing::OpenMapFromHome(w);
+    WorldCameraBehaviour* cam = MapCamera();
+    ASSERT_NE(cam, nullptr);
+    for (const float dy : {400.0f, 137.0f, -251.0f}) {
+        testing::Drag(w, {kFreeX, 500}, {kFreeX, 500 + dy});
+        w.Rest(3);
+        EXPECT_EQ(cam->transform().localPosition, cam->targetPosition) << dy;
+        // The marker's bob alone: a few frames a second, not sixty.
+        EXPECT_LT(w.Rest(2), 2 * 20) << dy;
+    }
+}
+
 TEST(LevelMap, APressThatStartsOnAButtonDoesNotScrollAndItsReleaseOpensTheLevel) {
     TestWorld w;
     testing::ReachHome(w);
