@@ -122,6 +122,11 @@ TEST(WebKitModuleHostTest, MakesPagesFromTheBuiltModuleAndNoneWithoutIt) {
     ASSERT_NE(page, nullptr) << "the module did not load or GTK did not start";
     EXPECT_TRUE(shipped.Pump());
     shipped.Poll();
+    // A page hidden after its purchase stays made but lets the window rest.
+    page->Hide();
+    EXPECT_FALSE(shipped.Pump());
+    page->Show();
+    EXPECT_TRUE(shipped.Pump());
 #endif
 }
 

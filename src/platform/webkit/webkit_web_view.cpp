@@ -96,6 +96,8 @@ class WebKitPage final : public WebView {
     // The window over the page rectangle, shown exactly while the page is visible, has a place
     // and the game window is not minimised.
     void Place();
+    // Counts the page among the host's shown pages exactly while it is visible.
+    void SetVisible(bool visible);
 
     std::shared_ptr<WebKitWebViewHost*> host_;
     std::shared_ptr<char> life_ = std::make_shared<char>();
@@ -114,7 +116,7 @@ class WebKitPage final : public WebView {
 WebKitPage::WebKitPage(std::shared_ptr<WebKitWebViewHost*> host, WebKitWebContext* context)
     : host_(std::move(host)) {
     WebKitWebViewHost* owner = *host_;
-    ++owner->openPages_;
+    ++owner->shownPages_;
     scripts_ = webkit_user_content_manager_new();
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                          "user-content-manager", scripts_, nullptr));
@@ -160,7 +162,7 @@ WebKitPage::~WebKitPage() {
     if (gameWindow_) g_object_unref(gameWindow_);
     g_object_unref(calls_);
     g_object_unref(scripts_);
-    if (WebKitWebViewHost* host = *host_) --host->openPages_;
+    SetVisible(false);
 }
 
 void WebKitPage::Later(std::function<void()> call) {
@@ -237,13 +239,19 @@ void WebKitPage::ClearCache() {
 }
 
 void WebKitPage::Show() {
-    visible_ = true;
+    SetVisible(true);
     Place();
 }
 
 void WebKitPage::Hide() {
-    visible_ = false;
+    SetVisible(false);
     Place();
+}
+
+void WebKitPage::SetVisible(bool visible) {
+    if (visible == visible_) return;
+    visible_ = visible;
+    if (WebKitWebViewHost* host = *host_) host->shownPages_ += visible ? 1 : -1;
 }
 
 void WebKitPage::SetFrame(const Rect& screen) {
@@ -362,7 +370,7 @@ void WebKitWebViewHost::Pump() {
 }
 
 bool WebKitWebViewHost::NeedsPumping() const {
-    return openPages_ > 0 || !due_.empty();
+    return shownPages_ > 0 || !due_.empty();
 }
 
 bool WebKitWebViewHost::started() const {

@@ -38,7 +38,8 @@ class WebKitWebViewHost : public WebViewHost {
     // Runs what GTK has pending (drawing, the page processes' messages) without waiting, at most
     // a bounded number of steps and a fraction of a frame.
     void Pump();
-    // A page is open or its events wait for the game: the frame loop must keep turning.
+    // A page is shown or its events wait for the game: the frame loop must keep turning. A
+    // hidden page (kept after its purchase) lets the window rest.
     bool NeedsPumping() const;
     // GTK started here and pages can be made (false before the first Create).
     bool started() const;
@@ -49,7 +50,7 @@ class WebKitWebViewHost : public WebViewHost {
     std::function<WebViewAnchor()> anchor_;
     std::unique_ptr<Gtk> gtk_;
     WebViewDueCalls due_;
-    int openPages_ = 0;
+    int shownPages_ = 0;
     // The pages' way back to this host; it reads null once the host is gone.
     std::shared_ptr<WebKitWebViewHost*> self_;
 };
