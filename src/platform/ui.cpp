@@ -743,6 +743,8 @@ void InputField::ActivateInputField() {
     });
     focused_ = true;
     caret_ = static_cast<int>(text_.size());
+    // The caret shows at once where the player tapped, then blinks.
+    blink_ = 0;
     Refresh();
 }
 

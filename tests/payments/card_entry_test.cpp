@@ -206,6 +206,14 @@ TEST_F(CardPanelTest, FieldsFilterAndFormatAsThePlayerTypes) {
     EXPECT_EQ(date.Value(), "12");
     Type("InputField_Date", "5");
     EXPECT_EQ(date.Value(), "12/5");
+
+    // A field tapped again shows its caret at once, whatever its blink was doing.
+    InputField& first = *Field(3).inputField;
+    first.ActivateInputField();
+    world_->Frames(40);  // two thirds of a second: into the blink's hidden half
+    Field(4).inputField->ActivateInputField();
+    first.ActivateInputField();
+    EXPECT_NE(first.textComponent->text.find('|'), std::string::npos) << first.textComponent->text;
 }
 
 TEST_F(CardPanelTest, ConfirmWorksExactlyWhenAllSixFieldsAreValid) {
