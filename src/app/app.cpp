@@ -216,8 +216,7 @@ int RunWindow(const Options& o) {
     Engine engine(std::move(setup.services), size.x > 0 ? size : window->size());
     if (!StartGame(engine, o, setup)) return 2;
 #if TENFOLD_WEBKIT
-    window->SetFramePump(
-        [&engine] { return static_cast<WebKitModuleHost*>(engine.webViews())->Pump(); });
+    window->SetFramePump([&engine] { static_cast<WebKitModuleHost*>(engine.webViews())->Pump(); });
 #endif
 
     // The start-up measurement asks when the first frame is on screen and for a run of a set

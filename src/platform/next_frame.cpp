@@ -6,6 +6,7 @@
 #include "platform/draw.h"
 #include "platform/engine.h"
 #include "platform/http.h"
+#include "platform/web_view.h"
 
 namespace tf {
 
@@ -31,7 +32,8 @@ double Engine::SecondsToNextFrame() const {
     if (!pendingScene_.empty() || !input_.idle()) return 0;
     if (ranAfterUpdate_ || HooksPending()) return 0;
     if (services_.http && services_.http->InFlight() > 0) return 0;  // answers come in a frame
-    if (services_.renderer->PrepareProgress() < 1) return 0;         // its textures are made in one
+    if (services_.web && services_.web->Busy()) return 0;     // a shown page turns every frame
+    if (services_.renderer->PrepareProgress() < 1) return 0;  // its textures are made in one
 
     // What animates on its own.
     double next = Behaviour::kNoChange;

@@ -64,6 +64,9 @@ class WebViewHost {
     virtual ~WebViewHost() = default;
     virtual std::unique_ptr<WebView> Create() = 0;
     virtual void Poll() = 0;
+    // A page is shown or its events wait for the game: the next frame has work, so the window
+    // does not rest meanwhile.
+    virtual bool Busy() const { return false; }
 };
 
 // What a backend's pages did since the last poll, held for the host's next Poll so that it

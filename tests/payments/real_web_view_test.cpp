@@ -111,22 +111,26 @@ TEST(WebKitModuleHostTest, MakesPagesFromTheBuiltModuleAndNoneWithoutIt) {
     if (!display || !*display) GTEST_SKIP() << "no X display for the web view (run under xvfb-run)";
     WebKitModuleHost missing("no-such-folder/tenfold-webkit.so", nullptr);
     EXPECT_EQ(missing.Create(), nullptr);
-    EXPECT_FALSE(missing.Pump());
+    missing.Pump();
+    EXPECT_FALSE(missing.Busy());
     missing.Poll();
 
     WebKitModuleHost shipped(TENFOLD_WEBKIT_MODULE, nullptr);
     // Before the first page nothing is loaded and nothing turns, so the window may rest; while
     // a page is open GTK needs its turn every frame.
-    EXPECT_FALSE(shipped.Pump());
+    shipped.Pump();
+    EXPECT_FALSE(shipped.Busy());
     std::unique_ptr<WebView> page = shipped.Create();
     ASSERT_NE(page, nullptr) << "the module did not load or GTK did not start";
-    EXPECT_TRUE(shipped.Pump());
+    EXPECT_TRUE(shipped.Busy()) << "a page just made waits for its first turn";
+    shipped.Pump();
     shipped.Poll();
     // A page hidden after its purchase stays made but lets the window rest.
     page->Hide();
-    EXPECT_FALSE(shipped.Pump());
+    shipped.Pump();
+    EXPECT_FALSE(shipped.Busy());
     page->Show();
-    EXPECT_TRUE(shipped.Pump());
+    EXPECT_TRUE(shipped.Busy());
 #endif
 }
 

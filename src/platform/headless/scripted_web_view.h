@@ -68,6 +68,7 @@ class ScriptedWebViewHost : public WebViewHost {
     ~ScriptedWebViewHost() override;
     std::unique_ptr<WebView> Create() override;
     void Poll() override;
+    bool Busy() const override { return !due_.empty(); }
 
   private:
     friend class ScriptedWebView;

@@ -219,17 +219,17 @@ void SdlWindow::RunFrames(Engine& engine, const std::function<bool(long frames)>
     long frames = 0;
     while (!engine.app().quitRequested()) {
         // 1. A riding library's turn; the player's input, resizes, the window being closed.
-        const bool pumpWantsFrames = framePump_ && framePump_();
+        if (framePump_) framePump_();
         if (!PumpEvents(engine.input(), &engine)) break;
         // 2. One frame with the real time since the last.
         const double period = 1.0 / std::max(1, engine.time().targetFrameRate);
         frames += clock.PeriodsPassed(period);
         engine.Tick(clock.NextFrame());
         if (!afterFrame(frames)) break;
-        // 3. The wait: to the frame rate while the game or the riding library needs frames;
-        // else a rest until an event or the game's next change.
+        // 3. The wait: to the frame rate while the game needs frames; else a rest until an
+        // event or the game's next change.
         const double rest = engine.SecondsToNextFrame();
-        if (rest < period || pumpWantsFrames)
+        if (rest < period)
             clock.WaitOut(period);
         else
             clock.Rest(rest);

@@ -50,10 +50,9 @@ class SdlWindow {
     bool minimized() const;
 
     // A library whose own main loop rides on the window's (the web view's GTK) gets one turn
-    // per frame from RunFrames, before the window's events; the turn must never wait. It
-    // answers whether it needs the next turn at the frame rate (a page is open), so the window
-    // does not rest meanwhile.
-    void SetFramePump(std::function<bool()> pump) { framePump_ = std::move(pump); }
+    // per frame from RunFrames, before the window's events; the turn must never wait. While it
+    // needs every frame, its service tells the engine (a shown page keeps the window awake).
+    void SetFramePump(std::function<void()> pump) { framePump_ = std::move(pump); }
 
     // The system's handling of an address (the browser) and the system clipboard.
     void OpenUrl(const std::string& address);
@@ -65,7 +64,7 @@ class SdlWindow {
 
     SDL_Window* window_ = nullptr;
     SdlRenderer* renderer_ = nullptr;
-    std::function<bool()> framePump_;
+    std::function<void()> framePump_;
     // The window lost the focus: taking it back is the return to the foreground.
     bool focusLost_ = false;
     // The finger that drives the pointer, and where it was last.

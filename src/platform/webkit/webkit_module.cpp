@@ -7,9 +7,7 @@ tf::WebViewHost* tenfold_webkit_make_host(std::function<tf::WebViewAnchor()>* an
     return new tf::WebKitWebViewHost(anchor ? *anchor : nullptr);
 }
 
-bool tenfold_webkit_pump_host(tf::WebViewHost* host) {
-    auto* pages = static_cast<tf::WebKitWebViewHost*>(host);
-    pages->Pump();
-    return pages->NeedsPumping();
+void tenfold_webkit_pump_host(tf::WebViewHost* host) {
+    static_cast<tf::WebKitWebViewHost*>(host)->Pump();
 }
 }

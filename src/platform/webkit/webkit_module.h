@@ -17,7 +17,7 @@ inline constexpr const char* kWebKitModuleFile = "tenfold-webkit.so";
 inline constexpr const char* kWebKitMakeHost = "tenfold_webkit_make_host";
 inline constexpr const char* kWebKitPumpHost = "tenfold_webkit_pump_host";
 using WebKitMakeHostFn = WebViewHost* (*)(std::function<WebViewAnchor()>* anchor);
-using WebKitPumpHostFn = bool (*)(WebViewHost* host);
+using WebKitPumpHostFn = void (*)(WebViewHost* host);
 
 // The window's web view host: pages from the module, loaded at the first Create from
 // MODULE_PATH; where it cannot load, no page (one warning) and the game takes the browser path,
@@ -27,9 +27,9 @@ class WebKitModuleHost : public WebViewHost {
     WebKitModuleHost(std::string modulePath, std::function<WebViewAnchor()> anchor);
     std::unique_ptr<WebView> Create() override;
     void Poll() override;
-    // GTK's turn of the frame; nothing before the module is loaded. True while a page is open
-    // or its events wait, when GTK needs its turn every frame.
-    bool Pump();
+    bool Busy() const override;
+    // GTK's turn of the frame; nothing before the module is loaded.
+    void Pump();
 
   private:
     bool Load();

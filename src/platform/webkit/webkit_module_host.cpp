@@ -38,8 +38,12 @@ void WebKitModuleHost::Poll() {
     if (host_) host_->Poll();
 }
 
-bool WebKitModuleHost::Pump() {
-    return host_ && pump_(host_.get());
+bool WebKitModuleHost::Busy() const {
+    return host_ && host_->Busy();
+}
+
+void WebKitModuleHost::Pump() {
+    if (host_) pump_(host_.get());
 }
 
 }  // namespace tf

@@ -369,7 +369,7 @@ void WebKitWebViewHost::Pump() {
     }
 }
 
-bool WebKitWebViewHost::NeedsPumping() const {
+bool WebKitWebViewHost::Busy() const {
     return shownPages_ > 0 || !due_.empty();
 }
 

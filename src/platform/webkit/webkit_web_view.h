@@ -38,9 +38,9 @@ class WebKitWebViewHost : public WebViewHost {
     // Runs what GTK has pending (drawing, the page processes' messages) without waiting, at most
     // a bounded number of steps and a fraction of a frame.
     void Pump();
-    // A page is shown or its events wait for the game: the frame loop must keep turning. A
-    // hidden page (kept after its purchase) lets the window rest.
-    bool NeedsPumping() const;
+    // A page is shown or its events wait: GTK turns every frame. A hidden page (kept after its
+    // purchase) lets the window rest.
+    bool Busy() const override;
     // GTK started here and pages can be made (false before the first Create).
     bool started() const;
 
