@@ -12,9 +12,10 @@
 # see the same load on the machine: each round gives a ratio of the game's time from process
 # start to the first presented frame to the baseline's, and one of their peak resident memory.
 # Reported: the median of those ratios against the targets (first frame within 1.5x the
-# baseline, memory within 2x), with each program's median beside them. The benchmarks of the store, the
-# board, the HTTP frame, the frame times and the level checker's games follow, and last one
-# table of the figures a reader asks for, all from this run. A measurement, not a gate: the
+# baseline, memory within 2x), with each program's median beside them. The benchmarks of the
+# store, the board, the HTTP frame, the frame times, the idle CPU (bench/idle_cpu.sh) and the
+# level checker's games follow, and last one table of the figures a reader asks for, all from
+# this run. A measurement, not a gate: the
 # result never changes the exit status.
 #
 # The game plays through SDL's dummy sound driver unless SDL_AUDIODRIVER says otherwise: a
@@ -160,13 +161,26 @@ if [ -x "$(dirname "$load_bench")/web_frame" ]; then
 fi
 
 echo
+echo "Idle CPU at home and on the map against the bare window, paired:"
+bash "$here/idle_cpu.sh" "$baseline" "$game" | tee "$work/idle.out"
+
+echo
 echo "Whole games of the level checker's greedy bot on one core (Google Benchmark):"
 "$(dirname "$load_bench")/levelcheck_bench" --benchmark_out="$work/games.json" \
     --benchmark_out_format=json
 
-# The package: the game's program stripped of symbols, and the assets it ships with.
-strip --strip-all -o "$work/tenfold.stripped" "$game" 2>/dev/null
-binary_bytes="$(stat -c %s "$work/tenfold.stripped" 2>/dev/null || echo 0)"
+# The package: the game's program and the WebKitGTK module beside it (built where WebKitGTK is
+# installed), each stripped of symbols, and the assets the game ships with.
+stripped_bytes() {
+    if [ ! -f "$1" ]; then
+        echo 0
+        return
+    fi
+    strip --strip-all -o "$work/stripped" "$1" 2>/dev/null
+    stat -c %s "$work/stripped" 2>/dev/null || echo 0
+}
+binary_bytes="$(stripped_bytes "$game")"
+module_bytes="$(stripped_bytes "$(dirname "$game")/tenfold-webkit.so")"
 asset_bytes="$(du -sb "$root/assets" | awk '{ print $1 }')"
 
 # The figures a reader asks for, from the runs above, in one table.
@@ -181,6 +195,9 @@ busiest_one="$(frame_row gl-one-thread "A busiest second of the win")"
 # The slowest frame of any scene entry, and the row it is in.
 entry_worst="$(awk -F '\t' '$1 == "shipped" && $9 == 1 && (worst == "" || $8 > worst) {
         worst = $8; at = $2 } END { if (worst != "") print worst, at }' "$work/frames.tsv" 2>/dev/null)"
+# The medians of the idle rounds: "idle-cpu home ratio median X (goal <= 2)".
+idle_home="$(awk '$1 == "idle-cpu" && $2 == "home" { print $5; exit }' "$work/idle.out" 2>/dev/null)"
+idle_map="$(awk '$1 == "idle-cpu" && $2 == "map" { print $5; exit }' "$work/idle.out" 2>/dev/null)"
 games="$(python3 -c 'import json, sys
 for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b["name"].startswith("BM_GreedyGameFastForward"):
@@ -191,14 +208,18 @@ echo "Figures (one make bench run)"
 awk -v rm="$rm" -v rk="$rk" -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" \
     -v busiest="$busiest" -v busiest_one="$busiest_one" -v entry_worst="$entry_worst" \
     -v games="$games" \
-    -v bin="$binary_bytes" -v assets="$asset_bytes" '
+    -v idle_home="$idle_home" -v idle_map="$idle_map" \
+    -v bin="$binary_bytes" -v module="$module_bytes" -v assets="$asset_bytes" '
 function frames(label, figures, target,    f) {
     if (figures == "") { printf row, label, "not measured", target; return }
     split(figures, f, " ")
     printf row, label, sprintf("median %.1f  p99 %.1f  max %.1f", f[1], f[2], f[3]), target
 }
+function idle(label, ratio) {
+    printf row, label, (ratio != "" && ratio != "-" ? sprintf("%.2fx (median)", ratio) : "not measured"), "<= 2x"
+}
 BEGIN {
-    row = "%-44s %-34s %s\n"
+    row = "%-48s %-34s %s\n"
     printf row, "figure", "measured", "target"
     if (rm > 0 && rk > 0) {
         printf row, "first frame vs the bare SDL window, paired", sprintf("%.2fx (%.0f / %.0f ms)", rm, gm, bm), "<= 1.5x"
@@ -217,7 +238,9 @@ BEGIN {
     } else {
         printf row, "scene entries, slowest frame (ms)", "not measured", "<= 50"
     }
-    printf row, "package (stripped binary + assets)", sprintf("%.1f MB (%.1f + %.1f)", (bin + assets) / 1048576, bin / 1048576, assets / 1048576), ""
+    idle("idle CPU at home vs the bare window, paired", idle_home)
+    idle("idle CPU on the map vs the bare window, paired", idle_map)
+    printf row, "package (stripped binary + web module + assets)", sprintf("%.1f MB (%.1f + %.1f + %.1f)", (bin + module + assets) / 1048576, bin / 1048576, module / 1048576, assets / 1048576), ""
     printf row, "greedy games per second per core", (games != "" ? sprintf("%.1f", games) : "not measured"), ">= 50"
 }'
 exit 0

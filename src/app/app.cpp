@@ -87,6 +87,15 @@ struct Setup {
     std::string settingsProblem;  // why the settings file could not be read; empty when it was
 };
 
+// The progress store in the data folder, or one in memory (with the error logged) when there
+// is none.
+std::unique_ptr<KeyValueStore> OpenStore(const fs::path& dataDir) {
+    if (auto store = OpenSqliteStore(dataDir / "prefs.db")) return store;
+    Log::Error("<color=red>Progress will not be kept: no store in " + dataDir.string() +
+               "</color>");
+    return std::make_unique<MemoryKeyValueStore>();
+}
+
 Setup MakeServices(const Options& o, bool windowed) {
     Setup setup;
     if (o.nowLocalMillis) {
@@ -102,12 +111,13 @@ Setup MakeServices(const Options& o, bool windowed) {
         setup.services.clock = std::make_unique<SystemClock>();
     }
     const fs::path dataDir = FindDataDir(o);
-    setup.services.store = OpenSqliteStore(dataDir / "prefs.db");
-    if (!setup.services.store) {
-        Log::Error("<color=red>Progress will not be kept: no store in " + dataDir.string() +
-                   "</color>");
-        setup.services.store = std::make_unique<MemoryKeyValueStore>();
-    }
+    // In the window the file is opened and checked beside the renderer's set-up, off the way
+    // to the first frame; a headless run opens it in turn, so its log reads the same each run.
+    if (windowed)
+        setup.services.store =
+            std::make_unique<StoreOpenedAhead>([dataDir] { return OpenStore(dataDir); });
+    else
+        setup.services.store = OpenStore(dataDir);
     setup.services.resources =
         std::make_unique<TextResources>(std::vector<fs::path>{FindAssets(o)});
     setup.services.sprites = std::make_unique<Sprites>(setup.services.resources.get());

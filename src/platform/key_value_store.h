@@ -3,6 +3,8 @@
 // stores them all in one transaction: a process killed during a save leaves the old values or
 // the new ones, never a mix.
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -21,6 +23,32 @@ class KeyValueStore {
     virtual void DeleteKey(std::string_view key) = 0;
     // Writes pending changes to disk; false (and a logged error) when that failed.
     virtual bool Flush() = 0;
+};
+
+// A store opened on a worker thread from the moment it is made, so the file's opening and
+// check run beside the window's set-up; the first call waits for it if need be. `open` must
+// return a store (its own fallback included) and may log.
+class StoreOpenedAhead : public KeyValueStore {
+  public:
+    using Opener = std::function<std::unique_ptr<KeyValueStore>()>;
+    explicit StoreOpenedAhead(Opener open);
+    ~StoreOpenedAhead() override;
+    StoreOpenedAhead(const StoreOpenedAhead&) = delete;
+    StoreOpenedAhead& operator=(const StoreOpenedAhead&) = delete;
+
+    std::optional<std::string> GetString(std::string_view key) const override;
+    void SetString(std::string_view key, std::string_view value) override;
+    std::optional<int> GetInt(std::string_view key) const override;
+    void SetInt(std::string_view key, int value) override;
+    bool HasKey(std::string_view key) const override;
+    void DeleteKey(std::string_view key) override;
+    bool Flush() override;
+
+  private:
+    KeyValueStore& Opened() const;
+
+    mutable std::future<std::unique_ptr<KeyValueStore>> opening_;
+    mutable std::unique_ptr<KeyValueStore> store_;
 };
 
 // The SQLite store in FILE (table prefs(key TEXT PRIMARY KEY, value)); null with a logged

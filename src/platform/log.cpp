@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 
 namespace tf {
 namespace {
@@ -12,6 +13,13 @@ namespace {
 std::vector<std::shared_ptr<LogSink>>& Sinks() {
     static std::vector<std::shared_ptr<LogSink>> sinks;
     return sinks;
+}
+
+// A worker (the store opening beside the window's set-up) may log while the main thread does:
+// one line at a time. Recursive, so a sink may log or remove itself while writing.
+std::recursive_mutex& SinksMutex() {
+    static std::recursive_mutex mutex;
+    return mutex;
 }
 
 const char* LevelName(LogLevel level) {
@@ -108,21 +116,25 @@ std::string ColorTagsToAnsi(std::string_view text) {
 }
 
 void Log::Write(LogLevel level, std::string_view text) {
+    std::lock_guard lock(SinksMutex());
     // Copy so a sink may remove itself while writing.
     auto sinks = Sinks();
     for (auto& sink : sinks) sink->Write(level, text);
 }
 
 void Log::AddSink(std::shared_ptr<LogSink> sink) {
+    std::lock_guard lock(SinksMutex());
     Sinks().push_back(std::move(sink));
 }
 
 void Log::RemoveSink(const std::shared_ptr<LogSink>& sink) {
+    std::lock_guard lock(SinksMutex());
     auto& sinks = Sinks();
     sinks.erase(std::remove(sinks.begin(), sinks.end(), sink), sinks.end());
 }
 
 void Log::ClearSinks() {
+    std::lock_guard lock(SinksMutex());
     Sinks().clear();
 }
 

@@ -274,5 +274,39 @@ TEST_F(StoreTest, AnUnusableFileGivesNoStoreAndAnError) {
     EXPECT_EQ(content, std::string(4096, 'G'));
 }
 
+// The window's store is opened on a worker beside the renderer's set-up: what it reads and
+// writes is the file's, the log line of its opening arrives whole, and a store nobody asked
+// for is still opened and closed before the game ends.
+TEST_F(StoreTest, StoreOpenedAheadIsTheFileOnceOpened) {
+    {
+        auto store = OpenSqliteStore(file_);
+        ASSERT_NE(store, nullptr);
+        store->SetInt("coin", 120);
+        ASSERT_TRUE(store->Flush());
+    }
+    {
+        StoreOpenedAhead store([this] {
+            Log::Info("opening the store");
+            return OpenSqliteStore(file_);
+        });
+        EXPECT_EQ(store.GetInt("coin"), 120);
+        store.SetString("name", "Ada");
+        store.DeleteKey("coin");
+        EXPECT_FALSE(store.HasKey("coin"));
+        ASSERT_TRUE(store.Flush());
+    }
+    EXPECT_TRUE(log_->Contains("opening the store"));
+    EXPECT_EQ(RowsOnDisk(file_), (std::map<std::string, std::string>{{"name", "text:Ada"}}));
+
+    bool opened = false;
+    {
+        StoreOpenedAhead unused([&] {
+            opened = true;
+            return OpenSqliteStore(file_);
+        });
+    }
+    EXPECT_TRUE(opened);
+}
+
 }  // namespace
 }  // namespace tf

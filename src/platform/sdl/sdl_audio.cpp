@@ -1,5 +1,5 @@
-#include "platform/headless/logging_audio_device.h"
 #include "platform/sdl/sdl_audio.h"
+#include "platform/headless/logging_audio_device.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -60,9 +60,15 @@ ClipId SdlAudioDevice::LoadClip(const std::string& name, const PcmClip& pcm) {
         rate == pcm.sampleRate && format == AUDIO_S16SYS && (channels == 1 || channels == 2)) {
         // The device plays our rate and sample type: the samples go in as they are (made
         // stereo), with no conversion on the way to the first frame.
-        clip.frames.reserve(pcm.samples.size() * static_cast<size_t>(channels));
-        for (int16_t s : pcm.samples)
-            for (int c = 0; c < channels; ++c) clip.frames.push_back(s);
+        // Sized once and written in place: the music alone is over a million frames, made
+        // while the loading scene is built.
+        const size_t count = pcm.samples.size(), width = static_cast<size_t>(channels);
+        clip.frames.resize(count * width);
+        int16_t* out = clip.frames.data();
+        if (width == 1)
+            std::copy(pcm.samples.begin(), pcm.samples.end(), out);
+        else
+            for (size_t i = 0; i < count; ++i) out[2 * i] = out[2 * i + 1] = pcm.samples[i];
         clip.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(clip.frames.data()),
                                        static_cast<Uint32>(clip.frames.size() * sizeof(int16_t)));
         if (!clip.chunk) Log::Warning("Sound " + name + " cannot be loaded: " + Mix_GetError());
