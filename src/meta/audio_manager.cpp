@@ -7,9 +7,21 @@ namespace tf {
 
 void AudioManager::Awake() {
     instance = this;
+    FillDictionary();
+    if (makeClipTable) StartCoroutine(MakeClipTableAfterTheFirstFrame());
+}
+
+void AudioManager::FillDictionary() {
     audioDic.clear();
     for (const AudioStruct& entry : listAudioStruct)
         audioDic.emplace(entry.type, entry.clip);  // first wins
+}
+
+Routine AudioManager::MakeClipTableAfterTheFirstFrame() {
+    co_await NextFrame();
+    listAudioStruct = makeClipTable();
+    makeClipTable = nullptr;
+    FillDictionary();
 }
 
 SpriteRef AudioManager::GetSoundStatus() const {

@@ -1,6 +1,7 @@
 #pragma once
 // The game's one audio service: an effects player, a music player, the clip table and the
 // one switch for all audio (stored as isSoundOn and isMusicOn, which change together).
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -23,6 +24,10 @@ class AudioManager : public Behaviour {
     SpriteRef sprSoundOn = nullptr, sprSoundOff = nullptr;
     SpriteRef sprMusicOn = nullptr, sprMusicOff = nullptr;
     std::vector<AudioStruct> listAudioStruct;
+    // Where the table comes from when it is made after the first frame: handing the clips to
+    // the mixer (the music is over a million samples) is no work for the frame the player
+    // waits for, and nothing sounds before the home scene.
+    std::function<std::vector<AudioStruct>()> makeClipTable;
     std::map<AudioClipType, ClipId> audioDic;
     AudioSource* AS_SOUND = nullptr;
     AudioSource* AS_MUSIC = nullptr;
@@ -41,6 +46,8 @@ class AudioManager : public Behaviour {
   private:
     void FlipSound();
     void FlipMusic();
+    void FillDictionary();
+    Routine MakeClipTableAfterTheFirstFrame();
     Routine PlayLater(AudioClipType type, float time);
 };
 

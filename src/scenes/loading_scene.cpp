@@ -108,7 +108,7 @@ void MakePersistentObjects(Engine& engine) {
     audio->sprSoundOff = engine.sprites().Get("sprSoundOff");
     audio->sprMusicOn = engine.sprites().Get("sprMusicOn");
     audio->sprMusicOff = engine.sprites().Get("sprMusicOff");
-    audio->listAudioStruct = MakeClipTable(engine);
+    audio->makeClipTable = [&engine] { return MakeClipTable(engine); };
 
     GameObject* timer = engine.CreateObject("TimerControl");
     timer->AddComponent<DontDestroyOnLoad>();
