@@ -146,7 +146,7 @@ TEST(BoardBuild, TheBoardAndTheEffectsItsLevelCanShowAreMadeAheadAtTheFittedView
         SCOPED_TRACE(c.what);
         RecordingRenderer* renderer = nullptr;
         WorldOptions options;
-        options.makeRenderer = [&renderer] {
+        options.makeRenderer = [&renderer](const TextResources&) {
             auto r = std::make_unique<RecordingRenderer>();
             renderer = r.get();
             return r;
@@ -197,7 +197,7 @@ TEST(BoardBuild, ThePlaySceneIsDrawnAndMadeAheadAtItsFittedViewFromItsFirstFrame
     // size, then again at its own; the board's frame alone at over a thousand pixels a side.
     RecordingRenderer* recorder = nullptr;
     WorldOptions options;
-    options.makeRenderer = [&] {
+    options.makeRenderer = [&](const TextResources&) {
         auto made = std::make_unique<RecordingRenderer>();
         recorder = made.get();
         return made;

@@ -123,13 +123,7 @@ class CardPanelTest : public ::testing::Test {
         world_->Tap("credit_card");
         world_->Frames(1);
     }
-    bool Run(const std::string& line) {
-        ScriptDriver driver(world_->engine(), &world_->clock());
-        std::string error;
-        const bool ok = driver.Execute(line, error);
-        EXPECT_TRUE(ok) << line << ": " << error;
-        return ok;
-    }
+    bool Run(const std::string& line) { return world_->RunScriptLine(line); }
     void Type(const std::string& field, const std::string& text) {
         Run("type " + field + " " + text);
     }

@@ -60,13 +60,7 @@ class PaymentWebTest : public ::testing::Test {
         ASSERT_TRUE(services_.SetNext(path, outcome)) << outcome.dump();
     }
     std::vector<nlohmann::json> Seen(const std::string& path) { return services_.RequestsTo(path); }
-    bool Run(const std::string& line) {
-        ScriptDriver driver(world_->engine(), &world_->clock());
-        std::string error;
-        const bool ok = driver.Execute(line, error);
-        EXPECT_TRUE(ok) << line << ": " << error;
-        return ok;
-    }
+    bool Run(const std::string& line) { return world_->RunScriptLine(line); }
     // Lets the pages load and the confirmations come back.
     void Settle() {
         for (int i = 0; i < 4; ++i) {

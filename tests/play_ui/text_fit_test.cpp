@@ -7,6 +7,7 @@
 
 #include "data/game_manager.h"
 #include "data/game_texts.h"
+#include "platform/sdl/sdl_renderer.h"
 #include "platform/ui.h"
 #include "play_ui/tutorial_control.h"
 #include "support/test_world.h"
@@ -53,7 +54,9 @@ void ExpectLabelsFit(TestWorld& w, const std::string& language, const std::strin
 
 TEST(TextFit, EveryLabelOfEveryPopupFitsItsBoxInEveryLanguage) {
     WorldOptions options;
-    options.measureWithFonts = true;
+    options.makeRenderer = [](const TextResources& resources) {
+        return SdlRenderer::CreateOffscreen(540, 960, resources);
+    };
     TestWorld w(options);
     ASSERT_TRUE(w.StepUntilScene("scn_home"));
     for (const LanguageName& language : kLanguageNames) {

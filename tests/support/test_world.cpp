@@ -7,6 +7,7 @@
 #include <iostream>
 #include <random>
 
+#include "app/script_driver.h"
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "meta/home_control.h"
@@ -19,7 +20,6 @@
 #include "platform/http.h"
 #include "platform/key_value_store.h"
 #include "platform/resources.h"
-#include "platform/sdl/sdl_renderer.h"
 #include "platform/sprites.h"
 #include "scenes/game_scenes.h"
 
@@ -64,10 +64,7 @@ void TestWorld::Init(WorldOptions options) {
     auto audio = std::make_unique<LoggingAudioDevice>();
     audio_ = audio.get();
     services.audio = std::move(audio);
-    if (options.makeRenderer)
-        services.renderer = options.makeRenderer();
-    else if (options.measureWithFonts)
-        services.renderer = SdlRenderer::CreateOffscreen(540, 960, *services.resources);
+    if (options.makeRenderer) services.renderer = options.makeRenderer(*services.resources);
     if (!services.renderer) services.renderer = std::make_unique<NullRenderer>();
     services.app = std::make_unique<DesktopAppServices>(true);
     if (options.makeAds) services.ads = options.makeAds();
@@ -156,6 +153,14 @@ bool TestWorld::StartLevel(int n, bool closeGoal) {
 void TestWorld::DragShape(int k, int x, int y) {
     PlaySteps steps = Steps();
     ASSERT_TRUE(steps.DragShape(k, x, y)) << steps.error();
+}
+
+bool TestWorld::RunScriptLine(const std::string& line) {
+    ScriptDriver driver(engine(), &clock());
+    std::string error;
+    const bool ok = driver.Execute(line, error);
+    EXPECT_TRUE(ok) << line << ": " << error;
+    return ok;
 }
 
 }  // namespace tf::testing

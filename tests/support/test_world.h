@@ -13,6 +13,7 @@
 #include "platform/engine.h"
 #include "platform/headless/logging_audio_device.h"
 #include "platform/log.h"
+#include "platform/resources.h"
 #include "platform/wall_clock.h"
 #include "platform/web_view.h"
 
@@ -43,16 +44,17 @@ struct WorldOptions {
     bool scriptedWebView = false;
     // Builds another web view backend (a real browser's) instead.
     std::function<std::unique_ptr<WebViewHost>()> makeWebViews = nullptr;
-    // Measures text as the window does (an offscreen SDL renderer with the shipped fonts)
-    // instead of by a fixed advance per character.
-    bool measureWithFonts = false;
-    // Builds the renderer (before measureWithFonts); the headless one that draws nothing when
-    // neither is set.
-    std::function<std::unique_ptr<Renderer>()> makeRenderer = nullptr;
+    // Builds the renderer from the world's resources (e.g. an offscreen SDL one, which measures
+    // text with the shipped fonts); none: the headless one that draws nothing and measures by a
+    // fixed advance per character.
+    std::function<std::unique_ptr<Renderer>(const TextResources&)> makeRenderer = nullptr;
 };
 
 class TestWorld {
   public:
+    // Runs one automation-driver line on this world; a refused line fails the test, with the
+    // driver's message.
+    bool RunScriptLine(const std::string& line);
     explicit TestWorld(WorldOptions options = {});
     // A second run over the same data folder, as a restart of the game would be.
     TestWorld(const std::filesystem::path& dataFolder, WorldOptions options);
