@@ -187,12 +187,13 @@ int RunHeadless(const Options& o) {
 }
 
 int RunWindow(const Options& o) {
+    // The services first: the store then opens on a worker while SDL opens the window.
+    Setup setup = MakeServices(o, true);
     auto window = SdlWindow::Create(o.width, o.height);
     if (!window) {
         std::cerr << "tenfold: no display to open a window on (use --headless --script FILE)\n";
         return 1;
     }
-    Setup setup = MakeServices(o, true);
     auto renderer = SdlRenderer::CreateForWindow(window->handle(), *setup.services.resources);
     if (!renderer) {
         std::cerr << "tenfold: cannot draw on this display\n";

@@ -18,6 +18,9 @@ void AudioManager::FillDictionary() {
 }
 
 Routine AudioManager::MakeClipTableAfterTheFirstFrame() {
+    // Started as the scene is built, so the first wait ends within the scene's first frame,
+    // before it is drawn; the second ends in the frame after it is on screen.
+    co_await NextFrame();
     co_await NextFrame();
     listAudioStruct = makeClipTable();
     makeClipTable = nullptr;

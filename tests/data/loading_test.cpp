@@ -54,6 +54,16 @@ TEST(Loading, TheBarFollowsTimeAndTheLoadsRunInTheFrameAfterItIsFull) {
     EXPECT_FALSE(bar) << "the loading scene is gone";
 }
 
+// The mixer takes the clips (over a million samples of music) in the frame after the loading
+// screen is first on screen, not in the frame the player waits for.
+TEST(Loading, TheSoundClipsAreHandedOverOnlyAfterTheFirstFrameIsDrawn) {
+    TestWorld w;
+    w.Frames(1);
+    EXPECT_EQ(w.audio().ClipName(1), "") << "a clip was made before the first frame was drawn";
+    w.Frames(1);
+    EXPECT_NE(w.audio().ClipName(1), "");
+}
+
 TEST(Loading, AFrameLongerThanASecondFillsTheBarOnceAndLoadsOnTheNextFrame) {
     TestWorld w;
     Ref<Image> bar = LoadingBar(w);

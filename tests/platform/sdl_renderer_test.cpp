@@ -489,6 +489,32 @@ TEST_F(PreparedScenesTest, AnEffectThatGrowsIsReadyAtEverySizeOnTheWay) {
     }
 }
 
+// A scene asks for dozens of pictures at once; a frame turns only a few of them into textures
+// (here one, on a budget of nothing), and the pictures it draws itself at once.
+TEST_F(SdlRendererTest, PreparedPicturesBecomeTexturesAFewPerFrameAndTheOnesDrawnAtOnce) {
+    renderer_->setPrepareAhead(true);
+    renderer_->setTextureBudget(0);
+    DrawList upcoming;
+    for (int px = 100; px <= 600; px += 100)
+        upcoming.cmds.push_back(SpriteAt({0, 0, 1.0f * px, 1.0f * px}));
+    renderer_->Prepare(upcoming);
+    ASSERT_TRUE(AllPrepared(*renderer_));
+    EXPECT_EQ(renderer_->CachedSprites(), 6u);
+    EXPECT_EQ(renderer_->SpriteTextures(), 0u) << "rasterised, not yet textures";
+
+    // With the file gone, only pictures made ahead can be drawn.
+    fs::remove_all(dir_ / "sprites");
+    DrawList frame;
+    frame.cmds.push_back(upcoming.cmds.back());
+    Picture shot;
+    ASSERT_TRUE(renderer_->Capture(frame, shot));
+    EXPECT_TRUE(Near(At(shot, 150, 300), {255, 0, 0}));
+    EXPECT_TRUE(Near(At(shot, 450, 300), {0, 0, 255}));
+    EXPECT_EQ(renderer_->SpriteTextures(), 2u) << "the one drawn and one more";
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(renderer_->Capture({}, shot));
+    EXPECT_EQ(renderer_->SpriteTextures(), 6u);
+}
+
 TEST_F(SdlRendererTest, ARendererClosedWhilePicturesAreBeingMadeStopsItsWorker) {
     // A quit during the loading bar: the worker is mid-queue when the renderer goes.
     renderer_->setPrepareAhead(true);

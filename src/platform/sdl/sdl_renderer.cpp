@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <list>
 #include <map>
 #include <mutex>
@@ -52,6 +53,8 @@ constexpr int kProbePt = 64;
 constexpr size_t kTextCacheEntries = 512;
 constexpr size_t kMeasureCacheEntries = 2048;
 constexpr size_t kSpriteCacheEntries = 1024;
+// Seconds a window frame may spend turning prepared pictures into textures.
+constexpr double kWindowTextureBudget = 0.003;
 // Font handles per face (one per size and outline width); past this they are all reopened.
 constexpr size_t kMaxFontHandles = 64;
 constexpr int kMaxFontPt = 512;
@@ -539,7 +542,11 @@ struct SdlRenderer::State {
     // frames, and waiting on a thread's real time would make two runs differ.
     bool prepareAhead = true;
     Rasteriser raster;
-    std::unordered_set<uint64_t> preparing;  // sent to the worker, not yet a texture
+    std::unordered_set<uint64_t> preparing;   // sent to the worker, not yet a texture
+    std::deque<Rasteriser::Done> rasterised;  // back from the worker, not yet a texture
+    // How long a frame may spend making textures of prepared pictures: a window's frame has
+    // 16.7 ms; offscreen (tests) all are made at once.
+    double textureBudget = std::numeric_limits<double>::infinity();
     size_t preparedAsked = 0, preparedDone = 0;
 
     ~State() {
@@ -739,14 +746,43 @@ struct SdlRenderer::State {
         return &sprites.Insert(key.hash(), std::move(entry));
     }
 
-    // Turns what the worker has finished into textures.
-    void CollectPrepared() {
+    // Takes in what the workers have finished: prepared from here on, a texture later.
+    void TakeRasterised() {
         for (Rasteriser::Done& done : raster.TakeDone()) {
-            preparing.erase(done.job.key.hash());
             ++preparedDone;
+            rasterised.push_back(std::move(done));
+        }
+    }
+
+    // Turns rasterised pictures into textures, the earliest asked first, until `budget`
+    // seconds have gone (one at least): a scene asks for dozens at once, and making them all
+    // in one frame held up the first one by 10-15 ms.
+    void MakePreparedTextures(double budget) {
+        TakeRasterised();
+        const Uint64 start = SDL_GetPerformanceCounter();
+        const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        while (!rasterised.empty()) {
+            Rasteriser::Done done = std::move(rasterised.front());
+            rasterised.pop_front();
+            preparing.erase(done.job.key.hash());
             Keep(done.job.key, std::move(done.surface), done.error);
+            if (static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency >= budget)
+                break;
         }
         if (preparing.empty()) preparedAsked = preparedDone = 0;
+    }
+
+    // The texture of a picture a worker has finished, made now; null when it has not.
+    SpriteTexture* TakeReady(const SpriteKey& key) {
+        TakeRasterised();
+        const uint64_t hash = key.hash();
+        auto it = std::find_if(rasterised.begin(), rasterised.end(),
+                               [&](const Rasteriser::Done& d) { return d.job.key.hash() == hash; });
+        if (it == rasterised.end()) return nullptr;
+        Rasteriser::Done done = std::move(*it);
+        rasterised.erase(it);
+        preparing.erase(hash);
+        return Keep(done.job.key, std::move(done.surface), done.error);
     }
 
     void Prepare(const SpriteKey& key) {
@@ -765,11 +801,12 @@ struct SdlRenderer::State {
         if (SpriteTexture* hit = Cached(key)) return hit;
         const uint64_t hash = key.hash();
         if (preparing.count(hash)) {
+            if (SpriteTexture* ready = TakeReady(key)) return ready;
             if (veiled) return nullptr;
             // Wanted before the worker got to it: made here, or waited for if under way.
             if (!raster.Withdraw(hash)) {
                 raster.WaitFor(hash);
-                CollectPrepared();
+                if (SpriteTexture* ready = TakeReady(key)) return ready;
                 if (SpriteTexture* hit = Cached(key)) return hit;
                 if (preparing.count(hash)) return nullptr;  // the worker has stopped
             } else {
@@ -823,6 +860,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateForWindow(SDL_Window* window,
     auto state = std::make_unique<State>();
     state->resources = &resources;
     state->window = window;
+    state->textureBudget = kWindowTextureBudget;
     if (!window) {
         Log::Error("Cannot create a renderer without a window");
         return nullptr;
@@ -930,7 +968,7 @@ void SdlRenderer::Draw(const DrawList& list) {
     SDL_RenderClear(r);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 
-    s_->CollectPrepared();
+    s_->MakePreparedTextures(s_->textureBudget);
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(r, &outW, &outH);
     const bool veiled = Veiled(list, outW, outH);
@@ -1014,6 +1052,10 @@ void SdlRenderer::setPrepareAhead(bool on) {
     s_->prepareAhead = on;
 }
 
+void SdlRenderer::setTextureBudget(double seconds) {
+    s_->textureBudget = seconds;
+}
+
 void SdlRenderer::Prepare(const DrawList& upcoming) {
     if (!s_->prepareAhead) return;
     for (const DrawCmd& cmd : upcoming.cmds)
@@ -1021,7 +1063,7 @@ void SdlRenderer::Prepare(const DrawList& upcoming) {
 }
 
 float SdlRenderer::PrepareProgress() {
-    s_->CollectPrepared();
+    s_->TakeRasterised();
     if (s_->preparing.empty() || s_->preparedAsked == 0) return 1;
     return static_cast<float>(s_->preparedDone) / static_cast<float>(s_->preparedAsked);
 }
@@ -1031,11 +1073,23 @@ void SdlRenderer::Trim(const DrawList& keep) {
     for (const DrawCmd& cmd : keep.cmds)
         for (const SpriteKey& key : KeysAlong(cmd, s_->software)) kept.insert(key.hash());
     s_->sprites.EraseIf([&](uint64_t key, const SpriteTexture&) { return !kept.count(key); });
+    s_->TakeRasterised();
+    std::erase_if(s_->rasterised, [&](const Rasteriser::Done& done) {
+        const uint64_t key = done.job.key.hash();
+        if (kept.count(key)) return false;
+        s_->preparing.erase(key);
+        return true;
+    });
     // Labels are cheap to remake and the new scene's are mostly new.
     s_->texts.Clear();
 }
 
 size_t SdlRenderer::CachedSprites() const {
+    s_->TakeRasterised();
+    return s_->sprites.size() + s_->rasterised.size();
+}
+
+size_t SdlRenderer::SpriteTextures() const {
     return s_->sprites.size();
 }
 

@@ -46,16 +46,21 @@ class SdlRenderer : public Renderer {
     // Draws the list and reads back the whole output as RGBA.
     bool Capture(const DrawList& list, Picture& out) override;
     bool SavePng(const Picture& image, const std::string& path) override;
-    // Sprites are rasterised ahead on a worker thread; their textures are made on this one as
-    // frames are drawn (or as the progress is asked).
+    // Sprites are rasterised ahead on worker threads; their textures are made on this one as
+    // frames are drawn, a few per frame. The progress counts the pictures rasterised.
     void Prepare(const DrawList& upcoming) override;
     float PrepareProgress() override;
     void Trim(const DrawList& keep) override;
     // Whether Prepare works ahead: on for a window; off offscreen, where a scripted run must
     // not wait on a thread's real time (its sprites are then made as they are drawn).
     void setPrepareAhead(bool on);
-    // Sprite pictures cached now (for tests of the trim).
+    // How long a frame may spend turning prepared pictures into textures (one at least, and
+    // always those it draws): 3 ms on a window, no limit offscreen.
+    void setTextureBudget(double seconds);
+    // Sprite pictures held now, as textures or rasterised and waiting to be one (for tests of
+    // the trim), and of them the textures.
     size_t CachedSprites() const;
+    size_t SpriteTextures() const;
 
     // Follows a window resize; offscreen, the picture is remade at the new size (and every
     // cached texture with it).
