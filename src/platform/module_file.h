@@ -19,12 +19,14 @@ class ModuleFile {
         return reinterpret_cast<Fn>(Symbol(name));
     }
     bool ok() const { return error_.empty(); }
-    // Why the module or one of its entry points could not be had, in the loader's words.
+    // Why the module or one of its entry points could not be had, in the loader's words (the
+    // file's name left to whoever reports it).
     const std::string& error() const { return error_; }
 
   private:
     void* Symbol(const char* name);
 
+    std::string path_;
     void* handle_ = nullptr;
     std::string error_;
 };

@@ -510,14 +510,19 @@ TEST_F(HttpClientTest, TheModuleClientKeepsTheRulesWithTheOptionsItWasGiven) {
 }
 
 // The window's way: a request sent before the modules load goes out once they have, from the
-// build folder, and is answered.
+// build folder, to a name only the options it was made with can reach.
 TEST_F(HttpClientTest, TheWindowsClientServesOnceItsModuleHasLoaded) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    BackendModules modules(TENFOLD_MODULES_DIR, {});
+    const std::string port = std::to_string(server_.port());
+    HttpClientOptions options;
+    options.allowCleartext = true;
+    options.pinnedHosts = {"game.tenfold.test:" + port + ":127.0.0.1"};
+    BackendModules modules(TENFOLD_MODULES_DIR, options);
     auto client = modules.MakeHttpClient();
     auto audio = modules.MakeAudioDevice();
     Notices notices;
-    client->Send(Get(server_.Url("/ok")), notices.Callback());
+    client->Send(Get("http://game.tenfold.test:" + port + "/ok"), notices.Callback());
+    EXPECT_EQ(client->InFlight(), 1u);
     modules.StartLoading();
     ASSERT_TRUE(PollUntil(*client, notices, [&] { return !notices.results.empty(); }));
     EXPECT_EQ(notices.results[0].state, HttpState::Finished) << notices.results[0].error;
