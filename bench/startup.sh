@@ -169,8 +169,9 @@ echo "Whole games of the level checker's greedy bot on one core (Google Benchmar
 "$(dirname "$load_bench")/levelcheck_bench" --benchmark_out="$work/games.json" \
     --benchmark_out_format=json
 
-# The package: the game's program and the WebKitGTK module beside it (built where WebKitGTK is
-# installed), each stripped of symbols, and the assets the game ships with.
+# The package: the game's program and the modules beside it (the HTTP client's, the mixer's and,
+# where WebKitGTK is installed, the web view's), each stripped of symbols, and the assets the
+# game ships with.
 stripped_bytes() {
     if [ ! -f "$1" ]; then
         echo 0
@@ -180,7 +181,10 @@ stripped_bytes() {
     stat -c %s "$work/stripped" 2>/dev/null || echo 0
 }
 binary_bytes="$(stripped_bytes "$game")"
-module_bytes="$(stripped_bytes "$(dirname "$game")/tenfold-webkit.so")"
+module_bytes=0
+for module in tenfold-curl.so tenfold-audio.so tenfold-webkit.so; do
+    module_bytes=$((module_bytes + $(stripped_bytes "$(dirname "$game")/$module")))
+done
 asset_bytes="$(du -sb "$root/assets" | awk '{ print $1 }')"
 
 # The figures a reader asks for, from the runs above, in one table.
@@ -240,7 +244,7 @@ BEGIN {
     }
     idle("idle CPU at home vs the bare window, paired", idle_home)
     idle("idle CPU on the map vs the bare window, paired", idle_map)
-    printf row, "package (stripped binary + web module + assets)", sprintf("%.1f MB (%.1f + %.1f + %.1f)", (bin + module + assets) / 1048576, bin / 1048576, module / 1048576, assets / 1048576), ""
+    printf row, "package (stripped binary + modules + assets)", sprintf("%.1f MB (%.1f + %.1f + %.1f)", (bin + module + assets) / 1048576, bin / 1048576, module / 1048576, assets / 1048576), ""
     printf row, "greedy games per second per core", (games != "" ? sprintf("%.1f", games) : "not measured"), ">= 50"
 }'
 exit 0

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/backend_modules.h"
 #include "app/options.h"
 #include "app/script_driver.h"
 #include "data/game_manager.h"
@@ -20,7 +21,6 @@
 #include "platform/log.h"
 #include "platform/process_time.h"
 #include "platform/resources.h"
-#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sprites.h"
@@ -85,6 +85,7 @@ struct Setup {
     ScriptedClock* scriptedClock = nullptr;
     Settings settings;
     std::string settingsProblem;  // why the settings file could not be read; empty when it was
+    std::unique_ptr<BackendModules> modules;  // the window's, loaded after its first frame
 };
 
 // The progress store in the data folder, or one in memory (with the error logged) when there
@@ -127,7 +128,12 @@ Setup MakeServices(const Options& o, bool windowed) {
     if (!settingsFile.empty()) setup.settings.Load(settingsFile, setup.settingsProblem);
     HttpClientOptions http;
     http.allowCleartext = setup.settings.GetBool("allowCleartext", false);
-    setup.services.http = MakeCurlHttpClient(http);
+    if (windowed) {
+        setup.modules = std::make_unique<BackendModules>(ExecutableDir(), http);
+        setup.services.http = setup.modules->MakeHttpClient();
+    } else {
+        setup.services.http = HttpClientFromModuleNow(ExecutableDir(), http);
+    }
     return setup;
 }
 
@@ -202,7 +208,7 @@ int RunWindow(const Options& o) {
     SdlRenderer* rendererRaw = renderer.get();
     window->SetRenderer(rendererRaw);
     setup.services.renderer = std::move(renderer);
-    setup.services.audio = SdlAudioDevice::Create();
+    setup.services.audio = setup.modules->MakeAudioDevice();
     auto* app = static_cast<DesktopAppServices*>(setup.services.app.get());
     SdlWindow* windowRaw = window.get();
     app->systemOpenUrl = [windowRaw](const std::string& a) { windowRaw->OpenUrl(a); };
@@ -239,6 +245,8 @@ int RunWindow(const Options& o) {
     window->RunFrames(engine, [&](long frames) {
         if (frames == 1 && reportFirstFrame)
             std::cout << "first-frame-ms " << std::lround(MillisSinceProcessStart()) << std::endl;
+        // The first frame is on screen: the sound and network libraries load behind it.
+        if (frames == 1) setup.modules->StartLoading();
         return framesToRun <= 0 || frames < framesToRun;
     });
     window->SetFramePump(nullptr);

@@ -1,5 +1,6 @@
 // The curl client against a small server on a loopback port of this process: answers, bodies
-// and forms on the wire, every way a request can end, the cleartext rule and the reply limit.
+// and forms on the wire, every way a request can end, the cleartext rule and the reply limit;
+// and the same client as the module the window loads after its first frame.
 // Nothing leaves the machine; every wait is bounded.
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -9,6 +10,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -16,7 +18,9 @@
 #include <thread>
 #include <vector>
 
+#include "app/backend_modules.h"
 #include "platform/crypto.h"
+#include "platform/curl/curl_module.h"
 #include "platform/http.h"
 
 namespace tf {
@@ -470,6 +474,60 @@ TEST_F(HttpClientTest, ACallbackMaySendAgainAndTheClientMayEndWithRequestsOut) {
     client->Send(Get("http://192.0.2.10/"), [&](const HttpResult&) { heard = true; });
     client.reset();
     EXPECT_FALSE(heard);
+}
+
+// The module built beside the program holds the same client, made with the options as given:
+// a name pinned to this test's server is reached only where cleartext is allowed, and card
+// data never goes over plain http to it.
+TEST_F(HttpClientTest, TheModuleClientKeepsTheRulesWithTheOptionsItWasGiven) {
+    const std::string port = std::to_string(server_.port());
+    struct Case {
+        bool allowCleartext;
+        bool cardData;
+        HttpState state;
+    };
+    for (const Case& c :
+         {Case{false, false, HttpState::Initial}, Case{true, false, HttpState::Finished},
+          Case{true, true, HttpState::Initial}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "cleartext " << c.allowCleartext << " card " << c.cardData);
+        HttpClientOptions options;
+        options.allowCleartext = c.allowCleartext;
+        options.pinnedHosts = {"game.tenfold.test:" + port + ":127.0.0.1"};
+        LoadedHttpClient loaded = OpenCurlModule(TENFOLD_CURL_MODULE, options);
+        ASSERT_TRUE(loaded.client) << loaded.error;
+        HttpCall call = Get("http://game.tenfold.test:" + port + "/ok");
+        call.cardData = c.cardData;
+        const HttpResult r = SendAll(*loaded.client, {call})[0];
+        EXPECT_EQ(r.state, c.state) << r.error;
+        if (c.state == HttpState::Finished) {
+            EXPECT_EQ(r.body, "hello");
+        }
+    }
+    const LoadedHttpClient missing = OpenCurlModule("/nonexistent/tenfold-curl.so", {});
+    EXPECT_FALSE(missing.client);
+    EXPECT_NE(missing.error.find("cannot load /nonexistent/tenfold-curl.so"), std::string::npos);
+}
+
+// The window's way: a request sent before the modules load goes out once they have, from the
+// build folder, to a name only the options it was made with can reach.
+TEST_F(HttpClientTest, TheWindowsClientServesOnceItsModuleHasLoaded) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::string port = std::to_string(server_.port());
+    HttpClientOptions options;
+    options.allowCleartext = true;
+    options.pinnedHosts = {"game.tenfold.test:" + port + ":127.0.0.1"};
+    BackendModules modules(TENFOLD_MODULES_DIR, options);
+    auto client = modules.MakeHttpClient();
+    auto audio = modules.MakeAudioDevice();
+    Notices notices;
+    client->Send(Get("http://game.tenfold.test:" + port + "/ok"), notices.Callback());
+    EXPECT_EQ(client->InFlight(), 1u);
+    modules.StartLoading();
+    ASSERT_TRUE(PollUntil(*client, notices, [&] { return !notices.results.empty(); }));
+    EXPECT_EQ(notices.results[0].state, HttpState::Finished) << notices.results[0].error;
+    EXPECT_EQ(notices.results[0].body, "hello");
+    EXPECT_TRUE(notices.allInsidePoll);
 }
 
 }  // namespace

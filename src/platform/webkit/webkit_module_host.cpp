@@ -1,7 +1,6 @@
 // The program's side: loads the module at the first page and hands the calls on.
-#include <dlfcn.h>
-
 #include "platform/log.h"
+#include "platform/module_file.h"
 #include "platform/webkit/webkit_module.h"
 
 namespace tf {
@@ -13,14 +12,11 @@ bool WebKitModuleHost::Load() {
     if (state_ != 0) return state_ > 0;
     state_ = -1;
     // Never closed: GTK cannot be unloaded once started.
-    void* module = modulePath_.empty() ? nullptr : dlopen(modulePath_.c_str(), RTLD_NOW);
-    auto make =
-        module ? reinterpret_cast<WebKitMakeHostFn>(dlsym(module, kWebKitMakeHost)) : nullptr;
-    pump_ = module ? reinterpret_cast<WebKitPumpHostFn>(dlsym(module, kWebKitPumpHost)) : nullptr;
-    if (!make || !pump_) {
-        const char* why = dlerror();
-        Log::Warning("No in-app web view: cannot load " + modulePath_ + " (" +
-                     (why ? why : "no such module") +
+    ModuleFile module(modulePath_);
+    auto make = module.Entry<WebKitMakeHostFn>(kWebKitMakeHost);
+    pump_ = module.Entry<WebKitPumpHostFn>(kWebKitPumpHost);
+    if (!module.ok()) {
+        Log::Warning("No in-app web view: cannot load " + modulePath_ + " (" + module.error() +
                      "); payment pages open in the system browser");
         pump_ = nullptr;
         return false;
