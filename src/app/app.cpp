@@ -245,8 +245,9 @@ int RunWindow(const Options& o) {
     window->RunFrames(engine, [&](long frames) {
         if (frames == 1 && reportFirstFrame)
             std::cout << "first-frame-ms " << std::lround(MillisSinceProcessStart()) << std::endl;
-        // The first frame is on screen: the sound and network libraries load behind it.
-        if (frames == 1) setup.modules->StartLoading();
+        // A frame is on screen: the sound and network libraries load behind the first (later
+        // calls do nothing).
+        setup.modules->StartLoading();
         return framesToRun <= 0 || frames < framesToRun;
     });
     window->SetFramePump(nullptr);
