@@ -56,6 +56,9 @@ class SdlRenderer : public Renderer {
     void setPrepareAhead(bool on);
     // Sprite pictures cached now (for tests of the trim).
     size_t CachedSprites() const;
+    // Sprite pictures a frame has had to make, or wait for, while drawing, since the start (for
+    // tests that a frame does not stall on them).
+    size_t SpritesMadeOnTheFrame() const;
 
     // Follows a window resize; offscreen, the picture is remade at the new size (and every
     // cached texture with it).
