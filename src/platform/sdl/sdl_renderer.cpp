@@ -862,8 +862,9 @@ struct SdlRenderer::State {
         });
     }
 
-    // The texture for a draw, made now if need be. While `veiled` (a scene change's fader is
-    // over the screen) one the worker is still making is left out of the frame instead.
+    // The texture for a draw, made now if need be. One the worker is still making is stood in
+    // for by the sprite's picture at another size; with none, while `veiled` (a scene change's
+    // fader is over the screen), it is left out of the frame instead.
     SpriteTexture* SpriteAt(const SpriteKey& key, bool veiled) {
         if (SpriteTexture* hit = Cached(key)) return hit;
         const uint64_t hash = key.hash();

@@ -47,7 +47,8 @@ class SdlRenderer : public Renderer {
     bool Capture(const DrawList& list, Picture& out) override;
     bool SavePng(const Picture& image, const std::string& path) override;
     // Sprites are rasterised ahead on a worker thread; their textures are made on this one as
-    // frames are drawn (or as the progress is asked).
+    // frames are drawn (or as the progress is asked). Until a sprite's picture is made, a frame
+    // draws its picture of another size scaled (the one from before a resize), if it has one.
     void Prepare(const DrawList& upcoming) override;
     float PrepareProgress() override;
     void Trim(const DrawList& keep) override;
