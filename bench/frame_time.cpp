@@ -8,10 +8,13 @@
 //      the finger for two seconds;
 //   C  on the map, opening the coin shop (seven packs) and then the deposit panel of a pack;
 //   D  entering the play scene: the level's button, the fade, the board's first second with
-//      the goal popup tapped away (from the map, and again from the board for the replay).
+//      the goal popup tapped away (from the map, and again from the board for the replay);
+//   E  the window resized mid-game as a player drags its corner: a new size every other
+//      frame through a dozen sizes and back to the first, then half a second at rest.
 //
 // A scene entry's worst frame is what a player sees as the stall of a scene change: entries
-// are held to a slowest frame of 50 ms as well as the median every row is held to.
+// (and the resize) are held to a slowest frame of 50 ms as well as the median every row is
+// held to.
 //
 // The game runs as its window loop runs it (SDL window, the SDL renderer, SDL sound when
 // there is a device, the progress in SQLite in a data folder of its own, the log on the
@@ -656,6 +659,29 @@ bool RunWinScenario(Session& s, std::vector<FrameSample>& entry, std::vector<Fra
     return true;
 }
 
+// E: a level started again, then the window's corner dragged through sizes, each taken in by
+// the window loop as the player's drag delivers it, and back to where it started.
+bool RunResizeScenario(Session& s, SDL_Window* window, std::vector<FrameSample>& frames) {
+    if (!s.StartLevel(kLevel)) return false;
+    int startW = 0, startH = 0;
+    SDL_GetWindowSize(window, &startW, &startH);
+    s.recording = &frames;
+    s.phase = "resize";
+    for (int i = 1; i <= 12; ++i) {
+        // Wider and shorter, then narrower and taller than it started.
+        const int w = startW + (i <= 6 ? 40 * i : 240 - 60 * (i - 6));
+        const int h = startH + (i <= 6 ? -30 * i : -180 + 50 * (i - 6));
+        SDL_SetWindowSize(window, w, h);
+        if (!s.Frames(2)) return false;
+    }
+    SDL_SetWindowSize(window, startW, startH);
+    if (!s.Frames(30)) return false;
+    s.recording = nullptr;
+    if (s.engine().screenSize() != Vec2{static_cast<float>(startW), static_cast<float>(startH)})
+        return s.Fail("the window did not take its first size back");
+    return true;
+}
+
 struct Options {
     int width = 540, height = 960;
     std::string csv;
@@ -747,13 +773,15 @@ int Run(const Options& o) {
     engine.LoadScene(kLoadingScene);
 
     Session s(*window, engine, *renderer);
-    std::vector<FrameSample> enter, scroll, shop, firstEntry, firstWin, secondEntry, secondWin;
+    std::vector<FrameSample> enter, scroll, shop, firstEntry, firstWin, secondEntry, secondWin,
+        resize;
     float travel = 0;
     bool ok = s.StepUntilScene("scn_home", 10) || s.Fail("the home scene did not come up");
     ok = ok && s.Frames(30) && RunMapScenario(s, enter, scroll, travel);
     ok = ok && RunShopScenario(s, shop);
     ok = ok && RunWinScenario(s, firstEntry, firstWin, "first") &&
          RunWinScenario(s, secondEntry, secondWin, "replay");
+    ok = ok && RunResizeScenario(s, window->handle(), resize);
     GameManager::Attach(nullptr, nullptr, nullptr);
     if (!ok) return 2;
 
@@ -770,6 +798,7 @@ int Run(const Options& o) {
     rows.push_back({"C opening the shop and a pack", shop});
     rows.push_back({"D entering the level (tap to +1 s)", firstEntry, true});
     rows.push_back({"D entering it again from the board", secondEntry, true});
+    rows.push_back({"E resizing mid-game, 12 sizes", resize, true});
     SDL_RendererInfo info{};
     SDL_Renderer* sdlRenderer = SDL_GetRenderer(window->handle());
     const bool vsync = sdlRenderer && SDL_GetRendererInfo(sdlRenderer, &info) == 0 &&

@@ -84,7 +84,7 @@ awk -F '\t' '
         }
     }' "${summaries[@]}" </dev/null
 echo
-echo "Scene entries: frame time p99 / max in ms; target max 50 ms"
+echo "Scene entries and the resize series: frame time p99 / max in ms; target max 50 ms"
 awk -F '\t' '
     FNR == 1 { config = FILENAME; sub(/.*\//, "", config); sub(/\.tsv$/, "", config); configs[++n] = config }
     $8 == 1 {

@@ -251,12 +251,14 @@ void GameplayControl::CreateBoard() {
 void GameplayControl::PrepareBoardPictures(const LevelDataModule& data) {
     // The scene's own pictures were asked for as it was built, before the board and the fitted
     // view existed; what is already made or asked for is not made again.
-    DrawList upcoming = engine().BuildRestDrawList();
-    std::vector<WorldPicture> later;
+    levelPictures_.clear();
     for (const LaterPicture& p : laterPictures)
-        if (LevelCanShow(data, p.need)) later.push_back(p.picture);
-    CollectWorldPictures(engine(), later, upcoming);
-    engine().renderer().Prepare(upcoming);
+        if (LevelCanShow(data, p.need)) levelPictures_.push_back(p.picture);
+    engine().renderer().Prepare(engine().BuildRestDrawList());
+}
+
+void GameplayControl::CollectLaterPictures(DrawList& out) {
+    CollectWorldPictures(engine(), levelPictures_, out);
 }
 
 // The board is built while the play scene is still fading in, and the scene loader takes one

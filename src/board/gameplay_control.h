@@ -83,6 +83,8 @@ class GameplayControl : public Behaviour {
     void Awake() override;
     void Start() override;
     void Update() override;
+    // The later pictures the level being played can show, at the current view.
+    void CollectLaterPictures(DrawList& out) override;
 
     // Counters; each setter carries its side effects in order.
     int score() const { return _score; }
@@ -154,6 +156,8 @@ class GameplayControl : public Behaviour {
     // Asks the renderer to make, while the scene still fades in, the built board's pictures at
     // the fitted view and the later pictures this level can show.
     void PrepareBoardPictures(const LevelDataModule& data);
+    // The later pictures this level can show (none before a level is loaded).
+    std::vector<WorldPicture> levelPictures_;
 
     int _score = 0;
     int _bestScore = 0;

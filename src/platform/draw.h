@@ -91,7 +91,8 @@ class Renderer {
     // The share of what Prepare asked for that is ready, 0 … 1 (1 when nothing is waiting).
     virtual float PrepareProgress() { return 1; }
     // Forgets the cached pictures that `keep` does not show (on a scene change: what the old
-    // scene alone used).
+    // scene alone used; after a resize: the old size's). A backend that makes pictures ahead
+    // may keep a sprite's old picture until its new one is made, to draw it scaled meanwhile.
     virtual void Trim(const DrawList& /*keep*/) {}
 };
 

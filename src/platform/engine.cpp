@@ -40,7 +40,7 @@ EngineServices::EngineServices(EngineServices&&) noexcept = default;
 EngineServices& EngineServices::operator=(EngineServices&&) noexcept = default;
 
 Engine::Engine(EngineServices services, Vec2 screenSize)
-    : services_(std::move(services)), screen_(screenSize) {
+    : services_(std::move(services)), screen_(screenSize), preparedScreen_(screenSize) {
     // The store, the sound and the drawing are backends the program picks; the engine has none
     // of its own to fall back on.
     if (!services_.store || !services_.audio || !services_.renderer) {
@@ -382,9 +382,14 @@ void Engine::SwitchScene() {
     sceneLoaded.Raise(name);
     // The old scene's pictures go; the new one's (and the popups' that outlive scenes) are
     // made ahead while the fade still covers the screen.
+    HandOverRestPictures();
+}
+
+void Engine::HandOverRestPictures() {
     const DrawList upcoming = BuildRestDrawList();
     services_.renderer->Trim(upcoming);
     services_.renderer->Prepare(upcoming);
+    preparedScreen_ = screen_;
 }
 
 // ---- destruction ----
@@ -533,6 +538,9 @@ DrawList Engine::BuildRestDrawList() {
     DrawList list;
     CollectWorldRestDrawing(*this, list);
     CollectUiRestDrawing(*this, list);
+    for (Behaviour* b : behaviours_)
+        if (b && b->awoken_ && b->alive() && !b->gameObject()->destroying_)
+            b->CollectLaterPictures(list);
     return list;
 }
 
@@ -587,6 +595,10 @@ void Engine::Tick(double realDt) {
     DestroyDue();
 
     if (!drawing_) return;
+    // A resized window: the scenes have refitted in this frame's updates, so what they show is
+    // made ahead at the new size and the old size's pictures go (each kept until the new one is
+    // made, to stand in for it). A drag through many sizes does this every frame.
+    if (screen_ != preparedScreen_) HandOverRestPictures();
     BuildDrawList();
     services_.renderer->Render(drawList_);
 }

@@ -187,7 +187,8 @@ class Engine {
     // Builds the frame's picture (also for a screenshot between frames).
     void BuildDrawList();
     // What the loaded scenes may show, every sprite at its resting size, hidden popups
-    // included: the renderer readies it ahead and forgets what is not in it.
+    // included, and the later pictures their behaviours name: the renderer readies it ahead
+    // and forgets what is not in it, on a scene change and after a resize.
     DrawList BuildRestDrawList();
     // A tool that plays without a screen turns the frame's drawing off; it then builds the
     // picture itself before a press that needs the UI's pointer targets.
@@ -241,6 +242,9 @@ class Engine {
     bool RunInvokes();
     void RouteInput();
     void SwitchScene();
+    // The renderer is given the rest draw list at the current screen size to make ahead, and
+    // forgets what is not in it.
+    void HandOverRestPictures();
     void DestroyDue();
     void DestroyNow(GameObject* object);
     void ForgetObject(GameObject* object);
@@ -249,6 +253,8 @@ class Engine {
     EngineServices services_;
     std::unique_ptr<Sprites> sprites_;
     Vec2 screen_;
+    // The screen size the renderer was last given the rest draw list at.
+    Vec2 preparedScreen_;
     Time time_;
     bool fastForward_ = false;
     bool drawing_ = true;

@@ -14,6 +14,7 @@
 
 namespace tf {
 
+struct DrawList;
 class Engine;
 class GameObject;
 struct SceneSlot;
@@ -78,6 +79,10 @@ class Behaviour : public Component {
     virtual void OnDestroy() {}
     // The drawing pass; may run more than once a frame.
     virtual void OnGUI() {}
+    // Pictures this behaviour shows later than its objects are built (an effect made from a
+    // prefab, a sprite a cell changes to), at their sizes in the current view, added to the
+    // scene's rest draw list: made ahead, kept over a trim and remade after a resize.
+    virtual void CollectLaterPictures(DrawList& /*out*/) {}
     // Pointer presses on this object's collider.
     virtual void OnPointerDown() {}
     virtual void OnPointerUp() {}

@@ -105,6 +105,7 @@ class RecordingRenderer : public NullRenderer {
   public:
     void Render(const DrawList& list) override { lastFrame = list; }
     void Prepare(const DrawList& upcoming) override { prepared.push_back(upcoming); }
+    void Trim(const DrawList& keep) override { trimmed.push_back(keep); }
     // The sizes a sprite was asked to be made ahead at, wide as drawn and up to how far it grows.
     std::vector<std::pair<float, float>> SizesOf(const std::string& sprite) const {
         std::vector<std::pair<float, float>> sizes;
@@ -114,7 +115,7 @@ class RecordingRenderer : public NullRenderer {
         return sizes;
     }
     DrawList lastFrame;
-    std::vector<DrawList> prepared;
+    std::vector<DrawList> prepared, trimmed;
 };
 
 TEST(BoardBuild, TheBoardAndTheEffectsItsLevelCanShowAreMadeAheadAtTheFittedView) {
@@ -237,6 +238,50 @@ TEST(BoardBuild, ThePlaySceneIsDrawnAndMadeAheadAtItsFittedViewFromItsFirstFrame
                 EXPECT_LE(size, ready.at(name) * 1.1f) << name;
             }
         }
+    }
+}
+
+TEST(BoardBuild, AResizedWindowHasTheSceneAndItsEffectsMadeAheadAtTheNewSizeOnce) {
+    RecordingRenderer* recorder = nullptr;
+    WorldOptions options;
+    options.makeRenderer = [&](const TextResources&) {
+        auto made = std::make_unique<RecordingRenderer>();
+        recorder = made.get();
+        return made;
+    };
+    BoardWorld w(options);
+    w.Play(MakeLevel(20, TGT_SCORE, 100), {kSquare});
+    w.Frames(5);
+    for (Vec2 size : {Vec2{1280, 720}, Vec2{320, 480}, Vec2{540, 960}}) {
+        SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
+        const size_t asked = recorder->prepared.size(), trims = recorder->trimmed.size();
+        w.engine().setScreenSize(size);
+        w.Frames(1);
+        ASSERT_EQ(recorder->prepared.size(), asked + 1) << "asked in the frame that refits";
+        ASSERT_EQ(recorder->trimmed.size(), trims + 1) << "the old size's pictures go";
+        const DrawList& ahead = recorder->prepared.back();
+        EXPECT_EQ(RestSizes(recorder->trimmed.back()), RestSizes(ahead)) << "what is made is kept";
+        // Every sprite the refitted frame draws at rest is asked for at the size it is drawn.
+        for (const DrawCmd& drawn : recorder->lastFrame.cmds) {
+            if (!drawn.sprite || drawn.animScale != 1) continue;
+            EXPECT_TRUE(std::any_of(ahead.cmds.begin(), ahead.cmds.end(),
+                                    [&](const DrawCmd& c) {
+                                        return c.sprite == drawn.sprite &&
+                                               std::abs(c.dst.w - drawn.dst.w) < 0.5f &&
+                                               std::abs(c.dst.h - drawn.dst.h) < 0.5f;
+                                    }))
+                << drawn.sprite->name << " drawn " << drawn.dst.w << "x" << drawn.dst.h;
+        }
+        // The effects the level can show, at the new view.
+        const float ppu = w.engine().mainCamera()->pixelsPerUnit();
+        EXPECT_TRUE(std::any_of(ahead.cmds.begin(), ahead.cmds.end(),
+                                [&](const DrawCmd& c) {
+                                    return c.sprite && c.sprite->name == "sprExplosion" &&
+                                           std::abs(c.dst.w - 3.2f * ppu) < 0.01f;
+                                }))
+            << "the explosion at " << ppu << " px per cell";
+        w.Frames(3);
+        EXPECT_EQ(recorder->prepared.size(), asked + 1) << "not again while the size holds";
     }
 }
 

@@ -515,6 +515,64 @@ TEST_F(SdlRendererTest, PreparedPicturesBecomeTexturesAFewPerFrameAndTheOnesDraw
     EXPECT_EQ(renderer_->SpriteTextures(), 6u);
 }
 
+TEST_F(PreparedScenesTest, APictureStillBeingMadeAfterAResizeIsStoodInForByTheSpritesLastOne) {
+    auto at = [&](float px) {
+        DrawList list;
+        list.cmds.push_back(SpriteAt({0, 0, px, px}));
+        return list;
+    };
+    const DrawList before = at(200), after = at(300);
+    sdl_->Trim(before);
+    sdl_->Prepare(before);
+    ASSERT_TRUE(AllPrepared(*sdl_));
+    // Large pictures asked for ahead of the new size keep the workers busy while it is drawn.
+    DrawList upcoming;
+    for (int px = 1200; px <= 2000; px += 100) {
+        DrawCmd big = SpriteAt({0, 0, 1.0f * px, 1.0f * px});
+        big.sprite = engine_->sprites().Get("red");
+        upcoming.cmds.push_back(big);
+    }
+    const size_t busy = upcoming.cmds.size();
+    upcoming.cmds.push_back(after.cmds[0]);
+    sdl_->Trim(upcoming);
+    sdl_->Prepare(upcoming);
+    const size_t made = sdl_->SpritesMadeOnTheFrame();
+    Picture shot;
+    ASSERT_TRUE(sdl_->Capture(after, shot));
+    EXPECT_EQ(sdl_->SpritesMadeOnTheFrame(), made) << "neither made nor waited for on the frame";
+    EXPECT_TRUE(Near(At(shot, 20, 150), {255, 0, 0}) && Near(At(shot, 280, 150), {0, 0, 255}))
+        << "the sprite at its new size, from its 200 px picture until the 300 px one is made";
+    ASSERT_TRUE(AllPrepared(*sdl_));
+    ASSERT_TRUE(sdl_->Capture(after, shot));
+    EXPECT_EQ(sdl_->SpritesMadeOnTheFrame(), made);
+    EXPECT_EQ(sdl_->CachedSprites(), busy + 1) << "the stand-in goes once the new one is made";
+}
+
+TEST_F(PreparedScenesTest, ADragThroughManyWindowSizesNeitherFillsTheCacheNorStallsAFrame) {
+    engine_->LoadScene("red");
+    engine_->Tick(1.0 / 60);
+    ASSERT_TRUE(AllPrepared(*sdl_));
+    const size_t made = sdl_->SpritesMadeOnTheFrame();
+    // The engine's screen follows the drag; the offscreen picture keeps its size, which is
+    // all the frames need here.
+    for (int i = 1; i <= 12; ++i) {
+        engine_->setScreenSize({540.0f + 23 * i, 960.0f - 17 * i});
+        engine_->Tick(1.0 / 60);
+        const Picture shot = Shot();
+        EXPECT_TRUE(Near(At(shot, 20, 20), {255, 0, 0})) << "the scene shows at size " << i;
+        EXPECT_LE(sdl_->CachedSprites(), 4u)
+            << "the scene's and the popup's pictures and one stand-in each, at size " << i;
+    }
+    // Back where the drag started, then at rest.
+    engine_->setScreenSize({540, 960});
+    engine_->Tick(1.0 / 60);
+    Shot();
+    ASSERT_TRUE(AllPrepared(*sdl_));
+    Shot();
+    EXPECT_EQ(sdl_->CachedSprites(), 2u) << "the scene's picture and the hidden popup's";
+    EXPECT_EQ(sdl_->SpritesMadeOnTheFrame(), made) << "no frame made a picture or waited on one";
+}
+
 TEST_F(SdlRendererTest, ARendererClosedWhilePicturesAreBeingMadeStopsItsWorker) {
     // A quit during the loading bar: the worker is mid-queue when the renderer goes.
     renderer_->setPrepareAhead(true);

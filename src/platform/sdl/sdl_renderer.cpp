@@ -206,7 +206,18 @@ class LruCache {
         index_.clear();
         order_.clear();
     }
+    void Erase(uint64_t key) {
+        auto it = index_.find(key);
+        if (it == index_.end()) return;
+        order_.erase(it->second);
+        index_.erase(it);
+    }
     size_t size() const { return order_.size(); }
+    // Visits every entry, most recently used first, without touching the order.
+    template <class Visit>
+    void ForEach(Visit visit) const {
+        for (const auto& [key, value] : order_) visit(key, value);
+    }
     template <class Pred>
     void EraseIf(Pred drop) {
         for (auto it = order_.begin(); it != order_.end();) {
@@ -371,6 +382,18 @@ class Rasteriser {
         if (it == queue_.end()) return false;
         queue_.erase(it);
         return true;
+    }
+    // Takes back every job not begun that `drop` picks; the keys taken back.
+    template <class Pred>
+    std::vector<uint64_t> WithdrawIf(Pred drop) {
+        std::lock_guard lock(mutex_);
+        std::vector<uint64_t> taken;
+        std::erase_if(queue_, [&](const Job& j) {
+            if (!drop(j.key.hash())) return false;
+            taken.push_back(j.key.hash());
+            return true;
+        });
+        return taken;
     }
     // Waits while a worker is rasterising this one.
     void WaitFor(uint64_t key) {
@@ -548,6 +571,14 @@ struct SdlRenderer::State {
     // 16.7 ms; offscreen (tests) all are made at once.
     double textureBudget = std::numeric_limits<double>::infinity();
     size_t preparedAsked = 0, preparedDone = 0;
+    // The pictures the last trim kept for what may be shown, and those asked for ahead since.
+    std::unordered_set<uint64_t> wanted;
+    // A picture the last trim kept only to stand in, drawn scaled, for a wanted one still being
+    // made (the picture of the size before a resize): wanted picture → its stand-in. The
+    // stand-in goes once the pictures it stands in for are made.
+    std::unordered_map<uint64_t, uint64_t> standInFor;
+    // Pictures a draw had to make or wait for on the frame.
+    size_t madeOnFrame = 0;
 
     ~State() {
         raster.Stop();
@@ -561,6 +592,7 @@ struct SdlRenderer::State {
     void ForgetTextures() {
         sprites.Clear();
         texts.Clear();
+        standInFor.clear();
     }
 
     // Face i, loaded on first use; a fallback is sized to the main face's capitals.
@@ -743,12 +775,16 @@ struct SdlRenderer::State {
         }
         SpriteTexture entry{key.sprite,     key.sprite->name, key.bucket, key.byWidth,
                             std::move(tex), surface->w,       surface->h};
-        return &sprites.Insert(key.hash(), std::move(entry));
+        SpriteTexture& kept = sprites.Insert(key.hash(), std::move(entry));
+        DropStandInFor(key.hash());
+        return &kept;
     }
 
-    // Takes in what the workers have finished: prepared from here on, a texture later.
+    // Takes in what the workers have finished: prepared from here on, a texture later. A
+    // picture no longer wanted (trimmed while it was under way) is dropped.
     void TakeRasterised() {
         for (Rasteriser::Done& done : raster.TakeDone()) {
+            if (!preparing.count(done.job.key.hash())) continue;
             ++preparedDone;
             rasterised.push_back(std::move(done));
         }
@@ -787,6 +823,7 @@ struct SdlRenderer::State {
 
     void Prepare(const SpriteKey& key) {
         const uint64_t hash = key.hash();
+        wanted.insert(hash);
         if (Cached(key) || preparing.count(hash)) return;
         auto file = SpriteFile(*key.sprite);
         if (!file) return;
@@ -795,16 +832,101 @@ struct SdlRenderer::State {
         raster.Add({key, *file});
     }
 
-    // The texture for a draw, made now if need be. While `veiled` (a scene change's fader is
-    // over the screen) one the worker is still making is left out of the frame instead.
+    // The cached picture of the key's sprite nearest its size, by width; none when the
+    // sprite has no other.
+    std::optional<uint64_t> NearestPicture(const SpriteKey& key) const {
+        const Vec2 natural = key.sprite->size;
+        const float natW = natural.x > 0 ? natural.x : 100, natH = natural.y > 0 ? natural.y : 100;
+        const float width = key.byWidth ? static_cast<float>(key.bucket)
+                                        : static_cast<float>(key.bucket) * natW / natH;
+        std::optional<uint64_t> best;
+        float bestGap = 0;
+        sprites.ForEach([&](uint64_t hash, const SpriteTexture& t) {
+            if (t.sprite != key.sprite || t.name != key.sprite->name || !t.texture || t.w <= 0)
+                return;
+            const float gap = std::abs(std::log(static_cast<float>(t.w) / width));
+            if (!best || gap < bestGap) best = hash, bestGap = gap;
+        });
+        return best;
+    }
+
+    // The picture that stands in for one still being made: the sprite's nearest, drawn scaled.
+    SpriteTexture* StandIn(const SpriteKey& key) {
+        const std::optional<uint64_t> near = NearestPicture(key);
+        return near ? sprites.Find(*near) : nullptr;
+    }
+
+    // The wanted picture is made: its stand-in goes, unless it stands in for another too or
+    // is wanted itself.
+    void DropStandInFor(uint64_t made) {
+        auto it = standInFor.find(made);
+        if (it == standInFor.end()) return;
+        const uint64_t standIn = it->second;
+        standInFor.erase(it);
+        if (wanted.count(standIn)) return;
+        for (const auto& [other, by] : standInFor)
+            if (by == standIn) return;
+        sprites.Erase(standIn);
+    }
+
+    // Keeps the pictures of `keep` and, while one of them is still to be made ahead, the
+    // nearest picture of its sprite as its stand-in; forgets the rest. Work on pictures no
+    // longer wanted is taken back if not begun, and dropped when done if under way, so a drag
+    // through many window sizes neither fills the cache nor queues up every size it passed.
+    void Trim(const std::vector<SpriteKey>& keep) {
+        wanted.clear();
+        for (const SpriteKey& key : keep) wanted.insert(key.hash());
+        raster.WithdrawIf([&](uint64_t hash) { return !wanted.count(hash); });
+        // A picture rasterised and no longer wanted still becomes a texture where its sprite
+        // has none of the wanted sizes yet: it may stand in for them.
+        TakeRasterised();
+        std::unordered_set<const Sprite*> uncovered;
+        for (const SpriteKey& key : keep)
+            if (!Cached(key)) uncovered.insert(key.sprite);
+        std::erase_if(rasterised, [&](Rasteriser::Done& done) {
+            if (wanted.count(done.job.key.hash())) return false;
+            --preparedDone;
+            if (done.surface && uncovered.count(done.job.key.sprite))
+                Keep(done.job.key, std::move(done.surface), done.error);
+            return true;
+        });
+        std::erase_if(preparing, [&](uint64_t hash) {
+            if (wanted.count(hash)) return false;
+            --preparedAsked;
+            return true;
+        });
+        if (preparing.empty()) preparedAsked = preparedDone = 0;
+        standInFor.clear();
+        std::unordered_set<uint64_t> standIns;
+        // Offscreen every picture is made as it is drawn, so none ever needs a stand-in.
+        if (prepareAhead)
+            for (const SpriteKey& key : keep) {
+                if (Cached(key)) continue;
+                const std::optional<uint64_t> near = NearestPicture(key);
+                if (!near || wanted.count(*near)) continue;
+                standInFor[key.hash()] = *near;
+                standIns.insert(*near);
+            }
+        sprites.EraseIf([&](uint64_t hash, const SpriteTexture&) {
+            return !wanted.count(hash) && !standIns.count(hash);
+        });
+    }
+
+    // The texture for a draw, made now if need be. One the worker is still making is stood in
+    // for by the sprite's picture at another size; with none, while `veiled` (a scene change's
+    // fader is over the screen), it is left out of the frame instead.
     SpriteTexture* SpriteAt(const SpriteKey& key, bool veiled) {
         if (SpriteTexture* hit = Cached(key)) return hit;
         const uint64_t hash = key.hash();
         if (preparing.count(hash)) {
             if (SpriteTexture* ready = TakeReady(key)) return ready;
+            // The sprite's picture at another size (the one before a resize) is drawn scaled
+            // for the frame or two the worker takes.
+            if (SpriteTexture* near = StandIn(key)) return near;
             if (veiled) return nullptr;
             // Wanted before the worker got to it: made here, or waited for if under way.
             if (!raster.Withdraw(hash)) {
+                ++madeOnFrame;
                 raster.WaitFor(hash);
                 if (SpriteTexture* ready = TakeReady(key)) return ready;
                 if (SpriteTexture* hit = Cached(key)) return hit;
@@ -816,6 +938,7 @@ struct SdlRenderer::State {
         }
         auto file = SpriteFile(*key.sprite);
         if (!file) return nullptr;
+        ++madeOnFrame;
         return Keep(key, RasteriseSvg(*file, key.byWidth, key.bucket), SDL_GetError());
     }
 
@@ -1069,18 +1192,11 @@ float SdlRenderer::PrepareProgress() {
 }
 
 void SdlRenderer::Trim(const DrawList& keep) {
-    std::unordered_set<uint64_t> kept;
+    std::vector<SpriteKey> keys;
     for (const DrawCmd& cmd : keep.cmds)
-        for (const SpriteKey& key : KeysAlong(cmd, s_->software)) kept.insert(key.hash());
-    s_->sprites.EraseIf([&](uint64_t key, const SpriteTexture&) { return !kept.count(key); });
-    s_->TakeRasterised();
-    std::erase_if(s_->rasterised, [&](const Rasteriser::Done& done) {
-        const uint64_t key = done.job.key.hash();
-        if (kept.count(key)) return false;
-        s_->preparing.erase(key);
-        return true;
-    });
-    // Labels are cheap to remake and the new scene's are mostly new.
+        for (const SpriteKey& key : KeysAlong(cmd, s_->software)) keys.push_back(key);
+    s_->Trim(keys);
+    // Labels are cheap to remake and the new scene's (or size's) are mostly new.
     s_->texts.Clear();
 }
 
@@ -1091,6 +1207,10 @@ size_t SdlRenderer::CachedSprites() const {
 
 size_t SdlRenderer::SpriteTextures() const {
     return s_->sprites.size();
+}
+
+size_t SdlRenderer::SpritesMadeOnTheFrame() const {
+    return s_->madeOnFrame;
 }
 
 void SdlRenderer::Render(const DrawList& list) {

@@ -47,7 +47,9 @@ class SdlRenderer : public Renderer {
     bool Capture(const DrawList& list, Picture& out) override;
     bool SavePng(const Picture& image, const std::string& path) override;
     // Sprites are rasterised ahead on worker threads; their textures are made on this one as
-    // frames are drawn, a few per frame. The progress counts the pictures rasterised.
+    // frames are drawn, a few per frame. The progress counts the pictures rasterised. Until a
+    // sprite's picture is made, a frame draws its picture of another size scaled (the one from
+    // before a resize), if it has one.
     void Prepare(const DrawList& upcoming) override;
     float PrepareProgress() override;
     void Trim(const DrawList& keep) override;
@@ -61,6 +63,9 @@ class SdlRenderer : public Renderer {
     // the trim), and of them the textures.
     size_t CachedSprites() const;
     size_t SpriteTextures() const;
+    // Sprite pictures a frame has had to make, or wait for, while drawing, since the start (for
+    // tests that a frame does not stall on them).
+    size_t SpritesMadeOnTheFrame() const;
 
     // Follows a window resize; offscreen, the picture is remade at the new size (and every
     // cached texture with it).
