@@ -1,5 +1,6 @@
-// The least a window program on this machine costs: SDL video, a window of the game's size, an
-// accelerated renderer with vsync (as the game asks for), and a clear and present per frame.
+// The least a window program on this machine costs: SDL video, a window of the game's size made
+// for GL (so the renderer need not make it again), an accelerated renderer with vsync (as the
+// game asks for), and a clear and present per frame.
 // Prints "first-frame-ms N" (from the process start to just after the first present), keeps
 // presenting for the given number of frames (default 120) and exits.
 #include <SDL.h>
@@ -28,9 +29,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "sdl_baseline: cannot start SDL video: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window =
-        SDL_CreateWindow("sdl_baseline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                         kHeight, SDL_WINDOW_RESIZABLE);
+    SDL_Window* window = nullptr;
+    for (Uint32 gl : {Uint32{SDL_WINDOW_OPENGL}, Uint32{0}}) {
+        window = SDL_CreateWindow("sdl_baseline", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  kWidth, kHeight, SDL_WINDOW_RESIZABLE | gl);
+        if (window) break;
+    }
     if (!window) {
         std::fprintf(stderr, "sdl_baseline: cannot open the window: %s\n", SDL_GetError());
         SDL_Quit();

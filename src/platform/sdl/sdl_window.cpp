@@ -24,8 +24,15 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(int width, int height) {
         return nullptr;
     }
     std::unique_ptr<SdlWindow> window(new SdlWindow());
-    window->window_ = SDL_CreateWindow("Tenfold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       width, height, SDL_WINDOW_RESIZABLE);
+    // Made for OpenGL, which the renderer draws with: a plain window would be destroyed and
+    // made again when the renderer starts (about 10 ms of the player's wait). Where GL cannot
+    // load, a plain window, drawn in software.
+    for (Uint32 gl : {Uint32{SDL_WINDOW_OPENGL}, Uint32{0}}) {
+        window->window_ =
+            SDL_CreateWindow("Tenfold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                             height, SDL_WINDOW_RESIZABLE | gl);
+        if (window->window_) break;
+    }
     if (!window->window_) {
         Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
         return nullptr;  // the destructor stops video again
