@@ -1,4 +1,5 @@
 // The loading scene: the persistent objects of the whole run, and the loading screen.
+#include <algorithm>
 #include <cmath>
 
 #include "ads/admob.h"
@@ -155,6 +156,35 @@ GameObject* MakeLoadingShape(GameObject* parent) {
     return shape;
 }
 
+// The window opens in the camera's dark colour and the loading screen fades in from it: the
+// first frame the player sees needs no picture (the backdrop alone takes some 11 ms to
+// rasterise, the first textured draw as long again on a software GL), and the fade's first
+// frames give the pictures time to be ready. Whole for the first frame, clear a quarter second
+// of real time later, then gone.
+class OpeningCurtain : public Behaviour {
+  public:
+    static constexpr float kSeconds = 0.25f;
+    static constexpr int kDepth = -99;  // over every canvas, under the scene fader
+    Color colour;
+
+    void Update() override {
+        // The first frame is the one the window first shows: it stays covered whole.
+        if (framesShown_++ > 0) shown_ += engine().time().unscaledDeltaTime;
+        if (shown_ >= kSeconds) engine().Destroy(gameObject());
+    }
+    void OnGUI() override {
+        const float alpha = 1 - std::min(shown_ / kSeconds, 1.0f);
+        if (alpha <= 0) return;
+        const Vec2 screen = engine().screenSize();
+        engine().AddGuiDraw({nullptr, {0, 0, screen.x, screen.y}, colour.WithAlpha(alpha), kDepth});
+    }
+    double SecondsToNextChange() const override { return EveryFrameWhile(shown_ < kSeconds, true); }
+
+  private:
+    int framesShown_ = 0;
+    float shown_ = 0;
+};
+
 }  // namespace
 
 void BuildLoadingScene(Engine& engine) {
@@ -163,7 +193,8 @@ void BuildLoadingScene(Engine& engine) {
         if (engine.resources().Find(std::string("sprites/") + soft + ".svg"))
             engine.sprites().SetDetail(soft, 0.5f);
     GameObject* camera = engine.CreateObject("Main Camera");
-    camera->AddComponent<Camera>();
+    const Color dark = camera->AddComponent<Camera>()->backgroundColor;
+    engine.CreateObject("OpeningCurtain")->AddComponent<OpeningCurtain>()->colour = dark;
     MakePersistentObjects(engine);
 
     GameObject* canvas = MakeCanvas(engine, "LoadingCanvas", 0);

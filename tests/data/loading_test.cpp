@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "data/game_manager.h"
+#include "platform/components.h"
 #include "platform/resources.h"
 #include "platform/sprites.h"
 #include "platform/ui.h"
@@ -52,6 +54,33 @@ TEST(Loading, TheBarFollowsTimeAndTheLoadsRunInTheFrameAfterItIsFull) {
     ASSERT_GT(fullAt, 0);
     EXPECT_EQ(frame, fullAt + 1);
     EXPECT_FALSE(bar) << "the loading scene is gone";
+}
+
+// The window opens in the camera's colour, the loading screen fading in from it for a quarter
+// second of real time: the first frame is one colour over the whole screen.
+TEST(Loading, TheWindowOpensInOneColourAndTheScreenFadesInOverAQuarterSecond) {
+    TestWorld w;
+    const Vec2 screen = w.engine().screenSize();
+    auto cover = [&]() -> std::optional<Color> {
+        std::optional<Color> last;
+        for (const DrawCmd& cmd : w.engine().lastDrawList().cmds)
+            if (cmd.kind == DrawCmd::Kind::Rect && cmd.dst.x <= 0 && cmd.dst.y <= 0 &&
+                cmd.dst.w >= screen.x && cmd.dst.h >= screen.y)
+                last = cmd.color;
+        return last;
+    };
+    w.Frames(1);
+    const Color dark = w.Find("Main Camera")->GetComponent<Camera>()->backgroundColor;
+    ASSERT_TRUE(cover());
+    EXPECT_EQ(cover()->a, 1) << "the first frame shows the cover alone";
+    EXPECT_EQ(cover()->WithAlpha(1), dark.WithAlpha(1));
+    w.Frames(8);
+    ASSERT_TRUE(cover());
+    EXPECT_GT(cover()->a, 0);
+    EXPECT_LT(cover()->a, 1);
+    w.Frames(8);
+    EXPECT_FALSE(cover()) << "clear a quarter second after the first frame";
+    EXPECT_EQ(w.Find("OpeningCurtain"), nullptr);
 }
 
 // The mixer takes the clips (over a million samples of music) in the frame after the loading

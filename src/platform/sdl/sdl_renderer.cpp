@@ -1084,7 +1084,16 @@ int SdlRenderer::TextFace(std::string_view text) {
 
 void SdlRenderer::Draw(const DrawList& list) {
     SDL_Renderer* r = s_->renderer;
-    const Color& clear = list.clearColor;
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(r, &outW, &outH);
+    // Drawing starts at the last opaque cover of the whole output, and the cover is drawn as
+    // the clear colour: the same pixels, and a frame of one colour (the window's first) then
+    // needs no draw at all, which on a software GL spares it compiling a shader.
+    size_t first = FirstSeen(list, outW, outH);
+    Color clear = list.clearColor;
+    if (first < list.cmds.size() && CoversOutput(list.cmds[first], outW, outH) &&
+        list.cmds[first].color.a >= 1)
+        clear = list.cmds[first++].color;
     // Screenshots are opaque whatever the camera's alpha.
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
@@ -1092,10 +1101,8 @@ void SdlRenderer::Draw(const DrawList& list) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 
     s_->MakePreparedTextures(s_->textureBudget);
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(r, &outW, &outH);
     const bool veiled = Veiled(list, outW, outH);
-    for (size_t i = FirstSeen(list, outW, outH); i < list.cmds.size(); ++i) {
+    for (size_t i = first; i < list.cmds.size(); ++i) {
         const DrawCmd& cmd = list.cmds[i];
         if (!(cmd.color.a > 0)) continue;
         switch (cmd.kind) {
