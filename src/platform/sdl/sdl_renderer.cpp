@@ -570,6 +570,7 @@ struct SdlRenderer::State {
     // How long a frame may spend making textures of prepared pictures: a window's frame has
     // 16.7 ms; offscreen (tests) all are made at once.
     double textureBudget = std::numeric_limits<double>::infinity();
+    double texturesMadeOnFrame = 0;  // seconds the frame's own draws spent making textures
     size_t preparedAsked = 0, preparedDone = 0;
     // The pictures the last trim kept for what may be shown, and those asked for ahead since.
     std::unordered_set<uint64_t> wanted;
@@ -792,7 +793,8 @@ struct SdlRenderer::State {
 
     // Turns rasterised pictures into textures, the earliest asked first, until `budget`
     // seconds have gone (one at least): a scene asks for dozens at once, and making them all
-    // in one frame held up the first one by 10-15 ms.
+    // in one frame held up the first one by 10-15 ms. The pictures a frame draws are made as
+    // it draws them (TakeReady), out of the same share.
     void MakePreparedTextures(double budget) {
         TakeRasterised();
         const Uint64 start = SDL_GetPerformanceCounter();
@@ -818,7 +820,11 @@ struct SdlRenderer::State {
         Rasteriser::Done done = std::move(*it);
         rasterised.erase(it);
         preparing.erase(hash);
-        return Keep(done.job.key, std::move(done.surface), done.error);
+        const Uint64 start = SDL_GetPerformanceCounter();
+        SpriteTexture* made = Keep(done.job.key, std::move(done.surface), done.error);
+        texturesMadeOnFrame += static_cast<double>(SDL_GetPerformanceCounter() - start) /
+                               static_cast<double>(SDL_GetPerformanceFrequency());
+        return made;
     }
 
     void Prepare(const SpriteKey& key) {
@@ -1100,7 +1106,7 @@ void SdlRenderer::Draw(const DrawList& list) {
     SDL_RenderClear(r);
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 
-    s_->MakePreparedTextures(s_->textureBudget);
+    s_->texturesMadeOnFrame = 0;
     const bool veiled = Veiled(list, outW, outH);
     for (size_t i = first; i < list.cmds.size(); ++i) {
         const DrawCmd& cmd = list.cmds[i];
@@ -1176,6 +1182,8 @@ void SdlRenderer::Draw(const DrawList& list) {
             }
         }
     }
+    // What the draws left of the frame's share goes on pictures made ahead for later frames.
+    s_->MakePreparedTextures(s_->textureBudget - s_->texturesMadeOnFrame);
 }
 
 void SdlRenderer::setPrepareAhead(bool on) {
