@@ -200,6 +200,9 @@ int RunWindow(const Options& o) {
         std::cerr << "tenfold: no display to open a window on (use --headless --script FILE)\n";
         return 1;
     }
+    // Held here, between the window and the engine: at the end the worker that loads them is
+    // joined after the engine is gone and before the window closes SDL's video.
+    std::unique_ptr<BackendModules> modules = std::move(setup.modules);
     auto renderer = SdlRenderer::CreateForWindow(window->handle(), *setup.services.resources);
     if (!renderer) {
         std::cerr << "tenfold: cannot draw on this display\n";
@@ -208,7 +211,7 @@ int RunWindow(const Options& o) {
     SdlRenderer* rendererRaw = renderer.get();
     window->SetRenderer(rendererRaw);
     setup.services.renderer = std::move(renderer);
-    setup.services.audio = setup.modules->MakeAudioDevice();
+    setup.services.audio = modules->MakeAudioDevice();
     auto* app = static_cast<DesktopAppServices*>(setup.services.app.get());
     SdlWindow* windowRaw = window.get();
     app->systemOpenUrl = [windowRaw](const std::string& a) { windowRaw->OpenUrl(a); };
@@ -247,7 +250,7 @@ int RunWindow(const Options& o) {
             std::cout << "first-frame-ms " << std::lround(MillisSinceProcessStart()) << std::endl;
         // A frame is on screen: the sound and network libraries load behind the first (later
         // calls do nothing).
-        setup.modules->StartLoading();
+        modules->StartLoading();
         return framesToRun <= 0 || frames < framesToRun;
     });
     window->SetFramePump(nullptr);

@@ -2,7 +2,10 @@
 
 #include <mutex>
 #include <optional>
+#include <utility>
 #include <vector>
+
+#include "platform/log.h"
 
 namespace tf {
 
@@ -31,18 +34,34 @@ struct DeferredAudioDevice::State {
         return clips[clip].real;
     }
 
+    // The clips go to the device unlocked, a batch at a time (the music alone is over a million
+    // samples to convert), so a frame asking for a sound meanwhile never waits on them; clips
+    // added during a batch go in the next. The device serves the game once all are in.
     void Arrive(std::unique_ptr<AudioDevice> opened) {
-        if (!opened) return;
-        std::lock_guard lock(mutex);
-        if (device) return;
-        for (size_t i = 1; i < clips.size(); ++i) {
-            clips[i].real = opened->LoadClip(clips[i].name, clips[i].pcm);
-            clips[i].pcm = PcmClip{};
+        if (!opened) {
+            Log::Warning("No sound device (the sound module opened none); playing silently");
+            return;
         }
-        if (effectsVolume) opened->SetEffectsVolume(*effectsVolume);
-        if (musicVolume) opened->SetMusicVolume(*musicVolume);
-        if (music.playing) opened->PlayMusic(Real(music.clip), music.loop, music.volume);
-        device = std::move(opened);
+        for (size_t next = 1;;) {
+            std::vector<std::pair<size_t, Clip>> batch;
+            {
+                std::lock_guard lock(mutex);
+                if (device) return;
+                if (next >= clips.size()) {
+                    if (effectsVolume) opened->SetEffectsVolume(*effectsVolume);
+                    if (musicVolume) opened->SetMusicVolume(*musicVolume);
+                    if (music.playing)
+                        opened->PlayMusic(Real(music.clip), music.loop, music.volume);
+                    device = std::move(opened);
+                    return;
+                }
+                for (; next < clips.size(); ++next)
+                    batch.emplace_back(next, Clip{clips[next].name, std::move(clips[next].pcm), 0});
+            }
+            for (auto& [at, clip] : batch) clip.real = opened->LoadClip(clip.name, clip.pcm);
+            std::lock_guard lock(mutex);
+            for (auto& [at, clip] : batch) clips[at].real = clip.real;
+        }
     }
 };
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <future>
 #include <memory>
@@ -260,6 +261,48 @@ TEST(DeferredAudioTest, WhatWasAskedBeforeTheDeviceOpenedReachesIt) {
         EXPECT_EQ(recorded.calls, (std::vector<std::string>{
                                       "effect pop 100", "music theme once 100", "load coin 10"}));
     }
+}
+
+// The clips go to the device on the worker while the game plays on: a frame's calls meanwhile
+// answer at once, and a clip made during the hand-over still reaches the device.
+TEST(DeferredAudioTest, AFrameNeverWaitsWhileTheClipsGoToTheDevice) {
+    class SlowDevice : public RecordingDevice {
+      public:
+        std::promise<void> entered;
+        std::shared_future<void> release;
+        ClipId LoadClip(const std::string& name, const PcmClip& pcm) override {
+            if (name == "theme") {
+                entered.set_value();
+                release.wait();
+            }
+            return RecordingDevice::LoadClip(name, pcm);
+        }
+    };
+    PcmClip pcm;
+    pcm.samples.assign(8, 1);
+    DeferredAudioDevice device;
+    const ClipId theme = device.LoadClip("theme", pcm);
+    device.PlayMusic(theme, true, 1);
+
+    std::promise<void> gate;
+    auto real = std::make_unique<SlowDevice>();
+    SlowDevice& slow = *real;
+    slow.release = gate.get_future().share();
+    std::future<void> inside = slow.entered.get_future();
+    std::thread worker([hand = device.handOver(), &real] { hand(std::move(real)); });
+    inside.wait();  // the worker is handing the theme over
+    auto frame = std::async(std::launch::async, [&] {
+        device.PlayEffect(theme, 1);
+        const ClipId coin = device.LoadClip("coin", pcm);
+        return device.ClipName(coin) + (device.IsMusicPlaying() ? " music" : "");
+    });
+    const bool answered = frame.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    gate.set_value();
+    worker.join();
+    ASSERT_TRUE(answered) << "a frame waited for the clips' hand-over";
+    EXPECT_EQ(frame.get(), "coin music");
+    EXPECT_EQ(slow.calls,
+              (std::vector<std::string>{"load theme 8", "load coin 8", "music theme loop 100"}));
 }
 
 TEST(AudioModuleTest, OpensTheMixerFromTheBuildFolderOrPlaysSilently) {

@@ -346,7 +346,9 @@ TEST_F(SdlRendererTest, AScreenshotThatCannotBeWrittenIsAFailure) {
 // Waits (in real time, as the worker runs) until everything asked for ahead is ready.
 bool AllPrepared(Renderer& renderer) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (renderer.PrepareProgress() < 1) {
+    // Frames make the rasterised pictures into textures, as a window's would.
+    Picture frame;
+    while (renderer.Capture(DrawList{}, frame), renderer.PrepareProgress() < 1) {
         if (std::chrono::steady_clock::now() > until) return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -498,9 +500,12 @@ TEST_F(SdlRendererTest, PreparedPicturesBecomeTexturesAFewPerFrameAndTheOnesDraw
     for (int px = 100; px <= 600; px += 100)
         upcoming.cmds.push_back(SpriteAt({0, 0, 1.0f * px, 1.0f * px}));
     renderer_->Prepare(upcoming);
-    ASSERT_TRUE(AllPrepared(*renderer_));
-    EXPECT_EQ(renderer_->CachedSprites(), 6u);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (renderer_->CachedSprites() < 6u && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(renderer_->CachedSprites(), 6u);
     EXPECT_EQ(renderer_->SpriteTextures(), 0u) << "rasterised, not yet textures";
+    EXPECT_LT(renderer_->PrepareProgress(), 1) << "ready once they are textures";
 
     // With the file gone, only pictures made ahead can be drawn.
     fs::remove_all(dir_ / "sprites");
@@ -513,6 +518,7 @@ TEST_F(SdlRendererTest, PreparedPicturesBecomeTexturesAFewPerFrameAndTheOnesDraw
     EXPECT_EQ(renderer_->SpriteTextures(), 2u) << "the one drawn and one more";
     for (int i = 0; i < 4; ++i) ASSERT_TRUE(renderer_->Capture({}, shot));
     EXPECT_EQ(renderer_->SpriteTextures(), 6u);
+    EXPECT_EQ(renderer_->PrepareProgress(), 1);
 }
 
 TEST_F(PreparedScenesTest, APictureStillBeingMadeAfterAResizeIsStoodInForByTheSpritesLastOne) {

@@ -354,6 +354,7 @@ class Rasteriser {
     struct Job {
         SpriteKey key;
         std::string path;
+        uint64_t ticket = 0;  // which asking of this picture the job answers
     };
     struct Done {
         Job job;
@@ -433,13 +434,14 @@ class Rasteriser {
             if (stop_) return;
             Job job = std::move(queue_.front());
             queue_.pop_front();
-            running_.insert(job.key.hash());
+            const uint64_t key = job.key.hash();
+            running_.insert(key);
             lock.unlock();
             SurfacePtr surface = RasteriseSvg(job.path, job.key.byWidth, job.key.bucket);
             std::string error = surface ? std::string{} : std::string(SDL_GetError());
             lock.lock();
             done_.push_back({std::move(job), std::move(surface), std::move(error)});
-            running_.erase(running_.find(job.key.hash()));
+            running_.erase(running_.find(key));
             finished_.notify_all();
         }
     }
@@ -565,13 +567,17 @@ struct SdlRenderer::State {
     // frames, and waiting on a thread's real time would make two runs differ.
     bool prepareAhead = true;
     Rasteriser raster;
-    std::unordered_set<uint64_t> preparing;   // sent to the worker, not yet a texture
+    // Pictures asked for ahead and not yet textures, each with the ticket of its job: a job
+    // trimmed away while under way and asked for again answers with an old ticket, and is
+    // dropped, so one picture is never counted or made twice.
+    std::unordered_map<uint64_t, uint64_t> preparing;
+    uint64_t lastTicket = 0;
     std::deque<Rasteriser::Done> rasterised;  // back from the worker, not yet a texture
     // How long a frame may spend making textures of prepared pictures: a window's frame has
     // 16.7 ms; offscreen (tests) all are made at once.
     double textureBudget = std::numeric_limits<double>::infinity();
     double texturesMadeOnFrame = 0;  // seconds the frame's own draws spent making textures
-    size_t preparedAsked = 0, preparedDone = 0;
+    size_t preparedAsked = 0;        // pictures asked for since `preparing` was last empty
     // The pictures the last trim kept for what may be shown, and those asked for ahead since.
     std::unordered_set<uint64_t> wanted;
     // A picture the last trim kept only to stand in, drawn scaled, for a wanted one still being
@@ -781,14 +787,20 @@ struct SdlRenderer::State {
         return &kept;
     }
 
-    // Takes in what the workers have finished: prepared from here on, a texture later. A
-    // picture no longer wanted (trimmed while it was under way) is dropped.
+    // Takes in what the workers have finished, to be made a texture later. A picture no longer
+    // wanted (trimmed while it was under way, perhaps asked for again since) is dropped.
     void TakeRasterised() {
         for (Rasteriser::Done& done : raster.TakeDone()) {
-            if (!preparing.count(done.job.key.hash())) continue;
-            ++preparedDone;
-            rasterised.push_back(std::move(done));
+            auto it = preparing.find(done.job.key.hash());
+            if (it != preparing.end() && it->second == done.job.ticket)
+                rasterised.push_back(std::move(done));
         }
+    }
+
+    // A picture asked for ahead is a texture now, or made on the frame instead.
+    void Finished(uint64_t hash) {
+        preparing.erase(hash);
+        if (preparing.empty()) preparedAsked = 0;
     }
 
     // Turns rasterised pictures into textures, the earliest asked first, until `budget`
@@ -802,12 +814,11 @@ struct SdlRenderer::State {
         while (!rasterised.empty()) {
             Rasteriser::Done done = std::move(rasterised.front());
             rasterised.pop_front();
-            preparing.erase(done.job.key.hash());
+            Finished(done.job.key.hash());
             Keep(done.job.key, std::move(done.surface), done.error);
             if (static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency >= budget)
                 break;
         }
-        if (preparing.empty()) preparedAsked = preparedDone = 0;
     }
 
     // The texture of a picture a worker has finished, made now; null when it has not.
@@ -819,7 +830,7 @@ struct SdlRenderer::State {
         if (it == rasterised.end()) return nullptr;
         Rasteriser::Done done = std::move(*it);
         rasterised.erase(it);
-        preparing.erase(hash);
+        Finished(hash);
         const Uint64 start = SDL_GetPerformanceCounter();
         SpriteTexture* made = Keep(done.job.key, std::move(done.surface), done.error);
         texturesMadeOnFrame += static_cast<double>(SDL_GetPerformanceCounter() - start) /
@@ -833,9 +844,9 @@ struct SdlRenderer::State {
         if (Cached(key) || preparing.count(hash)) return;
         auto file = SpriteFile(*key.sprite);
         if (!file) return;
-        preparing.insert(hash);
+        preparing[hash] = ++lastTicket;
         ++preparedAsked;
-        raster.Add({key, *file});
+        raster.Add({key, *file, lastTicket});
     }
 
     // The cached picture of the key's sprite nearest its size, by width; none when the
@@ -891,17 +902,17 @@ struct SdlRenderer::State {
             if (!Cached(key)) uncovered.insert(key.sprite);
         std::erase_if(rasterised, [&](Rasteriser::Done& done) {
             if (wanted.count(done.job.key.hash())) return false;
-            --preparedDone;
             if (done.surface && uncovered.count(done.job.key.sprite))
                 Keep(done.job.key, std::move(done.surface), done.error);
             return true;
         });
-        std::erase_if(preparing, [&](uint64_t hash) {
-            if (wanted.count(hash)) return false;
+        // Those no longer wanted are no longer asked for (a job under way is dropped when done).
+        std::erase_if(preparing, [&](const auto& entry) {
+            if (wanted.count(entry.first)) return false;
             --preparedAsked;
             return true;
         });
-        if (preparing.empty()) preparedAsked = preparedDone = 0;
+        if (preparing.empty()) preparedAsked = 0;
         standInFor.clear();
         std::unordered_set<uint64_t> standIns;
         // Offscreen every picture is made as it is drawn, so none ever needs a stand-in.
@@ -938,8 +949,7 @@ struct SdlRenderer::State {
                 if (SpriteTexture* hit = Cached(key)) return hit;
                 if (preparing.count(hash)) return nullptr;  // the worker has stopped
             } else {
-                preparing.erase(hash);
-                ++preparedDone;
+                Finished(hash);
             }
         }
         auto file = SpriteFile(*key.sprite);
@@ -1201,9 +1211,11 @@ void SdlRenderer::Prepare(const DrawList& upcoming) {
 }
 
 float SdlRenderer::PrepareProgress() {
-    s_->TakeRasterised();
+    // A picture counts once it is a texture: while any waits, frames must come to make it
+    // (and to replace a stand-in drawn for it).
     if (s_->preparing.empty() || s_->preparedAsked == 0) return 1;
-    return static_cast<float>(s_->preparedDone) / static_cast<float>(s_->preparedAsked);
+    const size_t done = s_->preparedAsked - std::min(s_->preparing.size(), s_->preparedAsked);
+    return static_cast<float>(done) / static_cast<float>(s_->preparedAsked);
 }
 
 void SdlRenderer::Trim(const DrawList& keep) {
