@@ -937,8 +937,8 @@ struct SdlRenderer::State {
         const uint64_t hash = key.hash();
         if (preparing.count(hash)) {
             if (SpriteTexture* ready = TakeReady(key)) return ready;
-            // The sprite's picture at another size (the one before a resize) is drawn scaled
-            // for the frame or two the worker takes.
+            // The sprite's nearest picture at another size (after a resize, the old size's) is
+            // drawn scaled for the frame or two the worker takes.
             if (SpriteTexture* near = StandIn(key)) return near;
             if (veiled) return nullptr;
             // Wanted before the worker got to it: made here, or waited for if under way.

@@ -48,8 +48,8 @@ class SdlRenderer : public Renderer {
     bool SavePng(const Picture& image, const std::string& path) override;
     // Sprites are rasterised ahead on worker threads; their textures are made on this one as
     // frames are drawn, a few per frame. The progress counts the pictures made textures. Until a
-    // sprite's picture is made, a frame draws its picture of another size scaled (the one from
-    // before a resize), if it has one.
+    // sprite's picture is made, a frame draws its nearest picture of another size scaled (after a
+    // resize, the old size's), if it has one.
     void Prepare(const DrawList& upcoming) override;
     float PrepareProgress() override;
     void Trim(const DrawList& keep) override;
