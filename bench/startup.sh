@@ -6,9 +6,10 @@
 #
 # Builds nothing (`make bench` does); the programs default to build/bench/. Under one virtual
 # display it runs the baseline and the game in turn (a warm-up round, then TENFOLD_BENCH_RUNS
-# rounds, default 5), the game each time with a new data folder, i.e. as a first run. Each run
-# lasts TENFOLD_BENCH_FRAMES frames (default 150, about 2.5 s: the game gets through the loading
-# screen to the home scene). The baseline and the game run back to back in each round, so both
+# rounds, default 9, as one round's ratio can swing by a third on a shared machine), the game
+# each time with a new data folder, i.e. as a first run. Each run lasts TENFOLD_BENCH_FRAMES
+# frames (default 150, about 2.5 s: the game gets through the loading screen to the home
+# scene). The baseline and the game run back to back in each round, so both
 # see the same load on the machine: each round gives a ratio of the game's time from process
 # start to the first presented frame to the baseline's, and one of their peak resident memory.
 # Reported: the median of those ratios against the targets (first frame within 1.5x the
@@ -28,7 +29,7 @@ root="$(dirname "$here")"
 baseline="${1:-$root/build/bench/sdl_baseline}"
 game="${2:-$root/build/bench/tenfold}"
 load_bench="${3:-$(dirname "$baseline")/load_bench}"
-runs="${TENFOLD_BENCH_RUNS:-5}"
+runs="${TENFOLD_BENCH_RUNS:-9}"
 frames="${TENFOLD_BENCH_FRAMES:-150}"
 time_tool=/usr/bin/time
 audio_driver="${SDL_AUDIODRIVER:-dummy}"
