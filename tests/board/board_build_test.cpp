@@ -118,6 +118,17 @@ class RecordingRenderer : public NullRenderer {
     std::vector<DrawList> prepared, trimmed;
 };
 
+// A world drawn by a RecordingRenderer, which `recorder` points at once the world is made.
+WorldOptions RecordedInto(RecordingRenderer*& recorder) {
+    WorldOptions options;
+    options.makeRenderer = [&recorder](const TextResources&) {
+        auto made = std::make_unique<RecordingRenderer>();
+        recorder = made.get();
+        return made;
+    };
+    return options;
+}
+
 TEST(BoardBuild, TheBoardAndTheEffectsItsLevelCanShowAreMadeAheadAtTheFittedView) {
     Json ice = MakeLevel(20, TGT_SCORE, 100);
     ice["elements"].push_back(Ice(2, 2, 1));
@@ -146,13 +157,7 @@ TEST(BoardBuild, TheBoardAndTheEffectsItsLevelCanShowAreMadeAheadAtTheFittedView
          }) {
         SCOPED_TRACE(c.what);
         RecordingRenderer* renderer = nullptr;
-        WorldOptions options;
-        options.makeRenderer = [&renderer](const TextResources&) {
-            auto r = std::make_unique<RecordingRenderer>();
-            renderer = r.get();
-            return r;
-        };
-        BoardWorld w(options);
+        BoardWorld w(RecordedInto(renderer));
         w.Play(c.level, {kSquare});
         ASSERT_NE(renderer, nullptr);
         for (const std::string& sprite : c.asked)
@@ -197,13 +202,7 @@ TEST(BoardBuild, ThePlaySceneIsDrawnAndMadeAheadAtItsFittedViewFromItsFirstFrame
     // Drawn at the default view first, every world sprite would be made at about twice its
     // size, then again at its own; the board's frame alone at over a thousand pixels a side.
     RecordingRenderer* recorder = nullptr;
-    WorldOptions options;
-    options.makeRenderer = [&](const TextResources&) {
-        auto made = std::make_unique<RecordingRenderer>();
-        recorder = made.get();
-        return made;
-    };
-    BoardWorld w(options);
+    BoardWorld w(RecordedInto(recorder));
     w.Prepare(MakeLevel(20, TGT_SCORE, 100), {kSquare});
     ASSERT_TRUE(w.StepUntilScene("scn_home"));
     ASSERT_TRUE(w.Steps().WaitForSceneChanges());
@@ -243,13 +242,7 @@ TEST(BoardBuild, ThePlaySceneIsDrawnAndMadeAheadAtItsFittedViewFromItsFirstFrame
 
 TEST(BoardBuild, AResizedWindowHasTheSceneAndItsEffectsMadeAheadAtTheNewSizeOnce) {
     RecordingRenderer* recorder = nullptr;
-    WorldOptions options;
-    options.makeRenderer = [&](const TextResources&) {
-        auto made = std::make_unique<RecordingRenderer>();
-        recorder = made.get();
-        return made;
-    };
-    BoardWorld w(options);
+    BoardWorld w(RecordedInto(recorder));
     w.Play(MakeLevel(20, TGT_SCORE, 100), {kSquare});
     w.Frames(5);
     for (Vec2 size : {Vec2{1280, 720}, Vec2{320, 480}, Vec2{540, 960}}) {
