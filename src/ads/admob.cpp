@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "data/game_manager.h"
+#include "data/wallet.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -127,7 +128,7 @@ bool Admob::isVideoAdmobLoad() const {
 void Admob::onVideoAdsFinish() {
     if (videoRewardType != AD_REWARD_MORE_COIN) return;
     Log::Info("Get 15 coin");
-    GameManager::dataSave.coin = AddClamped(GameManager::dataSave.coin, 15);
+    Wallet::Credit(15);
     onVideoCoins.Raise(15);
 }
 

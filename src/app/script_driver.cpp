@@ -12,6 +12,7 @@
 #include "app/play_steps.h"
 #include "app/state_dump.h"
 #include "data/save_records.h"
+#include "payments/order_desk.h"
 #include "payments/pay_center_manager.h"
 #include "payments/payment_web_canvas.h"
 #include "platform/app_services.h"
@@ -248,8 +249,9 @@ bool ScriptDriver::Execute(const std::string& line, std::string& error) {
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         const auto busy = [this] {
             HttpClient* http = engine_.http();
+            const OrderDesk* desk = OrderDesk::Instance.get();
             return !ServerApiManager::uniqueAPIs.empty() || PayCenterManager::InFlightCount() > 0 ||
-                   (http && http->InFlight() > 0);
+                   (http && http->InFlight() > 0) || (desk && desk->Asking());
         };
         while (busy()) {
             if (std::chrono::steady_clock::now() >= limit) {

@@ -8,9 +8,9 @@
 #include "payments/credit_card_ui.h"
 #include "payments/deposit_info_ui.h"
 #include "payments/more_coin_popup.h"
+#include "payments/order_book.h"
 #include "payments/pay_center_manager.h"
 #include "payments/payment_web_canvas.h"
-#include "payments/pending_orders.h"
 #include "platform/headless/logging_audio_device.h"
 #include "play_ui/booster_popup.h"
 #include "play_ui/tutorial_control.h"
@@ -176,14 +176,20 @@ nlohmann::ordered_json ShopSection(Engine& engine) {
     deposit["commodity"] = std::move(commodity);
     shop["deposit"] = std::move(deposit);
     shop["card"] = CardSection();
+    // Orders still waiting for a final answer, and those set aside without one.
     shop["pending"] = nlohmann::ordered_json::array();
-    for (const PendingOrder& order : PendingOrders::Load(engine.store())) {
+    shop["unresolved"] = nlohmann::ordered_json::array();
+    const OrderBook book(engine.store());
+    for (const Order& order : book.orders()) {
+        if (order.Settled()) continue;
         nlohmann::ordered_json entry;
         entry["order_no"] = order.order_no;
         entry["app_order_id"] = order.app_order_id;
         entry["pack"] = order.pack;
         entry["route"] = order.route;
-        shop["pending"].push_back(std::move(entry));
+        entry["channel"] = order.channel;
+        entry["state"] = OrderStateName(order.state);
+        shop[order.Open() ? "pending" : "unresolved"].push_back(std::move(entry));
     }
     nlohmann::ordered_json web;
     const PaymentWebCanvas* page = PaymentWebCanvas::Instance.get();

@@ -3,6 +3,7 @@
 #include "board/gameplay_control.h"
 #include "board/play_hud.h"
 #include "data/game_manager.h"
+#include "data/wallet.h"
 #include "meta/audio_manager.h"
 #include "platform/animator.h"
 #include "platform/engine.h"
@@ -74,15 +75,7 @@ void Coin::OnDestroy() {
 void Coin::Credit() {
     if (credited_) return;
     credited_ = true;
-    if (GameplayControl* game = GameplayControl::instance.get()) {
-        // The saved total is raised first, so the save the counter makes keeps this coin.
-        const int coins = AddClamped(game->coinCount(), 1);
-        GameManager::dataSave.coin = coins;
-        game->setCoinCount(coins);
-    } else {
-        GameManager::dataSave.coin = AddClamped(GameManager::dataSave.coin, 1);
-        GameManager::SaveData();
-    }
+    Wallet::Credit(1);
 }
 
 void FadeOut::Update() {

@@ -8,6 +8,7 @@
 #include "board/effects.h"
 #include "board/play_hud.h"
 #include "data/game_manager.h"
+#include "data/wallet.h"
 #include "meta/audio_manager.h"
 #include "meta/load_scene_fading.h"
 #include "meta/timer_control.h"
@@ -55,11 +56,18 @@ bool LevelCanShow(const LevelDataModule& data, LaterPicture::Need need) {
 
 void GameplayControl::Awake() {
     instance = this;
+    walletToken_ = Wallet::changed.Subscribe([](int coins) {
+        if (PlayHud* top = Top()) SetLabel(top->tCoin, std::to_string(coins));
+    });
     engine().setTargetFrameRate(60);
     // The scene's first frame is drawn before Start, and the pictures the scene will show are
     // made ahead as soon as it is built: both must see the fitted view, or every world sprite
     // is made at the default view's size first and again once Start fits it.
     InitCamera();
+}
+
+void GameplayControl::OnDestroy() {
+    Wallet::changed.Unsubscribe(walletToken_);
 }
 
 void GameplayControl::Start() {
@@ -134,10 +142,8 @@ void GameplayControl::setComboMatchCount(int v) {
     if (TargetIs(TGT_COMBO)) setTargetCount(v);
 }
 
-void GameplayControl::setCoinCount(int v) {
-    _coinCount = v;
-    if (PlayHud* top = Top()) SetLabel(top->tCoin, std::to_string(v));
-    GameManager::SaveData();
+int GameplayControl::coinCount() const {
+    return Wallet::Coins();
 }
 
 void GameplayControl::setStartBlock(Block* block) {
@@ -241,8 +247,10 @@ void GameplayControl::CreateBoard() {
     }
 
     FillTray();
-    startCoin = save.coin;
-    setCoinCount(save.coin);
+    startCoin = Wallet::Coins();
+    if (PlayHud* top = Top()) SetLabel(top->tCoin, std::to_string(startCoin));
+    // The life spent above is on disk before the game can end.
+    GameManager::SaveData();
     fruitChance = data.fruitChance;
     setTargetCount(0);
     PrepareBoardPictures(data);

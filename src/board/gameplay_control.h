@@ -82,6 +82,7 @@ class GameplayControl : public Behaviour {
 
     void Awake() override;
     void Start() override;
+    void OnDestroy() override;
     void Update() override;
     // The later pictures the level being played can show, at the current view.
     void CollectLaterPictures(DrawList& out) override;
@@ -97,8 +98,8 @@ class GameplayControl : public Behaviour {
     void setTargetCount(int v);
     int comboMatchCount() const { return _comboMatchCount; }
     void setComboMatchCount(int v);
-    int coinCount() const { return _coinCount; }
-    void setCoinCount(int v);
+    // The coins owned: the wallet's, which the top bar follows while the board is up.
+    int coinCount() const;
     Block* startBlock() const { return _startBlock; }
     void setStartBlock(Block* block);
     int moveBlockId() const { return _moveBlockId; }
@@ -164,7 +165,7 @@ class GameplayControl : public Behaviour {
     int _moveCount = 0;
     int _targetCount = 0;
     int _comboMatchCount = 0;
-    int _coinCount = 0;
+    Event<int>::Token walletToken_ = 0;
     Block* _startBlock = nullptr;
     int _moveBlockId = 0;
     // A drop's squares are going down; a goal they reach starts the win once its move counts.

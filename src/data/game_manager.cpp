@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "data/game_config.h"
+#include "data/wallet.h"
 #include "platform/json_text.h"
 #include "platform/keep_aside.h"
 #include "platform/key_value_store.h"
@@ -41,6 +42,7 @@ void GameManager::Reset() {
     gameTextsDic.clear();
     uiTextsDic.clear();
     onLanguageChanged.Clear();
+    Wallet::changed.Clear();
     levelsDic.clear();
     xCount = yCount = 10;
     currentLevel = 1;

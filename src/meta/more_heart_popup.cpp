@@ -3,6 +3,7 @@
 #include "ads/admob.h"
 #include "data/game_config.h"
 #include "data/game_manager.h"
+#include "data/wallet.h"
 #include "meta/select_level_controler.h"
 #include "platform/engine.h"
 
@@ -20,19 +21,19 @@ void MoreHeartPopup::Awake() {
 void MoreHeartPopup::OnEnable() {
     engine().setTimeScale(0);
     if (bBuy && bBuy->targetGraphic)
-        bBuy->targetGraphic->color =
-            GameManager::dataSave.coin >= GameConfig::heartPrice ? col : colAlpha;
+        bBuy->targetGraphic->color = Wallet::Coins() >= GameConfig::heartPrice ? col : colAlpha;
 }
 
 void MoreHeartPopup::Buy() {
+    // The life is in the record before the wallet's save writes it.
     auto& save = GameManager::dataSave;
-    if (save.coin < GameConfig::heartPrice) return;
-    save.coin -= GameConfig::heartPrice;
+    if (Wallet::Coins() < GameConfig::heartPrice) return;
     save.heart += 1;
-    if (SelectLevelControler* map = SelectLevelControler::instance.get()) {
-        map->InitHeart();
-        map->setCoin(save.coin);
+    if (!Wallet::Spend(GameConfig::heartPrice)) {
+        save.heart -= 1;
+        return;
     }
+    if (SelectLevelControler* map = SelectLevelControler::instance.get()) map->InitHeart();
     Close();
 }
 

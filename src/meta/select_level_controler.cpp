@@ -5,6 +5,7 @@
 
 #include "ads/admob.h"
 #include "data/game_manager.h"
+#include "data/wallet.h"
 #include "meta/audio_manager.h"
 #include "meta/load_scene_fading.h"
 #include "meta/shop_requests.h"
@@ -95,13 +96,25 @@ void MapGenerator::Measure() {
 
 // ---- the map's controller ----
 
-void SelectLevelControler::setCoin(int v) {
-    _coin = v;
-    if (tCoin) tCoin->text = std::to_string(v);
+int SelectLevelControler::coin() const {
+    return Wallet::Coins();
+}
+
+void SelectLevelControler::ShowCoin(int coins) {
+    if (tCoin) tCoin->text = std::to_string(coins);
+}
+
+void SelectLevelControler::Awake() {
+    instance = this;
+    walletToken_ = Wallet::changed.Subscribe([this](int coins) { ShowCoin(coins); });
+}
+
+void SelectLevelControler::OnDestroy() {
+    Wallet::changed.Unsubscribe(walletToken_);
 }
 
 void SelectLevelControler::Start() {
-    setCoin(GameManager::dataSave.coin);
+    ShowCoin(Wallet::Coins());
     if (AudioManager* audio = AudioManager::instance.get(); audio && bSound)
         bSound->SetIcon(audio->GetSoundStatus());
     InitHeart();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/components.h"
+#include "platform/event.h"
 #include "platform/game_object.h"
 #include "platform/ui.h"
 
@@ -76,10 +77,11 @@ class SelectLevelControler : public Behaviour {
     GameObject* MoreHeartPopup = nullptr;
     WorldCameraBehaviour* worldCamera = nullptr;
 
-    int coin() const { return _coin; }
-    void setCoin(int v);
-    void Awake() override { instance = this; }
+    // The coins owned, which the coin label follows while the map is up.
+    int coin() const;
+    void Awake() override;
     void Start() override;
+    void OnDestroy() override;
     void bSoundClick();
     void GoToHome();
     void ShowMoreCoinPopup();
@@ -102,7 +104,8 @@ class SelectLevelControler : public Behaviour {
     bool ShowsWhole(float y, float cameraY) const;
 
   private:
-    int _coin = 0;
+    void ShowCoin(int coins);
+    Event<int>::Token walletToken_ = 0;
 };
 
 class LevelBtn : public Behaviour {

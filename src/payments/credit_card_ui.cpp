@@ -3,8 +3,8 @@
 #include <ctime>
 
 #include "payments/deposit_info_ui.h"
+#include "payments/order_desk.h"
 #include "payments/payment_web_canvas.h"
-#include "payments/pending_orders.h"
 #include "platform/animator.h"
 #include "platform/app_services.h"
 #include "platform/crypto.h"
@@ -157,9 +157,13 @@ void CreditCardUI::ClosePanel() {
 void CreditCardUI::OnConfirm() {
     // A second tap in the frame that sent the first finds the card fields empty.
     if (CheckFields() != 6) return;
+    OrderDesk* desk = OrderDesk::Instance.get();
+    if (!desk) return;
+    // On the book before the card is sent: a charge taken at launch is never lost.
+    const Order booked = desk->Open(commodity.id, Order::kRoutePayCenter, kChannel);
     DepositChargeData order;
     order.name = kChannel;
-    order.app_order_id = HelperFuncs::GenerateOrderId(HelperFuncs::GetUserId());
+    order.app_order_id = booked.app_order_id;
     order.amount = commodity.amount;
     order.call_back_url = kCallbackUrl;
     order.currency = "USD";
@@ -203,21 +207,32 @@ void CreditCardUI::OnLaunchReply(const std::string& text, const DepositChargeDat
     launchCreditCardPayResponse = PayCenterResponse::ToObject<LaunchCreditCardResponse>(text);
     const LaunchCreditCardResponse& reply = *launchCreditCardPayResponse;
     const std::string orderNo = reply.data ? reply.data->order_no : "";
+    OrderDesk* desk = OrderDesk::Instance.get();
+    if (!desk) return;
+    // A reply about another order, or naming a number another order has, settles nothing here:
+    // this order stays on the book and is asked after by its own id.
+    const bool ours = !reply.data || reply.data->app_order_id.empty() ||
+                      reply.data->app_order_id == order.app_order_id;
+    const bool named = ours && !orderNo.empty() && desk->book().Know(order.app_order_id, orderNo);
     if (reply.IsFailed() || !reply.data) {
         DebugLog::Log(std::string(DebugLog::DepositError) + "OnConfirm_PayC: status=" +
                       std::to_string(reply.Status()) + " " + reply.ErrorString() + DebugLog::End);
-        if (!orderNo.empty())
+        if (named) {
             ConfirmCommit_PayC(orderNo);
-        else
-            HelperFuncs::ShowNotification(kFailedNotice);
+            return;
+        }
+        HelperFuncs::ShowNotification(kFailedNotice);
+        // The centre's own refusal (a declined card) charged nothing.
+        if (orderNo.empty() && reply.error && reply.error->error_code != 0)
+            desk->book().LaunchFailed(order.app_order_id);
         return;
     }
     const LaunchCreditCardResponse::Data& data = *reply.data;
     DebugLog::Log("<color=purple>OnConfirm_PayC.order_no => " + data.order_no + "</color>");
-    const bool known = data.step == "webview" || data.step == "complete" || data.step == "browser";
-    if (known && !data.order_no.empty())
-        PendingOrders::Add(engine().store(), {data.order_no, order.app_order_id, pack.id,
-                                              PendingOrder::kRoutePayCenter});
+    if (!named) {
+        HelperFuncs::ShowNotification(kFailedNotice);
+        return;
+    }
     if (data.step == "wait_form") {
         // Forms that the payment centre defines are not offered.
         HelperFuncs::ShowNotification(kFailedNotice);
@@ -253,15 +268,26 @@ void CreditCardUI::OnApplicationForeground() {
 }
 
 void CreditCardUI::ConfirmCommit_PayC(const std::string& orderNo) {
-    if (orderNo.empty()) {
+    OrderDesk* desk = OrderDesk::Instance.get();
+    const std::optional<Order> order =
+        desk && !orderNo.empty() ? desk->book().FindByNumber(orderNo, Order::kRoutePayCenter)
+                                 : std::nullopt;
+    if (!order) {
         DebugLog::Log("ConfirmCommit_PayC order_no = null");
         HelperFuncs::ShowNotification(kFailedNotice);
         return;
     }
+    // The pack is the order's own, whatever the panel shows by now.
+    const Commodity pack = OrderDesk::PackOf(order->pack);
+    const std::string appOrderId = order->app_order_id;
     Ref<CreditCardUI> self = this;
-    DepositInfoUI::ConfirmOrder(*this, "CreditCardUI", orderNo, commodity, [self] {
-        if (CreditCardUI* panel = self.get()) panel->PaidAndClose();
-    });
+    desk->Confirm(
+        *this, appOrderId, "CreditCardUI", std::nullopt,
+        [self, appOrderId, pack](std::optional<SettleOutcome> outcome) {
+            if (DepositInfoUI::AnsweredPaid(outcome, appOrderId, pack))
+                if (CreditCardUI* panel = self.get()) panel->PaidAndClose();
+        },
+        nullptr);
 }
 
 void CreditCardUI::PaidAndClose() {

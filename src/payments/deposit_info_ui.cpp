@@ -5,6 +5,7 @@
 
 #include "meta/shop_requests.h"
 #include "payments/credit_card_ui.h"
+#include "payments/order_desk.h"
 #include "payments/pay_center_messages.h"
 #include "payments/payment_web_canvas.h"
 #include "platform/app_services.h"
@@ -46,14 +47,6 @@ std::string Fill(std::string pattern, const std::vector<std::string>& values) {
     return pattern;
 }
 
-// A rescued order's pack: the shop credits by the pack index alone.
-ChargeMallResponse::Commodity PackOf(const PendingOrder& order) {
-    ChargeMallResponse::Commodity c;
-    c.id = order.pack;
-    c.posision = order.pack;
-    return c;
-}
-
 }  // namespace
 
 void DepositInfoUI::_Awake() {
@@ -84,12 +77,6 @@ void DepositInfoUI::_Awake() {
     o->SetActive(false);
 }
 
-void DepositInfoUI::AskAfterPendingOrders() {
-    for (PendingOrder& order : PendingOrders::Load(engine().store()))
-        rescue_.push_back(std::move(order));
-    AskNextPending();
-}
-
 void DepositInfoUI::OnEnable() {
     if (text_amount)
         text_amount->text = "$" + PriceText(commodity.amount, engine().app().decimalSeparator);
@@ -118,15 +105,22 @@ std::string DepositInfoUI::PriceText(double amount, const std::string& separator
 
 void DepositInfoUI::OnCharge(const std::string& channelKey) {
     if (channelKey == channel_key_paypal) {
+        OrderDesk* desk = OrderDesk::Instance.get();
+        if (!desk) return;
+        const FunctionDefine* settings = FunctionDefine::Instance.get();
+        const bool payCenter = settings && settings->isPayCenter;
+        // On the book before anything is sent: a payment taken at launch is never lost.
+        const Order booked =
+            desk->Open(commodity.id, payCenter ? Order::kRoutePayCenter : Order::kRouteGameServer,
+                       channel_key_paypal);
         DepositChargeData order;
         order.name = channel_key_paypal;
-        order.app_order_id = HelperFuncs::GenerateOrderId(HelperFuncs::GetUserId());
+        order.app_order_id = booked.app_order_id;
         order.amount = commodity.amount;
         order.call_back_url = "http://";
         order.currency = "USD";
         order.charge_id = commodity.id;
-        const FunctionDefine* settings = FunctionDefine::Instance.get();
-        if (settings && settings->isPayCenter)
+        if (payCenter)
             LaunchPaypalCharge_PayC(order);
         else
             OnPaypalCharge_BS(order);
@@ -142,11 +136,16 @@ void DepositInfoUI::LaunchPaypalCharge_PayC(const DepositChargeData& order) {
     auto request =
         std::make_shared<LaunchPaypalRequest>([self, pack, order](const std::string& text) {
             const auto reply = PayCenterResponse::ToObject<LaunchPaypalResponse>(text);
+            OrderDesk* desk = OrderDesk::Instance.get();
             if (reply.IsFailed() || !reply.data) {
                 HelperFuncs::ShowNotification(kFailedNotice);
                 DebugLog::Log(std::string(DebugLog::DepositError) +
                               "LaunchPaypalCharge_PayC: status=" + std::to_string(reply.Status()) +
                               " " + reply.ErrorString() + DebugLog::End);
+                // The centre's own refusal charged nothing; any other failure (a status that
+                // was not a success) leaves the order to be asked after at the next start.
+                if (desk && reply.error && reply.error->error_code != 0)
+                    desk->book().LaunchFailed(order.app_order_id);
                 return;
             }
             const LaunchPaypalResponse::Data& data = *reply.data;
@@ -157,9 +156,12 @@ void DepositInfoUI::LaunchPaypalCharge_PayC(const DepositChargeData& order) {
                                    data.step);
                 return;
             }
-            if (Engine* engine = Engine::Current(); engine && !data.order_no.empty())
-                PendingOrders::Add(engine->store(), {data.order_no, order.app_order_id, pack.id,
-                                                     PendingOrder::kRoutePayCenter});
+            // The reply must be about the order sent, and name a number no other order has.
+            const bool ours = data.app_order_id.empty() || data.app_order_id == order.app_order_id;
+            if (!desk || !ours || !desk->book().Know(order.app_order_id, data.order_no)) {
+                HelperFuncs::ShowNotification(kFailedNotice);
+                return;
+            }
             if (data.step == "webview") {
                 PaymentWebParams params;
                 params.order_no = data.order_no;
@@ -172,7 +174,7 @@ void DepositInfoUI::LaunchPaypalCharge_PayC(const DepositChargeData& order) {
                 if (PaymentWebCanvas* page = PaymentWebCanvas::Instance.get())
                     page->Show(pack, params);
             } else if (DepositInfoUI* panel = self.get()) {
-                panel->ConfirmCommit(data.order_no, pack);
+                panel->ConfirmCommit(order.app_order_id, pack);
             }
         });
     request->setWaitName("DepositInfoUI");
@@ -184,126 +186,71 @@ void DepositInfoUI::LaunchPaypalCharge_PayC(const DepositChargeData& order) {
 }
 
 void DepositInfoUI::ConfirmCommitPaypalCharge_PayC(const std::string& orderNo) {
-    ConfirmCommit(orderNo, commodity);
+    OrderDesk* desk = OrderDesk::Instance.get();
+    const std::optional<Order> order =
+        desk ? desk->book().FindByNumber(orderNo, Order::kRoutePayCenter) : std::nullopt;
+    if (!order) {
+        DebugLog::LogWarning("DepositInfoUI: no order " + orderNo + " to confirm");
+        HelperFuncs::ShowNotification(kFailedNotice);
+        return;
+    }
+    ConfirmCommit(order->app_order_id, OrderDesk::PackOf(order->pack));
 }
 
 void DepositInfoUI::ConfirmResultPaypalCharge_PayC(const std::string& orderNo,
                                                    const QueryOrderResponse& reply) {
-    ConfirmResult(orderNo, commodity, reply);
+    OrderDesk* desk = OrderDesk::Instance.get();
+    const std::optional<Order> order =
+        desk ? desk->book().FindByNumber(orderNo, Order::kRoutePayCenter) : std::nullopt;
+    if (!order) return;
+    const SettleOutcome outcome =
+        desk->Settle(order->app_order_id, OrderDesk::FromPayCenter(reply));
+    if (AnsweredPaid(outcome, order->app_order_id, OrderDesk::PackOf(order->pack))) CloseUI();
 }
 
-void DepositInfoUI::ConfirmCommit(const std::string& orderNo, const Commodity& pack) {
+void DepositInfoUI::ConfirmCommit(const std::string& appOrderId, const Commodity& pack) {
+    OrderDesk* desk = OrderDesk::Instance.get();
+    if (!desk) return;
     Ref<DepositInfoUI> self = this;
-    ConfirmOrder(*this, "DepositInfoUI", orderNo, pack, [self] {
-        if (DepositInfoUI* panel = self.get()) panel->CloseUI();
-    });
+    desk->Confirm(
+        *this, appOrderId, "DepositInfoUI", std::nullopt,
+        [self, appOrderId, pack](std::optional<SettleOutcome> outcome) {
+            if (AnsweredPaid(outcome, appOrderId, pack))
+                if (DepositInfoUI* panel = self.get()) panel->CloseUI();
+        },
+        nullptr);
 }
 
-void DepositInfoUI::ConfirmResult(const std::string& orderNo, const Commodity& pack,
-                                  const QueryOrderResponse& reply) {
-    Ref<DepositInfoUI> self = this;
-    SettleQueryAnswer(orderNo, pack, reply, [self] {
-        if (DepositInfoUI* panel = self.get()) panel->CloseUI();
-    });
-}
-
-void DepositInfoUI::ConfirmOrder(Object& asker, const std::string& waitName,
-                                 const std::string& orderNo, const Commodity& pack,
-                                 std::function<void()> onPaid) {
-    auto request = std::make_shared<QueryOrderRequest>(
-        orderNo, [pack, orderNo, onPaid](const std::string& text) {
-            const auto reply = PayCenterResponse::ToObject<QueryOrderResponse>(text);
-            if (reply.IsFailed() || !reply.data) {
-                HelperFuncs::ShowNotification(kFailedNotice);
-                if (FunctionDefine* define = FunctionDefine::Instance.get())
-                    define->OnChargeFailed(pack);
-                return;
-            }
-            SettleQueryAnswer(orderNo, pack, reply, onPaid);
-        });
-    request->SetOwner(asker);
-    request->setWaitName(waitName);
-    request->Get();
-}
-
-void DepositInfoUI::SettleQueryAnswer(const std::string& orderNo, const Commodity& pack,
-                                      const QueryOrderResponse& reply,
-                                      const std::function<void()>& onPaid) {
-    const int status = reply.data ? reply.data->status : -1;
-    if (status == static_cast<int>(QueryOrderState::PaySuccess)) {
-        Finish(orderNo, pack, true);
-        if (onPaid) onPaid();
-        return;
-    }
-    DebugLog::Log(std::string(DebugLog::DepositError) +
-                  "ConfirmResult: status=" + std::to_string(status) +
-                  " error_code=" + (reply.error ? std::to_string(reply.error->error_code) : "") +
-                  " tips_msg=" + (reply.error ? reply.error->error_msg : "") + DebugLog::End);
+bool DepositInfoUI::AnsweredPaid(const std::optional<SettleOutcome>& outcome,
+                                 const std::string& appOrderId, const Commodity& pack) {
+    OrderDesk* desk = OrderDesk::Instance.get();
+    const std::optional<Order> order = desk ? desk->book().Find(appOrderId) : std::nullopt;
+    if (order && order->state == OrderState::Paid &&
+        (outcome == SettleOutcome::Credited || outcome == SettleOutcome::AlreadySettled))
+        return true;
     HelperFuncs::ShowNotification(kFailedNotice);
-    // An order still being paid stays pending; its answer is asked for at the next start.
-    if (IsFinalState(status)) Finish(orderNo, pack, false);
-    if (FunctionDefine* define = FunctionDefine::Instance.get()) define->OnChargeFailed(pack);
-}
-
-bool DepositInfoUI::IsFinalState(int status) {
-    return status == static_cast<int>(QueryOrderState::PaySuccess) ||
-           status == static_cast<int>(QueryOrderState::PayFailed) ||
-           status == static_cast<int>(QueryOrderState::PayCancel) ||
-           status == static_cast<int>(QueryOrderState::PayBacking) ||
-           status == static_cast<int>(QueryOrderState::PayBacked);
-}
-
-void DepositInfoUI::SettleOrder(const std::string& key, const Commodity& pack, bool paid,
-                                bool final) {
-    KeyValueStore& store = engine().store();
-    bool pending = false;
-    for (const PendingOrder& order : PendingOrders::Load(store))
-        pending = pending || order.Key() == key;
-    if (pending) {
-        if (final) Finish(key, pack, paid);
-        return;
-    }
-    // Every order is kept pending from its launch on, so one that is not was settled by an
-    // earlier answer: crediting it again would pay the pack twice.
-    if (paid) DebugLog::LogWarning("DepositInfoUI: order " + key + " was settled already");
-}
-
-void DepositInfoUI::Finish(const std::string& key, const Commodity& pack, bool paid) {
-    Engine* engine = Engine::Current();
-    if (!engine) return;
-    KeyValueStore& store = engine->store();
-    const bool wasPending = PendingOrders::Take(store, key).has_value();
-    if (!paid) {
-        store.Flush();
-        return;
-    }
-    if (!wasPending) {
-        DebugLog::LogWarning("DepositInfoUI: order " + key + " was credited already");
-        return;
-    }
-    // The shop's save that credits the coins also commits the order's removal.
-    if (FunctionDefine* define = FunctionDefine::Instance.get()) define->OnChargeSucc(pack);
-    store.Flush();
+    if (outcome != SettleOutcome::Closed)
+        if (FunctionDefine* define = FunctionDefine::Instance.get()) define->OnChargeFailed(pack);
+    return false;
 }
 
 void DepositInfoUI::OnPaypalCharge_BS(const DepositChargeData& order) {
     const Commodity pack = commodity;
+    const std::string appOrderId = order.app_order_id;
     auto request = std::make_shared<ChargeCreateRequest>(
-        order.method, order.name, commodity.id, [pack](const ResponsePtr& reply) {
+        order.method, order.name, commodity.id, [pack, appOrderId](const ResponsePtr& reply) {
             const auto* created = reply ? ResponseAs<ChargeCreateResponse>(*reply) : nullptr;
-            if (!created || created->code != 0 || !created->data) {
+            OrderDesk* desk = OrderDesk::Instance.get();
+            // Until the server names an order no page opens, so nothing can be paid.
+            auto refused = [desk, appOrderId] {
                 HelperFuncs::ShowNotification(kFailedNotice);
-                return;
-            }
+                if (desk) desk->book().LaunchFailed(appOrderId);
+            };
+            if (!created || created->code != 0 || !created->data) return refused();
             chargeCreateResponse = std::make_shared<ChargeCreateResponse>(*created);
             const ChargeCreateResponse::Data& data = *created->data;
-            if (data.IsInRisk()) {
-                HelperFuncs::ShowNotification(kFailedNotice);
-                return;
-            }
-            if (Engine* engine = Engine::Current(); engine && !data.order_id.empty())
-                PendingOrders::Add(engine->store(),
-                                   {"", data.order_id, pack.id, PendingOrder::kRouteGameServer});
+            if (data.IsInRisk() || !desk || !desk->book().Know(appOrderId, data.order_id))
+                return refused();
             PaymentWebParams params;
             params.order_no = "";
             params.order_id = data.order_id;
@@ -315,41 +262,6 @@ void DepositInfoUI::OnPaypalCharge_BS(const DepositChargeData& order) {
         });
     request->waitName = "DepositInfoUI";
     request->Post();
-}
-
-void DepositInfoUI::AskNextPending() {
-    if (rescue_.empty()) return;
-    const PendingOrder order = rescue_.front();
-    rescue_.pop_front();
-    DebugLog::Log("DepositInfoUI: asking after pending order " + order.Key());
-    Ref<DepositInfoUI> self = this;
-    if (order.route == PendingOrder::kRoutePayCenter) {
-        auto request = std::make_shared<QueryOrderRequest>(
-            order.order_no, [self, order](const std::string& text) {
-                DepositInfoUI* panel = self.get();
-                if (!panel) return;
-                const auto reply = PayCenterResponse::ToObject<QueryOrderResponse>(text);
-                if (!reply.IsFailed() && reply.data && IsFinalState(reply.data->status))
-                    panel->Finish(
-                        order.Key(), PackOf(order),
-                        reply.data->status == static_cast<int>(QueryOrderState::PaySuccess));
-                panel->AskNextPending();
-            });
-        request->Get();
-    } else {
-        auto request = std::make_shared<QueryOrderPayCRequest>(
-            order.app_order_id, [self, order](const ResponsePtr& reply) {
-                DepositInfoUI* panel = self.get();
-                if (!panel) return;
-                const auto* query = reply ? ResponseAs<QueryOrderPayCResponse>(*reply) : nullptr;
-                if (query && query->code == 0 && query->data && IsFinalState(query->data->status))
-                    panel->Finish(
-                        order.Key(), PackOf(order),
-                        query->data->status == static_cast<int>(QueryOrderState::PaySuccess));
-                panel->AskNextPending();
-            });
-        request->Post();
-    }
 }
 
 void DepositInfoUI::SendServiceEmail() {

@@ -1,16 +1,14 @@
 #pragma once
 // The deposit panel: the price of the pack being bought, a PayPal button and a card button, a
 // close button and a contact link. PayPal runs through the payment centre or the game server
-// (a setting); the outcome reaches the coin shop through the settings object's two events. An
-// order is kept pending in the store from its launch reply until its final answer, and orders
-// left pending by an earlier run are asked after once at start.
-#include <deque>
-#include <functional>
+// (a setting); every order is written to the order book before its launch goes out, and the
+// book's answers reach the coin shop through the settings object's two events.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "meta/singletons.h"
-#include "payments/pending_orders.h"
+#include "payments/order_book.h"
 #include "platform/ui.h"
 #include "server/charge_messages.h"
 
@@ -56,40 +54,18 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     void OnCloseBtn() { CloseUI(); }
     void OnContactUsBtn() { SendServiceEmail(); }
     static void SendServiceEmail();
-    // The final answer on the order with KEY: it leaves the pending list, and a paid order
-    // raises the success event unless an earlier answer already credited it. The card panel's
-    // orders end here too.
-    static void Finish(const std::string& key, const Commodity& pack, bool paid);
-    // An order state after which the payment centre's answer no longer changes.
-    static bool IsFinalState(int status);
-    // Asks the payment centre for the state of ORDERNO, for the panel ASKER (gone, it hears
-    // nothing) under the waiting indicator WAITNAME, and settles the answer.
-    static void ConfirmOrder(Object& asker, const std::string& waitName, const std::string& orderNo,
-                             const Commodity& pack, std::function<void()> onPaid);
-    // A paid order is credited once and ONPAID runs; any other answer shows the failure notice
-    // and raises the failure event, the order leaving the pending list only on a final state.
-    static void SettleQueryAnswer(const std::string& orderNo, const Commodity& pack,
-                                  const QueryOrderResponse& reply,
-                                  const std::function<void()>& onPaid);
-
-    // Asks once after each order an earlier run left without a final answer, crediting a paid
-    // one. Only once the saved progress is read: a credit before that would be written over the
-    // player's record.
-    void AskAfterPendingOrders();
-    // The outcome of the order with KEY, heard by the payment page: a FINAL one takes the order
-    // off the pending list, and a PAID one raises the success event once.
-    void SettleOrder(const std::string& key, const Commodity& pack, bool paid, bool final);
+    // What a player's question on an order ended with: true when the order is paid (credited
+    // now or by an earlier answer); otherwise the failure notice shows, and the failure event is
+    // raised unless the order book already did.
+    static bool AnsweredPaid(const std::optional<SettleOutcome>& outcome,
+                             const std::string& appOrderId, const Commodity& pack);
 
   protected:
     void _Awake() override;
 
   private:
-    void ConfirmCommit(const std::string& orderNo, const Commodity& pack);
-    void ConfirmResult(const std::string& orderNo, const Commodity& pack,
-                       const QueryOrderResponse& reply);
-    void AskNextPending();
-
-    std::deque<PendingOrder> rescue_;
+    // Asks after the order APPORDERID for PACK; a paid one closes the panel.
+    void ConfirmCommit(const std::string& appOrderId, const Commodity& pack);
 };
 
 }  // namespace tf

@@ -1,9 +1,7 @@
 #include "payments/more_coin_popup.h"
 
 #include "ads/admob.h"
-#include "board/gameplay_control.h"
-#include "data/game_manager.h"
-#include "meta/select_level_controler.h"
+#include "data/wallet.h"
 #include "meta/shop_requests.h"
 #include "payments/deposit_info_ui.h"
 #include "platform/engine.h"
@@ -11,13 +9,6 @@
 #include "server/function_define.h"
 
 namespace tf {
-
-// Every pack gives 100 coins per dollar.
-const std::map<int, ProductData> MoreCoinPopup::ProductDataDict = {
-    {1, {1, 5.0, 500, "1"}},     {2, {2, 10.0, 1000, "2"}},   {3, {3, 20.0, 2000, "3"}},
-    {4, {4, 50.0, 5000, "4"}},   {5, {5, 100.0, 10000, "5"}}, {6, {6, 200.0, 20000, "6"}},
-    {7, {7, 500.0, 50000, "7"}},
-};
 
 void MoreCoinPopup::Awake() {
     instance = this;
@@ -84,13 +75,8 @@ void MoreCoinPopup::BuyProductByIndex(int index) {
 }
 
 void MoreCoinPopup::OnChargeSuccess(const ChargeMallResponse::Commodity& commodity) {
+    // The order book credited the pack of the order in the save that settled it.
     DebugLog::Log("MoreCoinPopup OnChargeSuccess index = " + std::to_string(commodity.id));
-    auto it = ProductDataDict.find(commodity.id);
-    if (it == ProductDataDict.end()) {
-        DebugLog::LogError("MoreCoinPopup: no pack " + std::to_string(commodity.id));
-        return;
-    }
-    OnRewarded(it->second.coinCount);
 }
 
 void MoreCoinPopup::OnChargeFailed(const ChargeMallResponse::Commodity& commodity) {
@@ -98,17 +84,8 @@ void MoreCoinPopup::OnChargeFailed(const ChargeMallResponse::Commodity& commodit
 }
 
 void MoreCoinPopup::OnRewarded(int coinCount) {
-    auto& save = GameManager::dataSave;
-    save.coin += coinCount;
-    const std::string& scene = engine().activeSceneName();
-    if (scene == "scn_selectLevel") {
-        if (SelectLevelControler* map = SelectLevelControler::instance.get())
-            map->setCoin(save.coin);
-    } else if (scene == "scn_play") {
-        if (GameplayControl* game = GameplayControl::instance.get())
-            game->setCoinCount(game->coinCount() + coinCount);
-    }
-    GameManager::SaveData();
+    // The map's label and the top bar follow the wallet in whichever scene is open.
+    Wallet::Credit(coinCount);
 }
 
 void MoreCoinPopup::WatchAds() {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "payments/coin_packs.h"
 #include "platform/event.h"
 #include "platform/game_object.h"
 #include "platform/ui.h"
@@ -13,18 +14,10 @@
 
 namespace tf {
 
-// One coin pack.
-struct ProductData {
-    int index = 0;
-    double amount = 0;  // US dollars
-    int coinCount = 0;
-    std::string productId;
-};
-
 class MoreCoinPopup : public Behaviour {
   public:
     static inline Ref<MoreCoinPopup> instance;
-    static const std::map<int, ProductData> ProductDataDict;
+    static inline const std::map<int, ProductData>& ProductDataDict = CoinPacks();
 
     GameObject* popup = nullptr;
     Button* bWatchAds = nullptr;

@@ -75,6 +75,8 @@ class PayCenterRequest : public std::enable_shared_from_this<PayCenterRequest>, 
     // The waiting indicator's name; setting it stores "PayC_" + NAME.
     const std::string& waitName() const { return _waitName; }
     void setWaitName(const std::string& name) { _waitName = "PayC_" + name; }
+    // No indicator from now on (a question the player was freed from).
+    void ClearWait() { _waitName.clear(); }
 
     void AddParam(std::string key, PayParamValue value);
     void AddParam(std::string key, const char* value) {

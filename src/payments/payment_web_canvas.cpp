@@ -1,8 +1,8 @@
 #include "payments/payment_web_canvas.h"
 
 #include "payments/deposit_info_ui.h"
+#include "payments/order_desk.h"
 #include "payments/pay_center_messages.h"
-#include "payments/pending_orders.h"
 #include "platform/app_services.h"
 #include "platform/crypto.h"
 #include "platform/engine.h"
@@ -10,6 +10,7 @@
 #include "server/debug_log.h"
 #include "server/function_define.h"
 #include "server/helper_funcs.h"
+#include "server/waitting_ui.h"
 
 namespace tf {
 
@@ -231,93 +232,101 @@ void PaymentWebCanvas::ConfirmCommit(const std::string& orderNo, int payStatus,
     buyStatus = 1;
     Ref<PaymentWebCanvas> self = this;
     const int serial = showSerial_;
+    OrderDesk* desk = OrderDesk::Instance.get();
     const FunctionDefine* settings = FunctionDefine::Instance.get();
-    if (settings && !settings->isPayCenter) {
+    // A card order is always the payment centre's, whatever route PayPal takes.
+    const bool payCenter = params.deposite_type == DepositInfoUI::channel_key_credit_card ||
+                           !settings || settings->isPayCenter;
+    if (!payCenter) {
+        auto answered = std::make_shared<bool>(false);
         auto request = std::make_shared<ChargeWebviewCommitRequest>(
-            params.order_id, endUrl, urlParams, [self, serial](const ResponsePtr& reply) {
-                PaymentWebCanvas* page = self.get();
-                if (page && page->showSerial_ == serial) page->ReplyGameServer(reply);
+            params.order_id, endUrl, urlParams, [self, serial, answered](const ResponsePtr& reply) {
+                *answered = true;
+                if (PaymentWebCanvas* page = self.get()) page->ReplyGameServer(reply, serial);
             });
         request->waitName = kWaitName;
+        std::weak_ptr<HttpRequest> weak = request;
+        if (desk)
+            desk->StartCeiling(
+                answered,
+                [weak] {
+                    if (WaittingUI* ui = WaittingUI::Instance.get()) ui->Hide(kWaitName);
+                    if (auto r = weak.lock()) r->waitName.clear();
+                },
+                nullptr);
         request->Post();
-    } else {
-        auto request =
-            std::make_shared<QueryOrderRequest>(orderNo, [self, serial](const std::string& text) {
+    } else if (desk) {
+        const std::optional<Order> order =
+            desk->book().FindByNumber(orderNo, Order::kRoutePayCenter);
+        const std::string appOrderId = order ? order->app_order_id : params.order_id;
+        desk->Confirm(
+            *this, appOrderId, kWaitName, payStatus,
+            [self, serial, appOrderId](std::optional<SettleOutcome> outcome) {
                 PaymentWebCanvas* page = self.get();
-                if (page && page->showSerial_ == serial) page->ReplyPayCenter(text);
-            });
-        request->AddParam("pay_status", payStatus);
-        request->setWaitName(kWaitName);
-        request->Get();
+                if (page && page->showSerial_ == serial) page->ReplyPayCenter(outcome, appOrderId);
+            },
+            nullptr);
     }
     if (webView_) webView_->Hide();
     gameObject()->SetActive(false);
 }
 
-void PaymentWebCanvas::ReplyGameServer(const ResponsePtr& reply) {
-    buyStatus = 2;
+std::string PaymentWebCanvas::BookKey() const {
+    OrderDesk* desk = OrderDesk::Instance.get();
+    if (!desk) return "";
+    if (std::optional<Order> o =
+            desk->book().FindByNumber(params.order_id, Order::kRouteGameServer))
+        return o->app_order_id;
+    return params.order_id;
+}
+
+void PaymentWebCanvas::ReplyGameServer(const ResponsePtr& reply, int serial) {
     const auto* commit = reply ? ResponseAs<ChargeWebviewCommitResponse>(*reply) : nullptr;
-    if (commit && commit->code == 0 && commit->data) {
-        ResultGameServer(*commit->data);
-        return;
+    OrderDesk* desk = OrderDesk::Instance.get();
+    std::optional<SettleOutcome> outcome;
+    if (desk && commit && commit->code == 0 && commit->data) {
+        // The commit names the server's order id, which is this order's number on its route.
+        OrderAnswer answer;
+        answer.order_no = commit->data->order_id;
+        answer.status = commit->data->status;
+        outcome = desk->Settle(BookKey(), answer);
     }
-    HelperFuncs::ShowNotification(kFailedNotice);
-    OnClose(true);
-    // No answer on the order: it stays pending and is asked after at the next start.
-    Settle(false, false);
-}
-
-void PaymentWebCanvas::ResultGameServer(const ChargeWebviewCommitResponse::Data& data) {
-    buyStatus = 3;
-    const bool paid = data.status == static_cast<int>(QueryOrderState::PaySuccess);
-    if (!paid) HelperFuncs::ShowNotification(kFailedNotice);
-    Settle(paid, true);
-    OnClose(true);
-}
-
-void PaymentWebCanvas::ReplyPayCenter(const std::string& text) {
+    // A later page is another order: this answer has settled its own and shows nothing.
+    if (serial != showSerial_) return;
     buyStatus = 2;
-    const auto reply = PayCenterResponse::ToObject<QueryOrderResponse>(text);
-    if (reply.IsFailed() || !reply.data) {
+    if (!outcome) {
         HelperFuncs::ShowNotification(kFailedNotice);
         OnClose(true);
-        Settle(false, false);
+        // No answer on the order: it stays open and is asked after at the next start.
+        if (FunctionDefine* define = FunctionDefine::Instance.get())
+            define->OnChargeFailed(commodity);
         return;
     }
-    ResultPayCenter(reply);
+    buyStatus = 3;
+    DepositInfoUI::AnsweredPaid(outcome, BookKey(), commodity);
+    OnClose(true);
 }
 
-void PaymentWebCanvas::ResultPayCenter(const QueryOrderResponse& reply) {
+void PaymentWebCanvas::ReplyPayCenter(std::optional<SettleOutcome> outcome,
+                                      const std::string& appOrderId) {
+    buyStatus = 2;
+    if (!outcome) {
+        HelperFuncs::ShowNotification(kFailedNotice);
+        OnClose(true);
+        if (FunctionDefine* define = FunctionDefine::Instance.get())
+            define->OnChargeFailed(commodity);
+        return;
+    }
     params.channel.clear();
     buyStatus = 3;
-    const int status = reply.data->status;
-    const bool paid = status == static_cast<int>(QueryOrderState::PaySuccess);
-    if (paid) {
-        Settle(true, true);
+    if (DepositInfoUI::AnsweredPaid(outcome, appOrderId, commodity)) {
         if (params.deposite_type == DepositInfoUI::channel_key_credit_card) {
             if (closeCardPanel) closeCardPanel();
         } else if (DepositInfoUI* deposit = DepositInfoUI::Instance.get()) {
             deposit->CloseUI();
         }
-    } else {
-        HelperFuncs::ShowNotification(kFailedNotice);
-        Settle(false, DepositInfoUI::IsFinalState(status));
     }
     OnClose(true);
-}
-
-void PaymentWebCanvas::Settle(bool paid, bool final) {
-    const std::string key = params.order_no.empty() ? params.order_id : params.order_no;
-    DepositInfoUI* deposit = DepositInfoUI::Instance.get();
-    if (deposit) {
-        deposit->SettleOrder(key, commodity, paid, final);
-    } else if (paid) {
-        if (FunctionDefine* define = FunctionDefine::Instance.get())
-            define->OnChargeSucc(commodity);
-    }
-    if (!paid)
-        if (FunctionDefine* define = FunctionDefine::Instance.get())
-            define->OnChargeFailed(commodity);
 }
 
 void PaymentWebCanvas::OnGo() {

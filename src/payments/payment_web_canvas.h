@@ -7,10 +7,12 @@
 // and a development panel lets the tester commit the end address by hand.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "meta/singletons.h"
+#include "payments/order_book.h"
 #include "platform/ui.h"
 #include "platform/web_view.h"
 #include "server/charge_messages.h"
@@ -104,13 +106,13 @@ class PaymentWebCanvas : public InstanceMonoBase<PaymentWebCanvas> {
     void ShowDevelopmentPanel();
     void OnPageStarted(const std::string& url);
     void OnPageFinished(int status, const std::string& url);
-    void ReplyGameServer(const ResponsePtr& reply);
-    void ResultGameServer(const ChargeWebviewCommitResponse::Data& data);
-    void ReplyPayCenter(const std::string& text);
-    void ResultPayCenter(const QueryOrderResponse& reply);
-    // The outcome reaches the shop and the pending orders: PAID credits the pack once; a FINAL
-    // answer ends the order's pending entry.
-    void Settle(bool paid, bool final);
+    // The game server's answer to the page's commit: the order book settles it; the page shows
+    // the outcome unless a later page (SERIAL) has opened since.
+    void ReplyGameServer(const ResponsePtr& reply, int serial);
+    // The payment centre's answer, settled by the order book already.
+    void ReplyPayCenter(std::optional<SettleOutcome> outcome, const std::string& appOrderId);
+    // The order book's key of the page's order.
+    std::string BookKey() const;
     void LogStep(const std::string& step, const WebViewResult& result);
 
     std::unique_ptr<WebView> webView_;

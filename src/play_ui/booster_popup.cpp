@@ -2,6 +2,7 @@
 
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
+#include "data/wallet.h"
 #include "meta/shop_requests.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -65,7 +66,7 @@ void Booster::setType(int v) {
 }
 
 void Booster::OnClick() {
-    if (GameManager::dataSave.coin < price) {
+    if (Wallet::Coins() < price) {
         MoreCoinClick();
         return;
     }
@@ -123,6 +124,11 @@ void BoosterPopup::UseBooster(int type) {
 void BoosterPopup::ChangeFigures() {
     GameplayControl* game = GameplayControl::instance.get();
     if (!game) return;
+    // Paid before it acts: coins short by now buy nothing.
+    if (!Pay(BT_CHANGE_FIGURES)) {
+        Close();
+        return;
+    }
     // Unlike the tray's own refill, the new set never carries a fruit.
     for (Block* place : game->listStartBlock) {
         if (!place) continue;
@@ -131,7 +137,6 @@ void BoosterPopup::ChangeFigures() {
         place->NewBlockEffect();
     }
     game->CheckHaveStartBlockMatch();
-    Pay(BT_CHANGE_FIGURES);
     Close();
 }
 
@@ -140,6 +145,11 @@ void BoosterPopup::ApplyOnCell(Grid& cell) {
     if (!_isUsingBooster || !game) return;
     const int kind = boosterUsingType;
     constexpr float kDelay = 0.1f;
+    if (!Pay(kind)) {
+        setIsUsingBooster(false);
+        Close();
+        return;
+    }
     if (kind == BT_CLEAR_ONE_FIELD) {
         cell.Clear(kDelay);
     } else if (kind == BT_CLEAR_TYPE) {
@@ -152,7 +162,6 @@ void BoosterPopup::ApplyOnCell(Grid& cell) {
             for (int r = cell.Y - 2; r <= cell.Y + 2; ++r)
                 if (Grid* g = game->GridAt(c, r)) g->Clear(kDelay);
     }
-    Pay(kind);
     setIsUsingBooster(false);
     Close();
     Ref<Grid> pressed(&cell);
@@ -163,13 +172,9 @@ void BoosterPopup::ApplyOnCell(Grid& cell) {
         0.2);
 }
 
-void BoosterPopup::Pay(int type) {
-    GameplayControl* game = GameplayControl::instance.get();
+bool BoosterPopup::Pay(int type) {
     const BoosterDefine* table = BoosterDefine::instance.get();
-    if (!game) return;
-    game->setCoinCount(game->coinCount() - (table ? table->GetBoosterPrice(type) : 0));
-    GameManager::dataSave.coin = game->coinCount();
-    GameManager::SaveData();
+    return Wallet::Spend(table ? table->GetBoosterPrice(type) : 0);
 }
 
 void BoosterPopup::Close() {

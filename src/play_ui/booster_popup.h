@@ -92,7 +92,8 @@ class BoosterPopup : public Behaviour {
 
   private:
     void ChangeFigures();
-    void Pay(int type);
+    // Takes the booster's price from the wallet; false when the coins do not cover it.
+    bool Pay(int type);
     bool _isUsingBooster = false;
     bool typed_ = false;
 };

@@ -69,18 +69,9 @@ Routine WinPopupControl::CountUpRoutine() {
     co_await WaitRealSeconds(0.5);
     Show(bMenu, true);
     Show(bReplay, true);
-    auto& save = GameManager::dataSave;
+    // The coins of the game are in the wallet as each one lands, so there is nothing left to
+    // count up into the saved total.
     GameplayControl* game = GameplayControl::instance.get();
-    const int coins = game ? game->coinCount() : save.coin;
-    double c = 0;
-    const int d = coins - save.coin;
-    while (RoundHalfEven(c) < d) {
-        c += (d - c) / 10;
-        if (tCoin) tCoin->text = std::to_string(RoundHalfEven(c));
-        Log::Info("tang coin");
-        co_await NextFrame();
-    }
-    save.coin = coins;
     const int score = game ? game->score() : 0;
     while (RoundHalfEven(s) < score) {
         s += (score - s) / 10;

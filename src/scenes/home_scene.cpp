@@ -2,6 +2,7 @@
 // block symbol switch.
 #include "data/block_symbols.h"
 #include "data/game_manager.h"
+#include "data/wallet.h"
 #include "meta/audio_manager.h"
 #include "meta/home_control.h"
 #include "meta/rate_control.h"
@@ -60,7 +61,7 @@ class HomeStatus : public Behaviour {
     Text* lives = nullptr;
     void Update() override {
         const auto& save = GameManager::dataSave;
-        if (coins) coins->text = std::to_string(save.coin);
+        if (coins) coins->text = std::to_string(Wallet::Coins());
         if (lives) lives->text = std::to_string(save.heart);
     }
 };

@@ -13,6 +13,7 @@
 #include "meta/scene_components.h"
 #include "meta/timer_control.h"
 #include "payments/deposit_info_ui.h"
+#include "payments/order_desk.h"
 #include "payments/pay_center_manager.h"
 #include "platform/animator.h"
 #include "platform/components.h"
@@ -122,15 +123,6 @@ void MakePersistentObjects(Engine& engine) {
     ads->AndroidIadsId = engine.settings().Get("adInterstitialId");
     ads->Admob_AdroidVideoRewardId =
         engine.settings().Get("adRewardedVideoId", std::string(GameConfig::admob_android_video_id));
-    ads->onVideoCoins.Subscribe([&engine](int coins) {
-        if (engine.activeSceneName() != "scn_play") return;
-        // The board copies its own count into the saved coins as each coin lands; it takes
-        // the reward too, or the next coin would write it away.
-        if (GameplayControl* game = GameplayControl::instance.get())
-            game->setCoinCount(AddClamped(game->coinCount(), coins));
-        if (UITopControl* top = UITopControl::instance.get(); top && top->tCoin)
-            top->tCoin->text = std::to_string(GameManager::dataSave.coin);
-    });
 
     MakeServerObjects(engine);
     MakeShopObjects(engine);
@@ -219,8 +211,8 @@ void BuildLoadingScene(Engine& engine) {
             if (audio->AS_SOUND) audio->AS_SOUND->setVolume(volume);
             if (audio->AS_MUSIC) audio->AS_MUSIC->setVolume(volume);
         }
-        if (DepositInfoUI* deposit = DepositInfoUI::Instance.get())
-            deposit->AskAfterPendingOrders();
+        // Only once the progress is read: a credit before that would be written over it.
+        if (OrderDesk* desk = OrderDesk::Instance.get()) desk->RescueAll();
     });
 }
 

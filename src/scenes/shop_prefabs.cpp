@@ -4,6 +4,7 @@
 #include "payments/credit_card_ui.h"
 #include "payments/deposit_info_ui.h"
 #include "payments/more_coin_popup.h"
+#include "payments/order_desk.h"
 #include "payments/payment_web_canvas.h"
 #include "scenes/ui_kit.h"
 
@@ -322,6 +323,7 @@ void MakePaymentWebCanvas(Engine& engine) {
 }  // namespace
 
 void MakeShopObjects(Engine& engine) {
+    engine.CreateObject("OrderDesk")->AddComponent<OrderDesk>();
     MakeShopPopup(engine);
     MakeDepositPanel(engine);
     MakeCreditCardPanel(engine);

@@ -15,6 +15,7 @@
 #include "meta/select_level_controler.h"
 #include "payments/deposit_info_ui.h"
 #include "payments/more_coin_popup.h"
+#include "payments/order_book.h"
 #include "payments/pay_center_manager.h"
 #include "payments/payment_web_canvas.h"
 #include "platform/settings.h"
@@ -210,7 +211,7 @@ TEST_F(ShopFlowTest, TheOrderQueryDecidesSuccessOrFailure) {
         EXPECT_EQ(SavedCoins(), before + c.credited);
         EXPECT_EQ(Shop()["deposit"]["shown"], c.panelShown);
         EXPECT_EQ(Shop()["pending"].size(), c.pending);
-        world_->engine().store().DeleteKey(PendingOrders::kStoreKey);
+        world_->engine().store().DeleteKey(OrderBook::kStoreKey);
         world_->engine().store().Flush();
     }
 }
@@ -237,7 +238,7 @@ TEST_F(ShopFlowTest, TheGameServerRouteCreatesTheChargeAndOpensThePage) {
     EXPECT_FALSE(page->params.url.empty());
     const auto pending = Shop()["pending"];
     ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending[0]["app_order_id"], page->params.order_id);
+    EXPECT_EQ(pending[0]["order_no"], page->params.order_id);
     EXPECT_EQ(pending[0]["route"], "server");
 }
 
@@ -272,7 +273,7 @@ TEST_F(ShopFlowTest, AnOrderPaidAfterTheGameEndedIsCreditedOnceAtTheNextStart) {
         EXPECT_EQ(pending[0]["pack"], 5);
         const std::string order = route.payCenter ? PaymentWebCanvas::Instance->params.order_no
                                                   : PaymentWebCanvas::Instance->params.order_id;
-        EXPECT_EQ(pending[0][route.payCenter ? "order_no" : "app_order_id"], order);
+        EXPECT_EQ(pending[0]["order_no"], order);
         const int before = SavedCoins();
         const std::size_t asked = Seen(route.query).size();
 
@@ -311,7 +312,10 @@ TEST_F(ShopFlowTest, UnreachableServicesFailCleanly) {
     EXPECT_FALSE(WaittingUI::Instance->HasOpenedUI());
     EXPECT_EQ(SavedCoins(), before);
     EXPECT_EQ(successes_, 0);
-    EXPECT_EQ(Shop()["pending"].size(), 0u);
+    // The launch never got an answer: the order stays on the book, to be asked after by its
+    // app order id at the next start.
+    ASSERT_EQ(Shop()["pending"].size(), 1u);
+    EXPECT_EQ(Shop()["pending"][0]["state"], "launched");
     EXPECT_TRUE(world_->log().Contains("payments/paypal"));
     const std::string secret = world_->engine().settings().Get("payCenterAppSecret");
     EXPECT_FALSE(world_->log().Contains(secret));

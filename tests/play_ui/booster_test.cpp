@@ -122,7 +122,6 @@ TEST(Boosters, TooFewCoinsOpenTheShopAndAnArmedBoosterClosesAtNoCost) {
         w.Play(level, {kSquare});
         GameplayControl* game = w.Game();
         const int coins = tooFew ? Price(BT_CLEAR_ONE_FIELD) - 1 : 500;
-        game->setCoinCount(coins);
         GameManager::dataSave.coin = coins;
         Choose(w, BT_CLEAR_ONE_FIELD);
         EXPECT_EQ(MoreCoinPopup::instance->shown(), tooFew);

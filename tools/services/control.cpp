@@ -12,7 +12,7 @@ constexpr std::size_t kMaxRequestsKept = 1000;
 constexpr int kMaxCount = 1000;
 constexpr int kMaxDelayMs = 60000;
 
-constexpr std::array<std::pair<Outcome::Kind, const char*>, 11> kNames{{
+constexpr std::array<std::pair<Outcome::Kind, const char*>, 12> kNames{{
     {Outcome::Kind::Code, "code"},
     {Outcome::Kind::Status, "status"},
     {Outcome::Kind::Delay, "delay"},
@@ -24,6 +24,7 @@ constexpr std::array<std::pair<Outcome::Kind, const char*>, 11> kNames{{
     {Outcome::Kind::State, "state"},
     {Outcome::Kind::Browser, "browser"},
     {Outcome::Kind::WaitForm, "wait_form"},
+    {Outcome::Kind::Reply, "reply"},
 }};
 
 // An integer member within [LOW, HIGH], FALLBACK when absent; nothing when it is not one.
@@ -64,7 +65,7 @@ bool Control::SetNext(const nlohmann::json& request, std::string& error) {
     if (named == kNames.end()) {
         error =
             "\"outcome\" must be one of code, status, delay, drop, garbage, gzip, declined, "
-            "webview, state, browser, wait_form";
+            "webview, state, browser, wait_form, reply";
         return false;
     }
     queued.outcome.kind = named->first;
@@ -82,6 +83,14 @@ bool Control::SetNext(const nlohmann::json& request, std::string& error) {
     if (queued.outcome.kind == Outcome::Kind::State && !request.contains("state")) {
         error = "the outcome \"state\" needs a \"state\"";
         return false;
+    }
+    if (queued.outcome.kind == Outcome::Kind::Reply) {
+        auto body = request.find("body");
+        if (body == request.end() || !body->is_object()) {
+            error = "the outcome \"reply\" needs a \"body\" object";
+            return false;
+        }
+        queued.outcome.body = nlohmann::ordered_json::parse(body->dump());
     }
     if (queued.outcome.kind == Outcome::Kind::Code && !request.contains("code")) {
         error = "the outcome \"code\" needs a \"code\"";

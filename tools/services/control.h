@@ -25,6 +25,8 @@
 //                     of a form the game does not offer
 //         "state"     payment centre: an order query answers with order state STATE (an
 //                     integer: 0 created, 1 paying, 2 failed, 3 paid, 9 cancelled, …)
+//         "reply"     HTTP 200 with BODY (a JSON object) as the whole reply, whatever the
+//                     request asked: a hostile or mistaken service, word for word
 //       A request to an outcome's path takes it whether or not its signature matched.
 //       Answers {"ok": true}, or 400 with {"ok": false, "error": …}.
 //   GET /control/requests  {"requests": [ … ]}: what arrived, oldest first (the last 1000):
@@ -58,6 +60,7 @@ struct Outcome {
         State,
         Browser,
         WaitForm,
+        Reply,
     };
     Kind kind = Kind::Code;
     int code = 0;
@@ -65,6 +68,7 @@ struct Outcome {
     int delayMs = 20000;
     int state = 0;
     std::string message;
+    nlohmann::ordered_json body;  // the whole reply, for "reply"
 };
 
 // The name of KIND as the control API spells it.

@@ -173,6 +173,28 @@ nlohmann::ordered_json PayCentre::CardHelper(const std::string& orderNo) const {
             {"content", cipher ? std::string(kCardHelperIv) + "#" + Base64Encode(*cipher) : ""}};
 }
 
+std::optional<nlohmann::ordered_json> PayCentre::QueryByAppOrderId(const std::string& appOrderId) {
+    std::lock_guard lock(mutex_);
+    auto known = byAppOrderId_.find(appOrderId);
+    if (known == byAppOrderId_.end()) return std::nullopt;
+    const Order& order = orders_[known->second];
+    double amount = 0;
+    try {
+        amount = std::stod(order.amount);
+    } catch (const std::exception&) {
+    }
+    return nlohmann::ordered_json{{"id", nextOrder_},
+                                  {"order_no", order.orderNo},
+                                  {"app_order_id", order.appOrderId},
+                                  {"charge_id", 0},
+                                  {"amount", amount},
+                                  {"status", order.state},
+                                  {"source_name", order.channel},
+                                  {"error_code", 0},
+                                  {"error_msg", ""},
+                                  {"tips_msg", ""}};
+}
+
 std::string PayCentre::PageUrl(const std::string& orderNo) const {
     return baseUrl_ + "/sandbox/paycentre/" + orderNo;
 }

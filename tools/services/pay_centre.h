@@ -44,6 +44,9 @@ class PayCentre {
     // The answer to the operation at PATH (below "/api/v1/") with its verified PARAMS.
     PayCentreReply Answer(const std::string& path, const ParamList& params, const Asked& asked);
 
+    // The order made for APPORDERID as the game server's order query answers it ("order_no",
+    // "app_order_id", "amount", "status", …), or nothing when no launch made one.
+    std::optional<nlohmann::ordered_json> QueryByAppOrderId(const std::string& appOrderId);
     // The pay page of order ORDERNO (HTML), or nothing when there is no such order.
     std::optional<std::string> PayPage(const std::string& orderNo);
     // The payer pressed Pay (PAID) or Cancel: the end page to go to, or nothing for an unknown

@@ -399,7 +399,9 @@ void Services::AnswerApi(const httplib::Request& req, httplib::Response& res,
         res.set_content("%%% sandbox garbage: no reply here %%%", kText);
     } else if (payCentre) {
         PayCentreReply reply;
-        if (call.malformed || !call.signatureOk) {
+        if (is(Outcome::Kind::Reply)) {
+            reply = {200, outcome->body};
+        } else if (call.malformed || !call.signatureOk) {
             reply = {200, PayCentreFailed(call.malformed ? 400 : 401, call.why)};
         } else {
             PayCentre::Asked asked;
@@ -419,13 +421,23 @@ void Services::AnswerApi(const httplib::Request& req, httplib::Response& res,
         res.set_content(reply.body.dump(), kJson);
     } else {
         ApiReply reply;
-        if (is(Outcome::Kind::Code)) {
+        if (is(Outcome::Kind::Reply)) {
+            reply = {200, outcome->body};
+        } else if (is(Outcome::Kind::Code)) {
             std::string message = outcome->message.empty() ? "sandbox outcome" : outcome->message;
             reply = {200, Envelope(outcome->code, message)};
         } else if (call.malformed) {
             reply = {400, Envelope(kServerError, call.why)};
         } else if (!call.signatureOk) {
             reply = {200, Envelope(kSignError, call.why)};
+        } else if (auto paidThere = path == "payment/query"
+                                        ? payCentre_->QueryByAppOrderId(
+                                              FindParam(call.params, "app_order_id").value_or(""))
+                                        : std::nullopt) {
+            // The query by app order id finds the payment centre's orders too, so an order
+            // whose launch answer the game never heard can still be settled.
+            reply = {200, Envelope(0, "ok")};
+            reply.body["data"] = std::move(*paidThere);
         } else {
             reply = gameServer_->Answer(path, call.params, is(Outcome::Kind::Declined));
         }

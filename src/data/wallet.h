@@ -1,0 +1,23 @@
+#pragma once
+// The player's coins: the one owner of the saved `coin` count. Every coin the game gives or
+// takes (a coin landing on the board, a booster, a life bought, the win popup, a video reward,
+// a paid coin pack) goes through Credit or Spend, which clamp, save the progress once and tell
+// whoever shows the count (the map's label, the top bar, the board) through `changed`.
+#include "platform/event.h"
+
+namespace tf {
+
+class Wallet {
+  public:
+    // The coins owned now.
+    static int Coins();
+    // Adds N coins (N < 0 is refused), held at the largest count a record can store, and saves.
+    static void Credit(int n);
+    // Takes N coins and saves; false, with nothing changed, when fewer than N are owned or N is
+    // negative.
+    static bool Spend(int n);
+    // Raised with the new count after every change.
+    static inline Event<int> changed;
+};
+
+}  // namespace tf

@@ -1,0 +1,309 @@
+#include "payments/order_book.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <nlohmann/json.hpp>
+
+#include "data/wallet.h"
+#include "payments/coin_packs.h"
+#include "platform/json_text.h"
+#include "platform/log.h"
+
+namespace tf {
+namespace {
+
+constexpr int kPaySuccess = 3;
+constexpr int kPayFailed = 2;
+constexpr int kPayBacking = 4;
+constexpr int kPayBacked = 5;
+constexpr int kPayCancel = 9;
+
+const char* const kStateNames[] = {"launched", "known",     "paid",
+                                   "failed",   "cancelled", "unresolved"};
+
+std::optional<OrderState> StateFromName(const std::string& name) {
+    for (size_t i = 0; i < std::size(kStateNames); ++i)
+        if (name == kStateNames[i]) return static_cast<OrderState>(i);
+    return std::nullopt;
+}
+
+nlohmann::json ToJson(const Order& o) {
+    return {{"app_order_id", o.app_order_id},
+            {"order_no", o.order_no},
+            {"pack", o.pack},
+            {"route", o.route},
+            {"channel", o.channel},
+            {"state", OrderStateName(o.state)},
+            {"asks", o.asks},
+            {"opened", o.opened}};
+}
+
+// An entry as stored; nothing for one that cannot be read.
+std::optional<Order> FromJson(const nlohmann::json& j) {
+    if (!j.is_object()) return std::nullopt;
+    auto text = [&j](const char* key) -> std::optional<std::string> {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_string()) return std::nullopt;
+        return it->get<std::string>();
+    };
+    auto number = [&j](const char* key) -> std::optional<int64_t> {
+        auto it = j.find(key);
+        if (it == j.end() || !it->is_number_integer()) return std::nullopt;
+        return it->get<int64_t>();
+    };
+    Order o;
+    const auto app = text("app_order_id"), no = text("order_no"), route = text("route"),
+               channel = text("channel"), state = text("state");
+    const auto pack = number("pack"), asks = number("asks"), opened = number("opened");
+    if (!app || !no || !route || !state || !pack || !StateFromName(*state)) return std::nullopt;
+    if (*route != Order::kRoutePayCenter && *route != Order::kRouteGameServer) return std::nullopt;
+    if (!FindCoinPack(static_cast<int>(std::clamp<int64_t>(*pack, 0, 1000)))) return std::nullopt;
+    o.app_order_id = *app;
+    o.order_no = *no;
+    o.pack = static_cast<int>(*pack);
+    o.route = *route;
+    o.channel = channel.value_or("");
+    o.state = *StateFromName(*state);
+    o.asks = static_cast<int>(std::clamp<int64_t>(asks.value_or(0), 0, 1 << 20));
+    o.opened = opened.value_or(0);
+    return o;
+}
+
+bool SameCurrency(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) ==
+                      std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+const char* OrderStateName(OrderState state) {
+    return kStateNames[static_cast<size_t>(state)];
+}
+
+OrderBook::OrderBook(KeyValueStore& store) : store_(store) {
+    Load();
+}
+
+void OrderBook::Load() {
+    orders_.clear();
+    if (std::optional<std::string> text = store_.GetString(kStoreKey); text && !text->empty()) {
+        try {
+            const nlohmann::json list = ParseJsonText(*text);
+            if (!list.is_array()) throw std::runtime_error("not a list");
+            for (const nlohmann::json& entry : list) {
+                if (std::optional<Order> o = FromJson(entry))
+                    orders_.push_back(std::move(*o));
+                else
+                    Log::Warning("OrderBook: an order that cannot be read is skipped");
+            }
+        } catch (const std::exception& e) {
+            Log::Error(std::string("OrderBook: the orders cannot be read: ") + e.what());
+        }
+    }
+    // Orders an earlier version kept from their launch reply on join the book as known.
+    if (std::optional<std::string> old = store_.GetString(kOldStoreKey); old) {
+        try {
+            const nlohmann::json list = ParseJsonText(*old);
+            for (const nlohmann::json& e : list.is_array() ? list : nlohmann::json::array()) {
+                if (!e.is_object()) continue;
+                Order o;
+                o.order_no = e.value("order_no", "");
+                o.app_order_id = e.value("app_order_id", "");
+                o.pack = e.value("pack", 0);
+                o.route = e.value("route", "");
+                if (o.route == Order::kRouteGameServer) std::swap(o.order_no, o.app_order_id);
+                if (o.order_no.empty() || !FindCoinPack(o.pack) ||
+                    (o.route != Order::kRoutePayCenter && o.route != Order::kRouteGameServer))
+                    continue;
+                if (o.app_order_id.empty()) o.app_order_id = o.route + ":" + o.order_no;
+                if (Get(o.app_order_id) || NumberTaken(o.order_no, o.route, "")) continue;
+                o.channel = "paypal";
+                o.state = OrderState::Known;
+                orders_.push_back(std::move(o));
+            }
+        } catch (const std::exception&) {
+            Log::Warning("OrderBook: the earlier pending orders cannot be read");
+        }
+        store_.DeleteKey(kOldStoreKey);
+        Write();
+        store_.Flush();
+    }
+}
+
+void OrderBook::Write() {
+    // The oldest settled orders go first once there are many; open ones always stay.
+    size_t settled = static_cast<size_t>(
+        std::count_if(orders_.begin(), orders_.end(), [](const Order& o) { return o.Settled(); }));
+    for (auto it = orders_.begin(); settled > kRemembered && it != orders_.end();) {
+        if (it->Settled()) {
+            it = orders_.erase(it);
+            --settled;
+        } else {
+            ++it;
+        }
+    }
+    nlohmann::json list = nlohmann::json::array();
+    for (const Order& o : orders_) list.push_back(ToJson(o));
+    store_.SetString(kStoreKey, list.dump());
+}
+
+Order* OrderBook::Get(const std::string& appOrderId) {
+    if (appOrderId.empty()) return nullptr;
+    for (Order& o : orders_)
+        if (o.app_order_id == appOrderId) return &o;
+    return nullptr;
+}
+
+std::optional<Order> OrderBook::Find(const std::string& appOrderId) const {
+    for (const Order& o : orders_)
+        if (!appOrderId.empty() && o.app_order_id == appOrderId) return o;
+    return std::nullopt;
+}
+
+std::optional<Order> OrderBook::FindByNumber(const std::string& orderNo,
+                                             const std::string& route) const {
+    for (const Order& o : orders_)
+        if (!orderNo.empty() && o.order_no == orderNo && o.route == route) return o;
+    return std::nullopt;
+}
+
+bool OrderBook::NumberTaken(const std::string& orderNo, const std::string& route,
+                            const std::string& except) const {
+    for (const Order& o : orders_)
+        if (o.order_no == orderNo && o.route == route && o.app_order_id != except) return true;
+    return false;
+}
+
+std::vector<Order> OrderBook::OpenOrders() const {
+    std::vector<Order> open;
+    for (const Order& o : orders_)
+        if (o.Open()) open.push_back(o);
+    return open;
+}
+
+Order OrderBook::Open(const std::string& appOrderId, int pack, const std::string& route,
+                      const std::string& channel, int64_t nowSeconds) {
+    Order o;
+    o.app_order_id = appOrderId;
+    o.pack = pack;
+    o.route = route;
+    o.channel = channel;
+    o.opened = nowSeconds;
+    if (Get(appOrderId)) {
+        Log::Error("OrderBook: order " + appOrderId + " is written already");
+        return *Get(appOrderId);
+    }
+    orders_.push_back(o);
+    Write();
+    store_.Flush();
+    return o;
+}
+
+bool OrderBook::Know(const std::string& appOrderId, const std::string& orderNo) {
+    Order* o = Get(appOrderId);
+    if (!o || orderNo.empty()) return false;
+    if (o->order_no == orderNo) return true;
+    if (!o->order_no.empty() || o->Settled()) {
+        Log::Warning("OrderBook: order " + appOrderId + " already has its number; " + orderNo +
+                     " is refused");
+        return false;
+    }
+    if (NumberTaken(orderNo, o->route, appOrderId)) {
+        Log::Warning("OrderBook: order number " + orderNo + " belongs to another order; refused");
+        return false;
+    }
+    o->order_no = orderNo;
+    if (o->state == OrderState::Launched) o->state = OrderState::Known;
+    Write();
+    store_.Flush();
+    return true;
+}
+
+void OrderBook::LaunchFailed(const std::string& appOrderId) {
+    Order* o = Get(appOrderId);
+    if (!o || !o->order_no.empty() || !o->Open()) return;
+    o->state = OrderState::Failed;
+    Write();
+    store_.Flush();
+}
+
+SettleOutcome OrderBook::Settle(const std::string& appOrderId, const OrderAnswer& answer) {
+    Order* o = Get(appOrderId);
+    if (!o) {
+        Log::Warning("OrderBook: an answer on unknown order " + appOrderId + " is ignored");
+        return SettleOutcome::NoSuchOrder;
+    }
+    if (o->Settled()) {
+        if (answer.status == kPaySuccess)
+            Log::Warning("OrderBook: order " + appOrderId + " was settled already; not credited");
+        return SettleOutcome::AlreadySettled;
+    }
+    const ProductData* pack = FindCoinPack(o->pack);
+    // The answer must name this order: its number, or its app order id where it has no number
+    // yet, and nothing that contradicts either.
+    const bool numberNamed = !answer.order_no.empty();
+    const bool appNamed = !answer.app_order_id.empty();
+    bool about = numberNamed || appNamed;
+    if (appNamed && answer.app_order_id != o->app_order_id) about = false;
+    if (numberNamed && !o->order_no.empty() && answer.order_no != o->order_no) about = false;
+    // A number the order does not have yet is taken only from an answer that ties it to this
+    // order's app order id, and only when no other order holds it.
+    if (numberNamed && o->order_no.empty() &&
+        (!appNamed || NumberTaken(answer.order_no, o->route, o->app_order_id)))
+        about = false;
+    if (about && answer.amount && pack && !(std::fabs(*answer.amount - pack->amount) <= 0.005))
+        about = false;
+    if (about && answer.currency && !answer.currency->empty() &&
+        !SameCurrency(*answer.currency, "USD"))
+        about = false;
+    if (!about || !pack) {
+        Log::Warning("OrderBook: an answer naming order " + answer.order_no + "/" +
+                     answer.app_order_id + " does not fit order " + appOrderId + "; ignored");
+        return SettleOutcome::Mismatch;
+    }
+    if (o->order_no.empty() && numberNamed) o->order_no = answer.order_no;
+    if (answer.status == kPaySuccess) {
+        o->state = OrderState::Paid;
+        Log::Info("OrderBook: order " + appOrderId + " (" + o->order_no + ") paid, pack " +
+                  std::to_string(o->pack) + ": " + std::to_string(pack->coinCount) + " coins");
+        Write();
+        // The wallet's save commits the order's new state with the coins.
+        Wallet::Credit(pack->coinCount);
+        return SettleOutcome::Credited;
+    }
+    if (answer.status == kPayFailed || answer.status == kPayCancel ||
+        answer.status == kPayBacking || answer.status == kPayBacked) {
+        o->state = answer.status == kPayCancel ? OrderState::Cancelled : OrderState::Failed;
+        Write();
+        store_.Flush();
+        return SettleOutcome::Closed;
+    }
+    if (o->state == OrderState::Launched && !o->order_no.empty()) o->state = OrderState::Known;
+    Write();
+    store_.Flush();
+    return SettleOutcome::StillOpen;
+}
+
+bool OrderBook::NoteAsked(const std::string& appOrderId, int64_t nowSeconds) {
+    Order* o = Get(appOrderId);
+    if (!o || !o->Open()) return false;
+    ++o->asks;
+    const bool tooOld = o->opened > 0 && nowSeconds - o->opened > kMaxDays * 86400;
+    if (o->asks > kMaxAsks || tooOld) {
+        o->state = OrderState::Unresolved;
+        Log::Error("OrderBook: order " + appOrderId + " (" + o->order_no +
+                   ") has no final answer after " + std::to_string(o->asks - 1) +
+                   " starts; set aside as unresolved");
+        Write();
+        store_.Flush();
+        return false;
+    }
+    Write();
+    store_.Flush();
+    return true;
+}
+
+}  // namespace tf
