@@ -62,7 +62,7 @@ class OrderBook {
     // What an earlier version of the game kept: orders from their launch reply on.
     static constexpr const char* kOldStoreKey = "Tenfold_PendingOrders";
     // Starts at which an open order is asked after before it is set aside as unresolved.
-    static constexpr int kMaxAsks = 20;
+    static constexpr int kMaxAsks = 10;
     // Days after which an open order that still has no final answer is set aside.
     static constexpr int64_t kMaxDays = 30;
     // Settled orders remembered against a second credit.
