@@ -78,6 +78,18 @@ std::string FindSettingsFile(const Options& o) {
     return o.configFile.empty() ? FindShipped("config/settings.json").string() : o.configFile;
 }
 
+const SettingKinds& GameSettingKinds() {
+    using enum SettingKind;
+    static const SettingKinds kinds = {
+        {"supportEmail", Text},           {"adBannerId", Text},        {"adInterstitialId", Text},
+        {"adRewardedVideoId", Text},      {"payCenterUrl", Text},      {"authKey", Text},
+        {"isOpenMessageEncrypt", Switch}, {"messageEncryptKey", Text}, {"payCenterAppKey", Text},
+        {"payCenterAppSecret", Text},     {"buildCode", TextOrWhole},  {"isPayCenter", Switch},
+        {"allowCleartext", Switch},
+    };
+    return kinds;
+}
+
 namespace {
 
 struct Setup {
@@ -125,7 +137,8 @@ Setup MakeServices(const Options& o, bool windowed) {
     setup.services.app = std::make_unique<DesktopAppServices>(!windowed);
     // Read before the engine exists: the HTTP client is made with the operator's switch.
     const std::string settingsFile = FindSettingsFile(o);
-    if (!settingsFile.empty()) setup.settings.Load(settingsFile, setup.settingsProblem);
+    if (!settingsFile.empty())
+        setup.settings.Load(settingsFile, setup.settingsProblem, GameSettingKinds());
     HttpClientOptions http;
     http.allowCleartext = setup.settings.GetBool("allowCleartext", false);
     if (windowed) {
@@ -138,8 +151,8 @@ Setup MakeServices(const Options& o, bool windowed) {
 }
 
 // Hands the engine its settings and opens the loading scene; false (with one line on standard
-// error) when the settings file could not be read: the game would run without its service
-// addresses.
+// error) when the settings file could not be read, or holds a value of the wrong kind: the
+// game would run without its service addresses, or with a switch silently at its default.
 bool StartGame(Engine& engine, const Options& o, Setup& setup) {
     if (!setup.settingsProblem.empty()) {
         std::cerr << "tenfold: " << setup.settingsProblem << "\n";

@@ -176,11 +176,12 @@ void GameplayControl::Shuffle(std::vector<Grid*>& list) {
 void GameplayControl::CreateBoard() {
     auto& save = GameManager::dataSave;
     const int level = GameManager::currentLevel;
-    // A level that cannot be read is not played: the player goes back to the map with the
-    // life kept.
-    if (!GameManager::LoadLevel(level)) {
-        Log::Error("<color=red>Level " + std::to_string(level) +
-                   " cannot be played; back to the map</color>");
+    // A level that cannot be read, or a tray with no shape pool to draw from, is not played:
+    // the player goes back to the map with the life kept.
+    const bool pool = !GameManager::listBlockData.empty();
+    if (!pool || !GameManager::LoadLevel(level)) {
+        Log::Error("<color=red>Level " + std::to_string(level) + " cannot be played" +
+                   (pool ? "" : ": there is no shape pool") + "; back to the map</color>");
         isFailed = true;
         StartCoroutine(BackToMap());
         return;

@@ -173,30 +173,58 @@ const LevelDataModule* GameManager::Level(int level) {
     return it == levelsDic.end() ? nullptr : &it->second;
 }
 
+// The pool is taken whole or not at all: a shape id is its index, so leaving a damaged shape
+// out would renumber the rest (and the tray ids kept in the saved progress with them), and a
+// pool with no shape cannot fill a tray. A refused pool leaves listBlockData empty; no level
+// starts without one (SelectLevelControler::PlayLevel, GameplayControl::CreateBoard).
 void GameManager::LoadData() {
     listBlockData.clear();
+    const std::string head = "<color=red>Shape pool resource \"BlockData\" ";
+    const std::string tail = "; no level can be played</color>";
     auto text = resources_ ? resources_->Load("BlockData") : std::nullopt;
     if (!text) {
-        Log::Error("<color=red>Shape pool resource \"BlockData\" is missing</color>");
+        Log::Error(head + "is missing" + tail);
         return;
     }
     BlockData data;
     try {
-        data = ParseJsonText(*text).get<BlockData>();
+        const nlohmann::json j = ParseJsonText(*text);
+        if (!j.is_object())
+            throw nlohmann::json::type_error::create(302, "it must be an object", &j);
+        data = j.get<BlockData>();
     } catch (const nlohmann::json::exception& e) {
-        Log::Error(std::string("<color=red>Shape pool resource \"BlockData\" is malformed: ") +
-                   e.what() + "</color>");
+        Log::Error(head + "is malformed: " + e.what() + tail);
         return;
     }
+    if (data.blockData.empty()) {
+        Log::Error(head + "is refused: it has no shape" + tail);
+        return;
+    }
+    std::vector<BlockModule> pool;
+    std::string faults;
+    int faulty = 0;
+    constexpr int kNamed = 3;  // faults named in the line; the rest are counted
     for (size_t i = 0; i < data.blockData.size(); ++i) {
         std::string problem;
         auto block = ParseBlockString(data.blockData[i], &problem);
-        if (!problem.empty())
-            Log::Error("<color=red>Shape pool resource \"BlockData\", shape " + std::to_string(i) +
-                       " \"" + data.blockData[i] + "\": " + problem + (block ? "" : " (left out)") +
-                       "</color>");
-        if (block) listBlockData.push_back(*block);
+        bool square = false;
+        for (int x = 0; x < 5 && block && !square; ++x)
+            for (int y = 0; y < 5 && !square; ++y) square = block->IsSquare(x, y);
+        if (block && problem.empty() && !square) problem = "no square";
+        if (problem.empty()) {
+            pool.push_back(*block);
+            continue;
+        }
+        if (++faulty <= kNamed)
+            faults += std::string(faults.empty() ? "" : "; ") + "shape " + std::to_string(i) +
+                      " \"" + data.blockData[i] + "\": " + problem;
     }
+    if (faulty > 0) {
+        if (faulty > kNamed) faults += " (and " + std::to_string(faulty - kNamed) + " more)";
+        Log::Error(head + "is refused: " + faults + tail);
+        return;
+    }
+    listBlockData = std::move(pool);
 }
 
 void GameManager::LoadTexts() {

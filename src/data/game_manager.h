@@ -48,7 +48,9 @@ class GameManager {
     static bool LevelExists(int level);
     // The cached level, or null.
     static const LevelDataModule* Level(int level);
-    // Reads the shape pool ("BlockData").
+    // Reads the shape pool ("BlockData"), whole or not at all: a pool that is empty or damaged
+    // anywhere (a shape text out of its format, a shape with no square) is refused with one
+    // error line and leaves listBlockData empty, and then no level starts.
     static void LoadData();
     // Reads "texts" into gameTextsDic and "texts_ui" into uiTextsDic.
     static void LoadTexts();

@@ -136,6 +136,12 @@ void SelectLevelControler::bSoundClick() {
 
 void SelectLevelControler::PlayLevel(int level) {
     if (LoadSceneFading::Busy()) return;
+    // No tray could be filled: the level does not start, and no life goes on it.
+    if (GameManager::listBlockData.empty()) {
+        Log::Error("<color=red>Level " + std::to_string(level) +
+                   " cannot be played: there is no shape pool; it is not started</color>");
+        return;
+    }
     GameManager::currentLevel = level;
     GameManager::dataSave.lastLevel = level;
     GameManager::SaveData();

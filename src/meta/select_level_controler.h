@@ -87,7 +87,8 @@ class SelectLevelControler : public Behaviour {
     void ShowMoreCoinPopup();
     void InitHeart();
     // What a tap on an unlocked level's button does: the level becomes current and last
-    // played, the progress is saved and the play scene fades in.
+    // played, the progress is saved and the play scene fades in. Without a shape pool (refused
+    // at start-up) nothing of this happens: an error is logged and the map stays.
     static void PlayLevel(int level);
     // The level the marker stands on (0: none).
     int highlightLevel = 0;

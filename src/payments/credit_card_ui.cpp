@@ -7,7 +7,6 @@
 #include "payments/payment_web_canvas.h"
 #include "platform/animator.h"
 #include "platform/app_services.h"
-#include "platform/crypto.h"
 #include "platform/engine.h"
 #include "platform/wall_clock.h"
 #include "server/debug_log.h"
@@ -243,12 +242,9 @@ void CreditCardUI::OnLaunchReply(const std::string& text, const DepositChargeDat
         params.url = data.url;
         params.charge_id = order.charge_id;
         params.sub_string = data.monitor.sub_string;
-        // The page takes its scripts Base64-encoded and decodes them as it opens.
-        if (auto scripts = data.HelperToJavaScript())
-            for (JavaScript& js : *scripts) {
-                js.script = crypto::Base64Encode(crypto::ToBytes(js.script));
-                params.javascripts.push_back(std::move(js));
-            }
+        // A helper deciphers to its script's Base64, which the page decodes as it opens: the
+        // text goes over as it is.
+        if (auto scripts = data.HelperToJavaScript()) params.javascripts = std::move(*scripts);
         params.deposite_type = kChannel;
         params.currency = order.currency;
         if (PaymentWebCanvas* page = PaymentWebCanvas::Instance.get()) page->Show(pack, params);

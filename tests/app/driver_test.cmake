@@ -155,6 +155,42 @@ foreach(case "--script;${WORK}" "--config;${WORK}" "--data-dir;" "--size;540x960
     endif()
 endforeach()
 
+# ---- a settings value of the wrong kind ends the program with one line naming the key ----
+set(base_settings [=[{"supportEmail": "help@example.org", "payCenterUrl": "http://127.0.0.1:8787",
+  "authKey": "driver-key", "messageEncryptKey": "0123456789abcdef", "isOpenMessageEncrypt": true,
+  "payCenterAppKey": "driver-app", "payCenterAppSecret": "driver-paycentre-secret!",
+  "buildCode": "100", "isPayCenter": true, "allowCleartext": false}]=])
+foreach(case "isPayCenter=[]" "isPayCenter=\"yes\"" "allowCleartext=1" "isOpenMessageEncrypt=null"
+             "authKey=12345" "payCenterUrl={}" "buildCode=1.5")
+    string(REGEX REPLACE "=.*" "" key "${case}")
+    string(REGEX REPLACE "^[^=]*=" "" value "${case}")
+    string(JSON settings SET "${base_settings}" "${key}" "${value}")
+    file(WRITE "${WORK}/wrong-kind.json" "${settings}")
+    execute_process(COMMAND "${TENFOLD}" --headless --data-dir "${DATA}" --script "${WORK}/ok.txt"
+                            --config "${WORK}/wrong-kind.json"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    string(REGEX MATCHALL "tenfold: [^\n]*" said "${err}")
+    list(LENGTH said lines)
+    if(NOT rc EQUAL 2 OR NOT lines EQUAL 1 OR NOT said MATCHES "\"${key}\"" OR NOT out STREQUAL "")
+        message(FATAL_ERROR "settings ${key}: ${value}: exit status ${rc}, expected 2 with one line"
+                            " naming the key and nothing played:\n${err}${out}")
+    endif()
+endforeach()
+# The kinds each key legitimately has: switches as the texts "true" / "false", a whole build code.
+foreach(case "isOpenMessageEncrypt=\"true\"" "isPayCenter=\"false\"" "allowCleartext=\"false\""
+             "buildCode=107")
+    string(REGEX REPLACE "=.*" "" key "${case}")
+    string(REGEX REPLACE "^[^=]*=" "" value "${case}")
+    string(JSON settings SET "${base_settings}" "${key}" "${value}")
+    file(WRITE "${WORK}/right-kind.json" "${settings}")
+    execute_process(COMMAND "${TENFOLD}" --headless --data-dir "${DATA}" --script "${WORK}/ok.txt"
+                            --config "${WORK}/right-kind.json"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+        message(FATAL_ERROR "settings ${key}: ${value}: exit status ${rc}, expected 0:\n${err}")
+    endif()
+endforeach()
+
 # A screenshot that cannot be written is a failure, not a silent success.
 play(fullshot "wait 1\nshot /dev/full\n")
 if(NOT fullshot_RC EQUAL 2 OR NOT fullshot_ERR MATCHES "script line 2")

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "app/app.h"
 #include "app/options.h"
@@ -55,6 +58,19 @@ TEST(Options, TheSettingsFileIsFoundApartFromTheAssetsFolder) {
     o.configFile = "/somewhere/mine.json";
     EXPECT_EQ(FindSettingsFile(o), "/somewhere/mine.json") << "--config still wins";
     std::filesystem::remove_all(o.assetsDir);
+}
+
+// Every key of the shipped settings file is one the game knows the kind of, and fits it.
+TEST(Options, TheShippedSettingsFitTheKindsTheGameReadsThemAs) {
+    const std::string shipped =
+        (std::filesystem::path(TENFOLD_SOURCE_DIR) / "config" / "settings.json").string();
+    Settings settings;
+    std::string problem;
+    EXPECT_TRUE(settings.Load(shipped, problem, GameSettingKinds())) << problem;
+    std::ifstream in(shipped);
+    const nlohmann::json file = nlohmann::json::parse(in);
+    for (const auto& [key, value] : file.items())
+        EXPECT_TRUE(GameSettingKinds().count(key)) << key << " has no kind";
 }
 
 TEST(ScriptLines, NumbersThatAreNotExactlyWhatACommandTakesAreRefused) {

@@ -98,22 +98,64 @@ TEST(ShapeString, DamagedStringsAreReportedAndNeverReadPastTheFrame) {
     }
 }
 
-TEST(ShapePool, DamagedStringsAreLoggedWithTheResourceAndLeftOut) {
+// The error lines that name the shape pool resource.
+std::vector<std::string> PoolErrors(testing::TestWorld& w) {
+    std::vector<std::string> lines;
+    for (const auto& line : w.log().lines())
+        if (line.level == LogLevel::Error && line.text.find("\"BlockData\"") != std::string::npos)
+            lines.push_back(line.text);
+    return lines;
+}
+
+TEST(ShapePool, AGoodPoolIsReadWholeInIdOrder) {
     testing::TestWorld w(EmptyEngine());
-    w.Overlay("BlockData.json", R"({"blockData": ["1_1_1", "11", "111,010_4_3", "1_x_1"],
+    w.Overlay("BlockData.json", R"({"blockData": ["1_1_1", "12_1_1", "111,010_4_3"],
                                    "comment": "unknown keys are ignored"})");
     GameManager::LoadData();
-    ASSERT_EQ(GameManager::listBlockData.size(), 2u);
+    EXPECT_TRUE(PoolErrors(w).empty());
+    ASSERT_EQ(GameManager::listBlockData.size(), 3u);
     EXPECT_EQ(Squares(GameManager::listBlockData[0]), (Cells{{0, 0}}));
-    EXPECT_EQ(GameManager::listBlockData[1].shapeSize, 4);
-    for (const char* bad : {"\"11\"", "\"1_x_1\""}) {
-        SCOPED_TRACE(bad);
-        bool named = false;
-        for (const auto& line : w.log().lines())
-            named = named || (line.level == LogLevel::Error &&
-                              line.text.find("\"BlockData\"") != std::string::npos &&
-                              line.text.find(bad) != std::string::npos);
-        EXPECT_TRUE(named);
+    EXPECT_EQ(Squares(GameManager::listBlockData[1]), (Cells{{0, 0}}));  // a 2 is no square
+    EXPECT_EQ(GameManager::listBlockData[2].shapeSize, 4);
+}
+
+// A shape's id is its index, so a damaged shape is never left out (the later ones would be
+// renumbered): the whole pool is refused with one line naming the resource and what is wrong.
+TEST(ShapePool, AnyFaultRefusesThePoolWithOneLine) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> named;  // what the line must say
+    };
+    const Case cases[] = {
+        {R"({"blockData": ["1_1_1", "11", "111,010_4_3", "1_x_1"]})",
+         {"shape 1 \"11\"", "shape 3 \"1_x_1\""}},
+        {R"({"blockData": ["1_1_1", "_0_0"]})", {"shape 1", "no square"}},
+        {R"({"blockData": ["00000,00200_1_1"]})", {"shape 0", "no square"}},
+        {R"({"blockData": ["1111111_2_2"]})", {"longer than five rows"}},
+        {R"({"blockData": ["1,1,1,1,1,1_2_2"]})", {"more than five columns"}},
+        {R"({"blockData": ["1a1_2_2"]})", {"not a digit"}},
+        {R"({"blockData": ["1_1_1", "1_1", "1_", "x", "1_y_1", "1_1_z"]})",
+         {"shape 1", "shape 2", "shape 3", "(and 2 more)"}},
+        {R"({"blockData": []})", {"no shape"}},
+        {R"({"shapes": ["1_1_1"]})", {"no shape"}},  // the key absent: an empty pool
+        {R"({"blockData": "1_1_1"})", {"malformed"}},
+        {R"({"blockData": [1, 2]})", {"malformed"}},
+        {R"({"blockData": [null]})", {"malformed"}},
+        {R"(["1_1_1"])", {"malformed"}},
+        {R"({"blockData": ["1_1_1"])", {"malformed"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        testing::TestWorld w(EmptyEngine());
+        w.Overlay("BlockData.json", c.text);
+        GameManager::listBlockData.assign(2, BlockModule{});  // a pool from before is dropped
+        GameManager::LoadData();
+        EXPECT_TRUE(GameManager::listBlockData.empty());
+        const auto lines = PoolErrors(w);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("no level can be played"), std::string::npos) << lines[0];
+        for (const std::string& part : c.named)
+            EXPECT_NE(lines[0].find(part), std::string::npos) << part << " in " << lines[0];
     }
 }
 

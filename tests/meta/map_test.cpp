@@ -237,6 +237,39 @@ TEST(LevelMap, ALockedLevelIgnoresTheTapAndAnOpenOneStartsWithOneLifeSpent) {
     EXPECT_EQ(testing::StoredProgress(w).heart, 4);
 }
 
+// A shape pool refused at start-up (a damaged shape, or one of the wrong type): no tray can be
+// filled, so an open level is not started and keeps its life, from the map or from the play
+// scene loaded some other way.
+TEST(LevelMap, WithoutAShapePoolAnOpenLevelIsNotStartedAndNoLifeIsSpent) {
+    for (const char* pool :
+         {R"({"blockData": ["111,010_4_3", "111_4"]})", R"({"blockData": "111,010_4_3"})"}) {
+        SCOPED_TRACE(pool);
+        TestWorld w;
+        w.Overlay("BlockData.json", pool);
+        testing::ReachHome(w);
+        EXPECT_TRUE(w.log().Contains("\"BlockData\"", LogLevel::Error));
+        EXPECT_TRUE(GameManager::listBlockData.empty());
+        testing::OpenMapFromHome(w);
+
+        w.Tap("Level_1");
+        w.Step(1);
+        EXPECT_EQ(w.engine().activeSceneName(), "scn_selectLevel");
+        EXPECT_FALSE(LoadSceneFading::instance->loadSceneCoroutine);
+        EXPECT_TRUE(
+            w.log().Contains("Level 1 cannot be played: there is no shape pool", LogLevel::Error));
+        EXPECT_EQ(GameManager::dataSave.heart, 5);
+        EXPECT_EQ(testing::StoredProgress(w).heart, 5);
+
+        // The play scene reached without the map: back to the map, the life kept.
+        LoadSceneFading::LoadScene("scn_play");
+        ASSERT_TRUE(w.StepUntilScene("scn_play"));
+        ASSERT_TRUE(w.StepUntilScene("scn_selectLevel"));
+        w.Frames(2);
+        EXPECT_EQ(GameManager::dataSave.heart, 5);
+        EXPECT_EQ(testing::StoredProgress(w).heart, 5);
+    }
+}
+
 TEST(LevelMap, WithNoLivesATapOpensTheOutOfLivesPopupAndTheMapStandsStill) {
     TestWorld w;
     testing::ReachHome(w);

@@ -3,10 +3,12 @@
 // answer of the card launch against the local services, and the card data rules (never logged,
 // stored or dumped; never sent in the clear).
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <thread>
 
 #include "app/script_driver.h"
 #include "app/state_dump.h"
@@ -18,6 +20,7 @@
 #include "payments/payment_web_canvas.h"
 #include "platform/app_services.h"
 #include "platform/crypto.h"
+#include "platform/headless/scripted_web_view.h"
 #include "platform/settings.h"
 #include "server/function_define.h"
 #include "server/server_api_manager.h"
@@ -101,6 +104,7 @@ class CardPanelTest : public ::testing::Test {
         WorldOptions o;
         o.startGame = false;
         o.makeHttp = [http] { return MakeCurlHttpClient(http); };
+        o.scriptedWebView = scriptedWebView_;
         world_ = std::make_unique<TestWorld>(folder_, o);
         std::string problem;
         ASSERT_TRUE(world_->engine().settings().Load(
@@ -156,6 +160,7 @@ class CardPanelTest : public ::testing::Test {
     std::unique_ptr<TestWorld> world_;
     std::filesystem::path folder_;
     int successes_ = 0, failures_ = 0;
+    bool scriptedWebView_ = false;  // pages open in the scripted web view, not the browser
 };
 
 TEST_F(CardPanelTest, FieldsFilterAndFormatAsThePlayerTypes) {
@@ -323,8 +328,8 @@ TEST_F(CardPanelTest, ACompletePaymentCreditsTheCoinsAndClosesThePanel) {
 
 TEST_F(CardPanelTest, EveryLaunchStepLeadsWhereItShould) {
     SetUpGame();
-    // "webview": the page opens with the centre's helper script deciphered (handed over in
-    // Base64, as the page takes its scripts, and opened by the page).
+    // "webview": the page opens with the centre's helper script: deciphered to the script's
+    // Base64, handed over as it is, and decoded by the page.
     OpenCardPanel();
     FillCard();
     Next("v1/payments/credit_card", {{"outcome", "webview"}});
@@ -341,8 +346,9 @@ TEST_F(CardPanelTest, EveryLaunchStepLeadsWhereItShould) {
     ASSERT_EQ(page->params.javascripts.size(), 1u);
     EXPECT_EQ(page->params.javascripts[0].sub_string,
               "/sandbox/paycentre/" + page->params.order_no);
-    // The page opens the Base64 it was handed into the script it will run.
-    EXPECT_EQ(page->params.javascripts[0].script.rfind("function all(){", 0), 0u);
+    // The page decoded the Base64 it was handed into the script it will run.
+    EXPECT_EQ(page->params.javascripts[0].script.rfind("function all(){", 0), 0u)
+        << page->params.javascripts[0].script;
     EXPECT_TRUE(Seen("v1/client/orders/query").empty());
 
     // "browser": the system opens the page; coming back to the foreground asks after the
@@ -425,6 +431,85 @@ TEST_F(CardPanelTest, CardDataNeverTravelsInTheClearEvenWhereCleartextIsAllowed)
     ASSERT_TRUE(Run("net_idle"));
     EXPECT_TRUE(Seen("v1/payments/credit_card").empty());
     EXPECT_TRUE(world_->log().Contains("card data goes only over TLS or to a loopback host"));
+}
+
+// A payment centre built to the wire alone, on a loopback port of its own: a card launch
+// answers "webview" with its page and one helper for that page, the Base64 of SCRIPT enciphered
+// with AES-CBC under the app secret, the IV as the first part (what `HelperToJavaScript`
+// deciphers and `DeBase64JS` decodes).
+class WireOnlyPayCentre {
+  public:
+    WireOnlyPayCentre(const std::string& secret, const std::string& script) {
+        const std::string iv = "parts-centre-iv!";
+        const auto cipher =
+            crypto::AesCbcEncrypt(crypto::ToBytes(secret), crypto::ToBytes(iv),
+                                  crypto::ToBytes(crypto::Base64Encode(crypto::ToBytes(script))));
+        helper_ = iv + "#" + (cipher ? crypto::Base64Encode(*cipher) : "");
+        server_.Post("/api/v1/payments/credit_card", [this](const httplib::Request&,
+                                                            httplib::Response& res) {
+            const nlohmann::json reply = {
+                {"info", ""},
+                {"status", 1},
+                {"data",
+                 {{"step", "webview"},
+                  {"order_no", "PC-parts"},
+                  {"url", base() + "/card/PC-parts"},
+                  {"status", 1},
+                  {"monitor", {{"sub_string", {"/card/end"}}}},
+                  {"helpers", {{{"sub_string", "/card/PC-parts"}, {"content", helper_}}}}}}};
+            res.set_content(reply.dump(), "application/json");
+        });
+        server_.Get("/card/PC-parts", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><body><p id=\"payer\"></p></body></html>", "text/html");
+        });
+        server_.set_keep_alive_timeout(1);  // stopping waits on idle connections
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+    }
+    ~WireOnlyPayCentre() {
+        while (port_ > 0 && !server_.is_running()) std::this_thread::yield();
+        server_.stop();
+        thread_.join();
+    }
+    bool ok() const { return port_ > 0 && helper_.size() > 17; }
+    std::string base() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  private:
+    httplib::Server server_;
+    std::string helper_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+TEST_F(CardPanelTest, AHelperMadeToTheWireIsInjectedAsThePlainScript) {
+    const std::string script = "function all(){document.getElementById('payer').textContent='x';}";
+    std::string secret;
+    {
+        // The app secret the game deciphers with: the shipped settings'.
+        Settings shipped;
+        std::string problem;
+        ASSERT_TRUE(
+            shipped.Load(std::string(TENFOLD_SOURCE_DIR) + "/config/settings.json", problem))
+            << problem;
+        secret = shipped.Get("payCenterAppSecret");
+    }
+    WireOnlyPayCentre centre(secret, script);
+    ASSERT_TRUE(centre.ok());
+    scriptedWebView_ = true;
+    Start(centre.base());
+    OpenCardPanel();
+    FillCard();
+    world_->Tap("OnConfirm");
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_TRUE(Run("net_idle"));
+        world_->Frames(3);
+    }
+    PaymentWebCanvas* page = PaymentWebCanvas::Instance.get();
+    ASSERT_EQ(page->showCount, 1);
+    auto* view = dynamic_cast<ScriptedWebView*>(page->webView());
+    ASSERT_NE(view, nullptr) << "the page did not open in the web view";
+    EXPECT_EQ(view->addedScripts(), std::vector<std::string>{script});
+    EXPECT_EQ(view->evaluatedScripts(), std::vector<std::string>{"setTimeout(all,1000);"});
 }
 
 // Every file under FOLDER, read as bytes.

@@ -34,5 +34,57 @@ TEST(Settings, KeepsTextsSwitchesAndNumbersAndReadsSwitchesStrictly) {
     std::filesystem::remove_all(folder);
 }
 
+// A key the caller names must hold a value of its kind: anything else refuses the whole file
+// with one line naming the key (never its value, which may be a secret).
+TEST(Settings, AKnownKeyOfTheWrongKindRefusesTheFileWithOneLineNamingIt) {
+    const std::filesystem::path folder = testing::MakeTempFolder("settings-kinds");
+    const std::filesystem::path file = folder / "settings.json";
+    const SettingKinds kinds = {{"isPayCenter", SettingKind::Switch},
+                                {"authKey", SettingKind::Text},
+                                {"buildCode", SettingKind::TextOrWhole}};
+    const struct {
+        const char* text;
+        const char* key;  // null: the file is taken
+    } cases[] = {
+        {R"({"isPayCenter": true, "authKey": "k", "buildCode": "100"})", nullptr},
+        {R"({"isPayCenter": "false", "buildCode": 107, "other": [1]})", nullptr},
+        {R"({"isPayCenter": []})", "isPayCenter"},
+        {R"({"isPayCenter": {}})", "isPayCenter"},
+        {R"({"isPayCenter": null})", "isPayCenter"},
+        {R"({"isPayCenter": 1})", "isPayCenter"},
+        {R"({"isPayCenter": "yes"})", "isPayCenter"},
+        {R"({"isPayCenter": "True"})", "isPayCenter"},
+        {R"({"authKey": 123456789})", "authKey"},
+        {R"({"authKey": true})", "authKey"},
+        {R"({"authKey": ["s3cr3t-in-a-list"]})", "authKey"},
+        {R"({"buildCode": 1.5})", "buildCode"},
+        {R"({"buildCode": false})", "buildCode"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::ofstream(file) << c.text;
+        Settings settings;
+        settings.Set("isPayCenter", "before");
+        std::string problem;
+        const bool taken = settings.Load(file.string(), problem, kinds);
+        EXPECT_EQ(taken, c.key == nullptr) << problem;
+        if (c.key) {
+            EXPECT_NE(problem.find(std::string("\"") + c.key + "\""), std::string::npos) << problem;
+            EXPECT_NE(problem.find(file.string()), std::string::npos) << problem;
+            EXPECT_EQ(problem.find('\n'), std::string::npos) << "one line";
+            for (const char* value : {"123456789", "s3cr3t", "yes"})
+                EXPECT_EQ(problem.find(value), std::string::npos) << "the value is shown";
+            EXPECT_EQ(settings.Get("isPayCenter"), "before") << "nothing of the file is kept";
+        }
+    }
+    Settings kept;
+    std::string problem;
+    std::ofstream(file) << R"({"isPayCenter": "false", "buildCode": 107})";
+    ASSERT_TRUE(kept.Load(file.string(), problem, kinds)) << problem;
+    EXPECT_FALSE(kept.GetBool("isPayCenter", true));
+    EXPECT_EQ(kept.Get("buildCode"), "107");
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace tf

@@ -1,21 +1,30 @@
 // The local game server over loopback: every body form signed as the game signs it, the
 // encrypted envelope, compressed replies, the test control's outcomes, the charging flow with
 // the sandbox pay page, and a log that never shows a secret.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "codec.h"
 #include "signing.h"
 #include "support/services_process.h"
+
+extern char** environ;
 
 namespace tf::services {
 namespace {
@@ -576,6 +585,42 @@ TEST_F(ServicesTest, PaymentCentreOrdersCompleteOrWaitOnTheirPage) {
     EXPECT_FALSE(services_.SetNext({{"path", "x"}, {"outcome", "state"}}));
 }
 
+// The game deciphers a card helper ("IV#" Base64 of the cipher, under the app secret) to text
+// and its payment page decodes that text from Base64 into the script: what a payment centre
+// enciphers is the script's Base64.
+TEST_F(ServicesTest, ACardPageHelperIsTheBase64OfItsScriptEnciphered) {
+    Next({{"path", "v1/payments/credit_card"}, {"outcome", "webview"}});
+    const json launch = json::parse(PayCentreCall(*client_, "payments/credit_card",
+                                                  {{"app_order_id", "card-1"},
+                                                   {"amount", "5"},
+                                                   {"card_number", "4000056655665556"},
+                                                   {"cvc", "9173"}})
+                                        ->body);
+    ASSERT_EQ(launch["data"]["step"], "webview") << launch.dump();
+    ASSERT_EQ(launch["data"]["helpers"].size(), 1u) << launch.dump();
+    const json& helper = launch["data"]["helpers"][0];
+    EXPECT_EQ(helper["sub_string"],
+              "/sandbox/paycentre/" + launch["data"]["order_no"].get<std::string>());
+    const std::string content = helper["content"];
+    const std::size_t mark = content.find('#');
+    ASSERT_NE(mark, std::string::npos) << content;
+    ASSERT_EQ(content.find('#', mark + 1), std::string::npos) << "exactly two parts: " << content;
+    const auto cipher = Base64Decode(content.substr(mark + 1));
+    ASSERT_TRUE(cipher) << content;
+    const auto text = AesCbcDecrypt(kAppSecret, content.substr(0, mark), *cipher);
+    ASSERT_TRUE(text) << "not enciphered under the app secret with the first part as IV";
+    const auto script = Base64Decode(*text);
+    ASSERT_TRUE(script) << "the deciphered text is not Base64: " << *text;
+    EXPECT_EQ(script->rfind("function all(){", 0), 0u) << *script;
+
+    // PayPal launches carry no helper.
+    Next({{"path", "v1/payments/paypal"}, {"outcome", "webview"}});
+    const json paypal = json::parse(
+        PayCentreCall(*client_, "payments/paypal", {{"app_order_id", "paypal-1"}})->body);
+    ASSERT_EQ(paypal["data"]["step"], "webview") << paypal.dump();
+    EXPECT_FALSE(paypal["data"].contains("helpers"));
+}
+
 TEST_F(ServicesTest, LogHasOneLinePerRequestAndNoSecret) {
     TearDown();
     std::string log =
@@ -617,6 +662,84 @@ TEST(ServicesProcessTest, StopsByItselfAndRefusesSettingsWithoutKey) {
     json noKey = SandboxSettings();
     noKey.erase("authKey");
     EXPECT_FALSE(services.Start({WriteSettings(folder, noKey), 5, {}}));
+    std::filesystem::remove_all(folder);
+}
+
+// What one run of the services program said and how it ended.
+struct ProgramRun {
+    int status = -1;  // the exit status; -1 when it did not exit by itself within the time
+    std::string out, err;
+};
+
+ProgramRun RunServices(const std::filesystem::path& folder, std::vector<std::string> args,
+                       int seconds) {
+    args.insert(args.begin(), tf::testing::ServicesBinary());
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string outFile = (folder / "out.txt").string(),
+                      errFile = (folder / "err.txt").string();
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    pid_t pid = -1;
+    ProgramRun run;
+    const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return run;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool exited = false;
+    while (!(exited = waitpid(pid, &status, WNOHANG) == pid) &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!exited) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else if (WIFEXITED(status)) {
+        run.status = WEXITSTATUS(status);
+    }
+    auto read = [](const std::string& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    run.out = read(outFile);
+    run.err = read(errFile);
+    return run;
+}
+
+TEST(ServicesProcessTest, APortAlreadyServedIsRefusedWithOneLineAndAFailingStatus) {
+    auto folder = TempFolder();
+    const std::string settings = WriteSettings(folder, SandboxSettings());
+    ServicesProcess first;
+    ASSERT_TRUE(first.Start({settings, 60, {}})) << first.error();
+    const std::string port = std::to_string(first.port());
+
+    // A second instance on the same port must not listen there too.
+    const ProgramRun second =
+        RunServices(folder, {"--port", port, "--config", settings, "--exit-after", "3"}, 10);
+    EXPECT_NE(second.status, 0) << second.out << second.err;
+    EXPECT_NE(second.status, -1) << "it kept running: " << second.out;
+    EXPECT_EQ(second.out, "") << "it reported a port it does not serve alone";
+    EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1) << second.err;
+    EXPECT_NE(second.err.find("cannot listen on 127.0.0.1:" + port), std::string::npos)
+        << second.err;
+    // Every request still reaches the first.
+    for (int i = 0; i < 8; ++i) {
+        httplib::Client client("127.0.0.1", first.port());
+        auto res = client.Post("/control/reset", "", "application/json");
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 200);
+    }
+    // Stopped, its port is free again at once.
+    EXPECT_EQ(first.Stop(), 0);
+    ServicesProcess again;
+    EXPECT_TRUE(again.Start({settings, 60, {"--port", port}})) << again.error();
+    EXPECT_EQ(again.port(), std::stoi(port));
+    EXPECT_EQ(again.Stop(), 0);
     std::filesystem::remove_all(folder);
 }
 

@@ -18,7 +18,8 @@
 //         "declined"  the usual answer, but the payer declined: the order is not paid
 //         "webview"   payment centre: a launch answers with step "webview", the pay page's
 //                     address and its end markers instead of "complete" (a card launch also
-//                     gets the page's helper script, enciphered under the app secret)
+//                     gets the Base64 of the page's helper script, enciphered under the
+//                     app secret)
 //         "browser"   payment centre: a launch answers with step "browser" and the pay page's
 //                     address, for the system browser
 //         "wait_form" payment centre: a launch answers with step "wait_form" and the fields

@@ -100,9 +100,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     tf::services::Services services(config, log);
-    int port = services.Bind(options.port);
+    std::string why;
+    int port = services.Bind(options.port, &why);
     if (port == 0) {
-        std::fprintf(stderr, "tenfold-services: cannot listen on 127.0.0.1:%d\n", options.port);
+        // One line: a busy port most often means another tenfold-services already serves it.
+        std::fprintf(stderr, "tenfold-services: cannot listen on 127.0.0.1:%d: %s\n", options.port,
+                     why.c_str());
         return 1;
     }
     std::printf("tenfold-services listening on 127.0.0.1:%d\n", port);

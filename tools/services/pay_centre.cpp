@@ -48,7 +48,10 @@ bool IsChargeableCard(const std::string& number, const std::string& cvc) {
     return sum % 10 == 0;
 }
 
-// The sandbox card page's helper: fills the payer's name in and presses nothing.
+// The sandbox card page's helper: fills the payer's name in and presses nothing. Like a real
+// payment centre's, it goes out as IV "#" Base64 of the AES-CBC cipher, under the app secret, of
+// the script's Base64: the game deciphers it (HelperToJavaScript) and its payment page decodes
+// the Base64 (DeBase64JS).
 constexpr const char* kCardHelperScript =
     "function all(){var n=document.getElementById('payer');if(n){n.textContent='card';}}";
 constexpr const char* kCardHelperIv = "tenfold-card-iv!";
@@ -168,7 +171,7 @@ nlohmann::ordered_json PayCentre::OrderData(const Order& order, int state) const
 
 nlohmann::ordered_json PayCentre::CardHelper(const std::string& orderNo) const {
     const std::optional<std::string> cipher =
-        AesCbcEncrypt(secret_, kCardHelperIv, kCardHelperScript);
+        AesCbcEncrypt(secret_, kCardHelperIv, Base64Encode(kCardHelperScript));
     return {{"sub_string", "/sandbox/paycentre/" + orderNo},
             {"content", cipher ? std::string(kCardHelperIv) + "#" + Base64Encode(*cipher) : ""}};
 }

@@ -72,7 +72,7 @@ class PayCentre {
     PayCentreReply Merchant(const ParamList& params) const;
     nlohmann::ordered_json OrderData(const Order& order, int state) const;
     std::string PageUrl(const std::string& orderNo) const;
-    // The card page's helper: "IV#Base64(AES-CBC(script))" under the app secret.
+    // The card page's helper: "IV#Base64(AES-CBC(Base64(script)))" under the app secret.
     nlohmann::ordered_json CardHelper(const std::string& orderNo) const;
 
     std::string baseUrl_;

@@ -1,7 +1,11 @@
 #include "services.h"
 
+#include <sys/socket.h>
+
+#include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <thread>
 #include <utility>
@@ -104,6 +108,14 @@ struct Services::ApiCall {
 };
 
 Services::Services(ServiceConfig config, RequestLog& log) : config_(std::move(config)), log_(log) {
+    // cpp-httplib's own socket options set SO_REUSEPORT, which lets a second instance listen
+    // on a port that is already served, the kernel handing each connection to one of the two.
+    // SO_REUSEADDR alone still allows a restart over connections that are winding down and
+    // refuses a port something listens on.
+    server_.set_socket_options([](socket_t sock) {
+        int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
     server_.set_payload_max_length(kMaxRequestBody);
     // Short keep-alive so that stopping does not wait long for idle connections.
     server_.set_keep_alive_timeout(1);
@@ -114,10 +126,14 @@ Services::Services(ServiceConfig config, RequestLog& log) : config_(std::move(co
         });
 }
 
-int Services::Bind(int port) {
+int Services::Bind(int port, std::string* why) {
+    errno = 0;
     int bound = port == 0 ? server_.bind_to_any_port("127.0.0.1")
                           : (server_.bind_to_port("127.0.0.1", port) ? port : -1);
-    if (bound <= 0) return 0;
+    if (bound <= 0) {
+        if (why) *why = errno != 0 ? std::strerror(errno) : "the system refused the address";
+        return 0;
+    }
     const std::string base = "http://127.0.0.1:" + std::to_string(bound);
     gameServer_ = std::make_unique<GameServer>(base);
     payCentre_ = std::make_unique<PayCentre>(base, config_.payCenterAppSecret);

@@ -38,8 +38,10 @@ class Services {
   public:
     Services(ServiceConfig config, RequestLog& log);
 
-    // Binds 127.0.0.1:PORT (0: any free port); the port bound, or 0 when it cannot.
-    int Bind(int port);
+    // Binds 127.0.0.1:PORT (0: any free port) and listens; the port bound, or 0 when it
+    // cannot, with the system's reason in WHY. A port another program (another instance
+    // included) listens on is refused: the kernel never splits one port between two sandboxes.
+    int Bind(int port, std::string* why = nullptr);
     // Serves until Stop; returns false when serving failed.
     bool Run();
     // Ends Run from any thread, cutting short the delays that tests asked for.
