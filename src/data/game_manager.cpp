@@ -28,6 +28,16 @@ void HoldInRange(const char* name, int& value, int lo, int hi) {
     value = held;
 }
 
+// The fields of a warning, the first few by name: a stage list damaged all through would
+// otherwise make one line of hundreds of names.
+std::string NameList(const std::vector<std::string>& names) {
+    constexpr size_t kNamed = 12;
+    std::string list;
+    for (size_t i = 0; i < names.size() && i < kNamed; ++i) list += (i ? ", " : "") + names[i];
+    if (names.size() > kNamed) list += " and " + std::to_string(names.size() - kNamed) + " more";
+    return list;
+}
+
 }  // namespace
 
 void GameManager::Attach(KeyValueStore* store, const TextResources* resources, const Clock* clock) {
@@ -59,18 +69,32 @@ void GameManager::LoadDataSaved() {
     levelsDic.clear();
     std::optional<std::string> stored = store_ ? store_->GetString(kSaveKey) : std::nullopt;
     if (stored && !stored->empty()) {
+        // A field the text lacks keeps its first-run value: a record without levelMax still
+        // has level 1 open. So does a field that does not read: damage in the board or one
+        // stage entry must not take the coins and the levels won with it.
+        DataSaveModule record = FirstRunRecord();
+        std::vector<std::string> unread;
+        std::optional<std::string> notRead;
         try {
-            // A field the text lacks keeps its first-run value: a record without levelMax
-            // still has level 1 open.
-            DataSaveModule record = FirstRunRecord();
-            from_json(ParseJsonText(*stored), record);
+            ReadSalvaging(ParseJsonText(*stored), record, unread);
+        } catch (const nlohmann::json::exception& e) {
+            notRead = e.what();
+        }
+        if (!notRead) {
             PadRecord(record);
             HoldCountersInRange(record);
             dataSave = std::move(record);
+            if (unread.empty()) return;
+            const std::string kept = KeepUnreadable(*stored);
+            Log::Warning("<color=orange>The saved progress is partly unreadable; kept under \"" +
+                         kept + "\"; reset to first-run values: " + NameList(unread) + "</color>");
+            SaveData();
             return;
-        } catch (const nlohmann::json::exception& e) {
-            KeepUnreadable(*stored, e.what());
         }
+        // Not JSON, or not an object: nothing in it can be told apart.
+        const std::string kept = KeepUnreadable(*stored);
+        Log::Error("<color=red>The saved progress is unreadable (" + *notRead + "); kept under \"" +
+                   kept + "\", starting from a new record</color>");
     }
     dataSave = FirstRunRecord();
     SaveData();
@@ -78,15 +102,14 @@ void GameManager::LoadDataSaved() {
 
 // Nothing of the player's is thrown away: every distinct unreadable text is kept under a key
 // of its own for recovery, and none replaces one kept before.
-void GameManager::KeepUnreadable(const std::string& text, const std::string& why) {
+std::string GameManager::KeepUnreadable(const std::string& text) {
     const KeptAside kept = KeepAsideName(kSaveKey, [&](const std::string& key) {
         std::optional<bool> same;
         if (store_->HasKey(key)) same = store_->GetString(key) == text;
         return same;
     });
     if (!kept.alreadyKept) store_->SetString(kept.name, text);
-    Log::Error("<color=red>The saved progress is unreadable (" + why + "); kept under \"" +
-               kept.name + "\", starting from a new record</color>");
+    return kept.name;
 }
 
 DataSaveModule GameManager::FirstRunRecord() {

@@ -37,7 +37,9 @@ class GameManager {
     // Back to a process's first moment (tests run many games in one process).
     static void Reset();
 
-    // Reads the saved progress, or builds and saves the first-run record.
+    // Reads the saved progress, or builds and saves the first-run record. A record with fields
+    // that do not read is kept aside; what reads of it is used, the rest takes its first-run
+    // values, and the mended record is saved.
     static void LoadDataSaved();
     // Stores the progress under "fuckyou" and writes it to disk at once.
     static void SaveData();
@@ -82,7 +84,9 @@ class GameManager {
     static DataSaveModule FirstRunRecord();
     static void PadRecord(DataSaveModule& record);
     static void HoldCountersInRange(DataSaveModule& record);
-    static void KeepUnreadable(const std::string& text, const std::string& why);
+    // Keeps TEXT aside under the first free "fuckyou.unreadable…" key (or the one holding it
+    // already) and returns that key.
+    static std::string KeepUnreadable(const std::string& text);
     static inline KeyValueStore* store_ = nullptr;
     static inline const TextResources* resources_ = nullptr;
     static inline const Clock* clock_ = nullptr;

@@ -45,6 +45,15 @@ struct DataSaveModule {
 void from_json(const nlohmann::json& j, StageModule& stage);
 void from_json(const nlohmann::json& j, DataSaveModule& record);
 
+// Reading a damaged record, field by field: every field that reads replaces that of `record`;
+// one that does not keeps what `record` holds (the caller's first-run value) and its name is
+// added to `unread` ("coin", "board", "stagesList" when the list is no list, "stagesList[3]"
+// for an entry that is no object, "stagesList[3].stars"). Each stage entry is read on its own,
+// so one damaged entry costs only its own fields. Throws nlohmann::json::exception, like
+// from_json, only when `j` is not an object.
+void ReadSalvaging(const nlohmann::json& j, DataSaveModule& record,
+                   std::vector<std::string>& unread);
+
 // The stored form, keys in the record's field order (readers accept any order).
 nlohmann::ordered_json ToOrderedJson(const DataSaveModule& record);
 

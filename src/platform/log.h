@@ -24,11 +24,21 @@ std::string StripColorTags(std::string_view text);
 // Turns colour tags into ANSI escapes, for a terminal.
 std::string ColorTagsToAnsi(std::string_view text);
 
+// TEXT with its card data masked, as every log line reaches the sinks (a payment centre may
+// echo what it was sent). A card number — 13 to 19 digits in one run, or in groups of 4 to 6
+// digits (the last 1 to 6) joined by single spaces or dashes, the digits standing apart from
+// letters, '_' and decimal points — keeps its last four digits and its separators, the others
+// become '*' ("**** **** **** 4242"). The value of a security code key (cvc, cvv, cvc2, cvv2,
+// card_cvc, card_cvv, security_code, any case, in JSON, form or "key: value" spelling) becomes
+// "***". Anything else is left as it is.
+std::string MaskCardData(std::string_view text);
+
 class Log {
   public:
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
     static void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
+    // Masks card data in TEXT (MaskCardData), then hands it to every sink.
     static void Write(LogLevel level, std::string_view text);
 
     // Sinks are process-wide; the app adds the terminal and file sinks, tests add a capture.

@@ -5,6 +5,7 @@
 // fixed, so a failure repeats; SCOPED_TRACE names the case.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <random>
@@ -188,7 +189,7 @@ TEST(Fuzz, DamagedLevelsAreRefusedOrPlayedNeverACrash) {
     EXPECT_GT(played, 60) << "much of the damage still leaves a level to play";
 }
 
-TEST(Fuzz, DamagedSavedRecordsAreReadIntoRangeOrKeptAsideNeverACrash) {
+TEST(Fuzz, DamagedSavedRecordsAreReadIntoRangeOrSalvagedOrKeptAsideNeverACrash) {
     TestWorld w;
     ASSERT_TRUE(w.StepUntilScene("scn_home"));
     DataSaveModule progress = GameManager::dataSave;
@@ -200,14 +201,31 @@ TEST(Fuzz, DamagedSavedRecordsAreReadIntoRangeOrKeptAsideNeverACrash) {
     const nlohmann::json good = ToOrderedJson(progress);
 
     Damage damage(7);
-    int kept = 0;
+    int fresh = 0;     // nothing read: a new record
+    int salvaged = 0;  // what read kept, the rest reset
     for (int i = 0; i < 300; ++i) {
         const std::string text = damage.Of(good);
         SCOPED_TRACE("case " + std::to_string(i) + ": " + text.substr(0, 200));
         w.engine().store().SetString(GameManager::kSaveKey, text);
         w.log().Clear();
         GameManager::LoadDataSaved();
-        if (w.log().Contains("unreadable", LogLevel::Error)) ++kept;
+        const bool anew = w.log().Contains("unreadable", LogLevel::Error);
+        const bool mended = w.log().Contains("partly unreadable", LogLevel::Warning);
+        EXPECT_FALSE(anew && mended);
+        fresh += anew ? 1 : 0;
+        salvaged += mended ? 1 : 0;
+        if (anew || mended) {
+            // Either way the damaged text is kept, under the key the line names.
+            const auto& line =
+                std::find_if(w.log().lines().begin(), w.log().lines().end(),
+                             [](const CaptureSink::Line& l) {
+                                 return l.text.find("unreadable") != std::string::npos;
+                             })
+                    ->text;
+            const size_t from = line.find("kept under \"") + 12;
+            const std::string key = line.substr(from, line.find('"', from) - from);
+            EXPECT_EQ(w.engine().store().GetString(key), text) << key;
+        }
         const DataSaveModule& r = GameManager::dataSave;
         ASSERT_GE(r.stagesList.size(), 100u);
         ASSERT_GE(r.board.size(), 100u);
@@ -228,8 +246,10 @@ TEST(Fuzz, DamagedSavedRecordsAreReadIntoRangeOrKeptAsideNeverACrash) {
             if (i % 30 == 0) w.Step(1.05);
         }
     }
-    EXPECT_GT(kept, 10);
-    EXPECT_LT(kept, 290) << "most damage leaves a record to read";
+    // Most of the new records are damage to the record itself (no object any more).
+    EXPECT_GT(fresh, 10);
+    EXPECT_GT(salvaged, 10) << "damage in a field leaves the rest to read";
+    EXPECT_LT(fresh, 290) << "most damage leaves a record to read";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -134,22 +135,16 @@ TEST(SavedProgress, AnEmptyStoredStringCountsAsNoRecord) {
 }
 
 TEST(SavedProgress, AnUnreadableRecordIsKeptAsideAndTheGameStartsAfresh) {
+    // Texts in which no field can be told apart: not JSON, or JSON that is no object. (A
+    // record with fields that do not read is salvaged, see below.)
     const char* cases[] = {
-        "{\"coin\": 120, \"heart\": ",           // cut off mid-write
-        "not json at all",                       // not JSON
-        "[1, 2, 3]",                             // JSON of another shape
-        "null",                                  //
-        "{\"heart\": \"five\"}",                 // a field of the wrong type
-        "{\"stagesList\": [1, 2]}",              // stage records that are no objects
-        "{\"board\": {\"0\": 1}, \"coin\": 3}",  // a list that is an object
-        // Numbers a field cannot hold would wrap around or be undefined when converted.
-        "{\"coin\": 3000000000}",
-        "{\"heart\": -2147483649}",
-        "{\"levelMax\": 2.5}",
-        "{\"coin\": 1e300}",
-        "{\"nextHeartTime\": 18446744073709551615}",
-        "{\"stagesList\": [{\"stars\": 1.5}]}",
-        "{\"board\": [0, 4294967296]}",
+        "{\"coin\": 120, \"heart\": ",  // cut off mid-write
+        "not json at all",              // not JSON
+        "{\"coin\": 1e400}",            // a number past any double
+        "[1, 2, 3]",                    // JSON of another shape
+        "null",                         //
+        "\"fuckyou\"",                  //
+        "42",                           //
     };
     std::vector<std::string> texts(std::begin(cases), std::end(cases));
     // Nested far deeper than any record, in a key the game does not even know: at a million
@@ -189,6 +184,196 @@ TEST(SavedProgress, EveryDistinctUnreadableRecordIsKeptUnderAKeyOfItsOwn) {
     EXPECT_EQ(StoredOnDisk(folder.db(), "fuckyou.unreadable.1"), damaged[1]);
     EXPECT_EQ(StoredOnDisk(folder.db(), "fuckyou.unreadable.2"), damaged[3]);
     EXPECT_EQ(StoredOnDisk(folder.db(), "fuckyou.unreadable.3"), std::nullopt);
+}
+
+// A player's record with progress in every field.
+DataSaveModule PlayedRecord(int64_t nextHeartTime) {
+    DataSaveModule r;
+    r.language = "de";
+    r.currentScore = 30;
+    r.bestScore = 900;
+    r.coin = 420;
+    r.heart = 3;
+    r.stagesList.assign(100, StageModule{});
+    for (int level = 1; level <= 11; ++level)
+        r.stagesList[level] = {0, 0, 100 * level, level % 3 + 1};
+    for (int i = 0; i < 100; ++i) {
+        r.board.push_back(i % 7);
+        r.boardColor.push_back(i % 5);
+    }
+    r.startIds = {4, 7, 9};
+    r.startBlockColor = {1, 2, 3};
+    r.startBlockVisible = {1, 0, 1};
+    r.isSoundOn = false;
+    r.isMusicOn = false;
+    r.comboMatchCount = 2;
+    r.isLoginedGoogle = true;
+    r.isRate = true;
+    r.lastLevel = 11;
+    r.levelMax = 12;
+    r.nextHeartTime = nextHeartTime;
+    return r;
+}
+
+TEST(SavedProgress, ADamagedFieldTakesItsFirstRunValueAndEveryOtherFieldSurvives) {
+    // The damage of most damaged records sits in one place; the coins and the levels won were
+    // thrown away with it when the whole record started again.
+    struct Case {
+        const char* what;
+        std::function<void(nlohmann::json&)> damage;
+        std::vector<std::string> reset;  // as the warning names them
+        std::function<void(DataSaveModule&)> firstRun;
+    };
+    const Case cases[] = {
+        {"a stage list that is no list",
+         [](auto& j) { j["stagesList"] = "garbage"; },
+         {"stagesList"},
+         [](auto& r) { r.stagesList.assign(100, StageModule{}); }},
+        {"a board that is an object",
+         [](auto& j) {
+             j["board"] = {{"0", 1}};
+         },
+         {"board"},
+         [](auto& r) { r.board.assign(100, 0); }},
+        {"a board item int cannot hold",
+         [](auto& j) { j["board"][5] = 4294967296; },
+         {"board"},
+         [](auto& r) { r.board.assign(100, 0); }},
+        {"a coin of the wrong type",
+         [](auto& j) { j["coin"] = "420"; },
+         {"coin"},
+         [](auto& r) { r.coin = 0; }},
+        {"a coin int cannot hold",
+         [](auto& j) { j["coin"] = 3000000000u; },
+         {"coin"},
+         [](auto& r) { r.coin = 0; }},
+        {"one stage entry that is no object",
+         [](auto& j) { j["stagesList"][3] = "x"; },
+         {"stagesList[3]"},
+         [](auto& r) { r.stagesList[3] = StageModule{}; }},
+        {"one field of a stage entry",
+         [](auto& j) { j["stagesList"][4]["stars"] = 1.5; },
+         {"stagesList[4].stars"},
+         [](auto& r) { r.stagesList[4].stars = 0; }},
+        {"lives in words",
+         [](auto& j) { j["heart"] = "five"; },
+         {"heart"},
+         [](auto& r) { r.heart = 5; }},
+        {"levelMax a fraction",
+         [](auto& j) { j["levelMax"] = 2.5; },
+         {"levelMax"},
+         [](auto& r) { r.levelMax = 1; }},
+        {"the sound switch in words",
+         [](auto& j) { j["isSoundOn"] = "off"; },
+         {"isSoundOn"},
+         [](auto& r) { r.isSoundOn = true; }},
+        {"a language that is a number",
+         [](auto& j) { j["language"] = 7; },
+         {"language"},
+         [](auto& r) { r.language = "en"; }},
+        {"the tray of the wrong kind",
+         [](auto& j) { j["startBlockVisible"] = true; },
+         {"startBlockVisible"},
+         [](auto& r) {
+             r.startBlockVisible = {1, 1, 1};
+         }},
+        {"several at once",
+         [](auto& j) {
+             j["coin"] = nlohmann::json::array();
+             j["stagesList"][2] = nullptr;
+             j["stagesList"][5]["bestScore"] = "high";
+             j["board"] = "none";
+         },
+         {"coin", "stagesList[2]", "stagesList[5].bestScore", "board"},
+         [](auto& r) {
+             r.coin = 0;
+             r.stagesList[2] = StageModule{};
+             r.stagesList[5].bestScore = 0;
+             r.board.assign(100, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::WorldOptions options;
+        options.sqliteStore = false;
+        TestWorld w(options);
+        ASSERT_TRUE(w.StepUntilScene("scn_home"));
+        // Ten minutes ahead, so no life is due while the case runs.
+        const int64_t later = GameManager::NowTicks() + 600 * kTicksPerSecond;
+        nlohmann::json text = nlohmann::json::parse(ToOrderedJson(PlayedRecord(later)).dump());
+        c.damage(text);
+        const std::string stored = text.dump();
+        KeyValueStore& store = w.engine().store();
+        store.SetString(GameManager::kSaveKey, stored);
+        w.log().Clear();
+        GameManager::LoadDataSaved();
+
+        DataSaveModule expected = PlayedRecord(later);
+        c.firstRun(expected);
+        EXPECT_EQ(ToOrderedJson(GameManager::dataSave), ToOrderedJson(expected));
+        std::string names;
+        for (const std::string& name : c.reset) names += (names.empty() ? "" : ", ") + name;
+        EXPECT_TRUE(
+            w.log().Contains("The saved progress is partly unreadable; kept under "
+                             "\"fuckyou.unreadable\"; reset to first-run values: " +
+                                 names,
+                             LogLevel::Warning))
+            << (w.log().lines().empty() ? "" : w.log().lines().back().text);
+        EXPECT_EQ(std::count_if(w.log().lines().begin(), w.log().lines().end(),
+                                [](const CaptureSink::Line& l) {
+                                    return l.text.find("unreadable") != std::string::npos;
+                                }),
+                  1)
+            << "one line names what was reset";
+        EXPECT_EQ(store.GetString(GameManager::kUnreadableKey), stored)
+            << "the damaged text is kept aside as it was";
+        EXPECT_EQ(store.GetString(GameManager::kSaveKey), ToOrderedJson(expected).dump())
+            << "the mended record is saved";
+    }
+}
+
+TEST(SavedProgress, ASalvagedRecordKeepsTheCoinsAndTheLevelsOverARestart) {
+    DataFolder folder;
+    DataSaveModule played = PlayedRecord(0);
+    nlohmann::json text = ToOrderedJson(played);
+    text["stagesList"][7] = {{"stars", "three"}, {"bestScore", 700}};
+    text["boardColor"] = nullptr;  // absent: not damage, nothing to name
+    text["startIds"] = {1, 2, "x"};
+    SeedRecord(folder, text.dump());
+    {
+        TestWorld w(folder.path, {});
+        ASSERT_TRUE(w.StepUntilScene("scn_home"));
+        EXPECT_TRUE(w.log().Contains("reset to first-run values: stagesList[7].stars, startIds",
+                                     LogLevel::Warning));
+        EXPECT_FALSE(w.log().Contains("unreadable", LogLevel::Error));
+        const DataSaveModule& r = GameManager::dataSave;
+        EXPECT_EQ(r.coin, 420);
+        EXPECT_EQ(r.levelMax, 12);
+        EXPECT_EQ(r.lastLevel, 11);
+        EXPECT_EQ(r.stagesList[6].stars, 1);
+        EXPECT_EQ(r.stagesList[7].stars, 0);
+        EXPECT_EQ(r.stagesList[7].bestScore, 700);
+        EXPECT_EQ(r.boardColor, std::vector<int>(100, 0));
+        EXPECT_EQ(r.startIds, std::vector<int>(3, -1));
+        EXPECT_FALSE(r.isSoundOn);
+        // The map opens with the levels won.
+        LoadSceneFading::LoadScene("scn_selectLevel");
+        ASSERT_TRUE(w.StepUntilScene("scn_selectLevel"));
+        w.Step(1.5);
+    }
+    EXPECT_EQ(StoredOnDisk(folder.db(), GameManager::kUnreadableKey), text.dump());
+    const auto onDisk = StoredOnDisk(folder.db(), GameManager::kSaveKey);
+    ASSERT_TRUE(onDisk);
+    const DataSaveModule mended = nlohmann::json::parse(*onDisk).get<DataSaveModule>();
+    EXPECT_EQ(mended.coin, 420);
+    EXPECT_EQ(mended.stagesList[7].bestScore, 700);
+
+    // The mended record reads whole at the next start.
+    TestWorld w(folder.path, {});
+    ASSERT_TRUE(w.StepUntilScene("scn_home"));
+    EXPECT_FALSE(w.log().Contains("unreadable"));
+    EXPECT_EQ(GameManager::dataSave.coin, 420);
+    EXPECT_EQ(GameManager::dataSave.levelMax, 12);
 }
 
 TEST(SavedProgress, FieldsTheRecordLacksTakeTheirFirstRunValues) {

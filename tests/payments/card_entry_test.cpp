@@ -549,5 +549,44 @@ TEST_F(CardPanelTest, AFullCardPaymentLeavesNoCardDataInTheLogTheDataFolderOrThe
     EXPECT_FALSE(log.empty());
 }
 
+TEST_F(CardPanelTest, ACentreThatEchoesTheCardStillLeavesNoCardDataInTheLog) {
+    SetUpGame();
+    const auto logFolder = testing::MakeTempFolder("card-log");
+    const auto logFile = logFolder / "run.log";
+    auto fileSink = MakeFileSink(logFile.string());  // as --log FILE writes it
+    ASSERT_NE(fileSink, nullptr);
+    Log::AddSink(fileSink);
+    OpenCardPanel();
+    FillCard();
+    Next("v1/payments/credit_card", {{"outcome", "echo"}});
+    world_->Tap("OnConfirm");
+    ASSERT_TRUE(Run("net_idle"));
+    Log::RemoveSink(fileSink);
+    fileSink.reset();
+    ASSERT_EQ(successes_, 1);
+
+    std::string log;
+    for (const auto& line : world_->log().lines()) log += line.text + "\n";
+    std::ifstream in(logFile);
+    const std::string file{std::istreambuf_iterator<char>(in), {}};
+    std::filesystem::remove_all(logFolder);
+    // The echo reached the log, with the card's last four digits and no security code.
+    const std::string response = "【PayCenter Response payments/credit_card】";
+    const size_t at = log.find(response);
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string line = log.substr(at, log.find('\n', at) - at);
+    EXPECT_NE(line.find(R"("card_number":"************5556")"), std::string::npos) << line;
+    EXPECT_NE(line.find(R"("cvc":"***")"), std::string::npos) << line;
+    EXPECT_NE(line.find("card_number=************5556&"), std::string::npos) << line;
+    EXPECT_NE(line.find("cvc=***"), std::string::npos) << line;
+    const std::regex cvc(std::string("cvc.{0,6}") + kCvc + "|\"" + kCvc + "\"");
+    for (const auto& [where, text] : {std::pair{"log", log}, std::pair{"log file", file}}) {
+        EXPECT_NE(text.find(response), std::string::npos) << where;
+        EXPECT_EQ(text.find(kCard), std::string::npos) << where;
+        EXPECT_EQ(text.find(kCardGrouped), std::string::npos) << where;
+        EXPECT_FALSE(std::regex_search(text, cvc)) << where;
+    }
+}
+
 }  // namespace
 }  // namespace tf

@@ -316,6 +316,15 @@ TEST_F(ServicesTest, ControlSetsTheOutcomeOfTheNextRequests) {
              EXPECT_EQ(res->body.find('{'), std::string::npos);
              EXPECT_EQ(ReadReply(res->body)["code"], 0);
          }},
+        {{{"outcome", "echo"}},
+         [](const httplib::Result& res) {
+             ASSERT_TRUE(res);
+             const json reply = json::parse(res->body);
+             EXPECT_EQ(reply["code"], 0);
+             EXPECT_EQ(reply["echo"]["timestamp"], "1");
+             EXPECT_NE(reply["echo_query"].get<std::string>().find("timestamp=1"),
+                       std::string::npos);
+         }},
         {{{"outcome", "drop"}},
          [](const httplib::Result& res) { EXPECT_FALSE(res) << "the reply should be cut off"; }},
         {{{"outcome", "delay"}, {"ms", 3000}},
@@ -582,6 +591,12 @@ TEST_F(ServicesTest, PaymentCentreOrdersCompleteOrWaitOnTheirPage) {
           {"code", 0},
           {"message", "busy"}});
     EXPECT_EQ(query(first)["error"]["error_msg"], "busy");
+    // "echo": the usual answer, with what the request carried.
+    Next({{"path", "v1/client/orders/query"}, {"outcome", "echo"}});
+    const json echoed = query(first);
+    EXPECT_EQ(echoed["data"]["status"], 3);
+    EXPECT_EQ(echoed["echo"]["order_no"], first);
+    EXPECT_NE(echoed["echo_query"].get<std::string>().find("order_no=" + first), std::string::npos);
     EXPECT_FALSE(services_.SetNext({{"path", "x"}, {"outcome", "state"}}));
 }
 

@@ -12,7 +12,7 @@ constexpr std::size_t kMaxRequestsKept = 1000;
 constexpr int kMaxCount = 1000;
 constexpr int kMaxDelayMs = 60000;
 
-constexpr std::array<std::pair<Outcome::Kind, const char*>, 12> kNames{{
+constexpr std::array<std::pair<Outcome::Kind, const char*>, 13> kNames{{
     {Outcome::Kind::Code, "code"},
     {Outcome::Kind::Status, "status"},
     {Outcome::Kind::Delay, "delay"},
@@ -25,6 +25,7 @@ constexpr std::array<std::pair<Outcome::Kind, const char*>, 12> kNames{{
     {Outcome::Kind::Browser, "browser"},
     {Outcome::Kind::WaitForm, "wait_form"},
     {Outcome::Kind::Reply, "reply"},
+    {Outcome::Kind::Echo, "echo"},
 }};
 
 // An integer member within [LOW, HIGH], FALLBACK when absent; nothing when it is not one.
@@ -65,7 +66,7 @@ bool Control::SetNext(const nlohmann::json& request, std::string& error) {
     if (named == kNames.end()) {
         error =
             "\"outcome\" must be one of code, status, delay, drop, garbage, gzip, declined, "
-            "webview, state, browser, wait_form, reply";
+            "webview, state, browser, wait_form, reply, echo";
         return false;
     }
     queued.outcome.kind = named->first;

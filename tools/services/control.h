@@ -28,6 +28,10 @@
 //                     integer: 0 created, 1 paying, 2 failed, 3 paid, 9 cancelled, …)
 //         "reply"     HTTP 200 with BODY (a JSON object) as the whole reply, whatever the
 //                     request asked: a hostile or mistaken service, word for word
+//         "echo"      the usual answer with the request's parameters added as they arrived,
+//                     card number and security code included, as a careless centre echoes
+//                     them: "echo" (an object) and "echo_query" ("key=value&…"); for tests of
+//                     what the game logs of a reply
 //       A request to an outcome's path takes it whether or not its signature matched.
 //       Answers {"ok": true}, or 400 with {"ok": false, "error": …}.
 //   GET /control/requests  {"requests": [ … ]}: what arrived, oldest first (the last 1000):
@@ -62,6 +66,7 @@ struct Outcome {
         Browser,
         WaitForm,
         Reply,
+        Echo,
     };
     Kind kind = Kind::Code;
     int code = 0;

@@ -61,6 +61,21 @@ void SetJson(httplib::Response& res, int status, const nlohmann::json& body) {
     res.set_content(body.dump(), kJson);
 }
 
+// The "echo" outcome: REPLY gains the request's parameters as they arrived, card data
+// included, as an object and as a query text.
+template <class Json>
+void Echo(Json& reply, const ParamList& params) {
+    if (!reply.is_object()) return;
+    Json object = Json::object();
+    std::string query;
+    for (const auto& [key, value] : params) {
+        object[key] = value;
+        query += (query.empty() ? "" : "&") + key + "=" + value;
+    }
+    reply["echo"] = std::move(object);
+    reply["echo_query"] = query;
+}
+
 // What the request list keeps of a parameter: a card number's last four digits and no security
 // code, so that card data is never kept here either.
 std::string Recordable(const std::string& key, const std::string& value) {
@@ -432,6 +447,7 @@ void Services::AnswerApi(const httplib::Request& req, httplib::Response& res,
             }
             reply = payCentre_->Answer(path == "v1" ? "" : path.substr(3), call.params, asked);
         }
+        if (is(Outcome::Kind::Echo)) Echo(reply.body, call.params);
         code = reply.body["status"];
         res.status = reply.httpStatus;
         res.set_content(reply.body.dump(), kJson);
@@ -457,6 +473,7 @@ void Services::AnswerApi(const httplib::Request& req, httplib::Response& res,
         } else {
             reply = gameServer_->Answer(path, call.params, is(Outcome::Kind::Declined));
         }
+        if (is(Outcome::Kind::Echo)) Echo(reply.body, call.params);
         code = reply.body["code"];
         std::string text = reply.body.dump();
         bool compress = FindParam(call.params, "gz_compress") == "1" || is(Outcome::Kind::Gzip);
