@@ -6,6 +6,7 @@
 #include "platform/app_services.h"
 #include "platform/crypto.h"
 #include "platform/engine.h"
+#include "platform/web_origin.h"
 #include "server/charge_requests.h"
 #include "server/debug_log.h"
 #include "server/function_define.h"
@@ -22,14 +23,19 @@ std::string PaymentWebParams::ChannelName() {
     return channel;
 }
 
+bool PaymentWebParams::IsOwnOrigin(const std::string& address) const {
+    return SameWebOrigin(url, address);
+}
+
 bool PaymentWebParams::CheckChargeEnd(const std::string& address) const {
-    if (address.empty()) return false;
+    if (!IsOwnOrigin(address)) return false;
     for (const std::string& marker : sub_string)
         if (address.find(marker) != std::string::npos) return true;
     return false;
 }
 
 std::string PaymentWebParams::CheckEvaluateJavaScript(const std::string& address) const {
+    if (!IsOwnOrigin(address)) return "";
     for (const JavaScript& js : javascripts)
         if (address.find(js.sub_string) != std::string::npos) return js.script;
     return "";
@@ -174,7 +180,9 @@ void PaymentWebCanvas::OnPageFinished(int status, const std::string& url) {
     DebugLog::Log(line + " (" + std::to_string(status) + ")");
     if (webView_) webView_->SetSpinner(false);
     const std::string script = params.CheckEvaluateJavaScript(url);
-    if (script.empty() || !webView_) return;
+    // The event reaches the game a frame after the page finished: a page that went on to
+    // another site meanwhile gets no script meant for this one.
+    if (script.empty() || !webView_ || !params.IsOwnOrigin(webView_->Url())) return;
     DebugLog::Log(gameObject()->name() + " AddJavaScript for " + url);
     added_.push_back(script);
     Ref<PaymentWebCanvas> self = this;

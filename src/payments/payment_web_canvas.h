@@ -38,9 +38,15 @@ struct PaymentWebParams {
     // The channel: `channel`, else what the order id holds before its last "_" (kept in
     // `channel`), else "".
     std::string ChannelName();
-    // The page is finished: ADDRESS holds one of the end markers.
+    // ADDRESS is on the payment page's own site: the scheme, host and port of `url`. Markers
+    // and scripts count there only, so that a page elsewhere (another host, port or scheme, a
+    // javascript:, file: or data: address) that spells a marker ends nothing and gets nothing.
+    bool IsOwnOrigin(const std::string& address) const;
+    // The page is finished: ADDRESS is on the page's own origin and holds one of the end
+    // markers.
     bool CheckChargeEnd(const std::string& address) const;
-    // The script of the first entry whose marker ADDRESS holds; "" when none does.
+    // The script of the first entry whose marker ADDRESS holds; "" when none does or ADDRESS is
+    // not on the page's own origin.
     std::string CheckEvaluateJavaScript(const std::string& address) const;
     // Every script becomes the text its Base64 stands for; one that is not Base64 becomes empty,
     // so it is never run.

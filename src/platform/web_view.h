@@ -50,7 +50,9 @@ class WebView {
     virtual void SetFrame(const Rect& screen) = 0;
     virtual void SetSpinner(bool on) = 0;
     virtual void SetBackgroundColor(Color color) = 0;
-    // Adds a script that runs in this page and the pages after it.
+    // Adds a script to the page shown now, and to that page only: the pages that load after it
+    // (a link followed, a redirect, a page of another site) start without it. DONE has the
+    // answer of the script's run in this page.
     virtual void AddJavaScript(const std::string& script, WebViewCompletion done) = 0;
     // Runs a script in the current page.
     virtual void EvaluateJavaScript(const std::string& script, WebViewCompletion done) = 0;

@@ -16,6 +16,7 @@
 #include "payments/more_coin_popup.h"
 #include "payments/pay_center_manager.h"
 #include "payments/payment_web_canvas.h"
+#include "platform/crypto.h"
 #include "platform/headless/scripted_web_view.h"
 #include "server/function_define.h"
 #include "server/server_api_manager.h"
@@ -75,6 +76,21 @@ class PaymentWebTest : public ::testing::Test {
         world_->Tap("paypal");
         Settle();
         ASSERT_TRUE(Page()->shown());
+    }
+    // The same services under another host name: the same server, but another site (origin)
+    // to a page of services_.baseUrl().
+    std::string OtherHost() const { return "http://localhost:" + std::to_string(services_.port()); }
+    // A card page of the payment centre for no order: it ends at "/sandbox/paycentre/end", and
+    // a page whose address holds SCRIPT_MARKER gets SCRIPT (sent in Base64, as the server does).
+    PaymentWebParams HelperPage(const std::string& scriptMarker, const std::string& script) const {
+        PaymentWebParams params;
+        params.deposite_type = "credit_card";
+        params.order_no = "PC-none";
+        params.url = services_.baseUrl() + "/sandbox/paycentre/PC-none";
+        params.sub_string = {"/sandbox/paycentre/end"};
+        params.javascripts = {
+            {scriptMarker, crypto::Base64Encode(crypto::Bytes(script.begin(), script.end()))}};
+        return params;
     }
     PaymentWebCanvas* Page() { return PaymentWebCanvas::Instance.get(); }
     ScriptedWebView* View() { return dynamic_cast<ScriptedWebView*>(Page()->webView()); }

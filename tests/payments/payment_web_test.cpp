@@ -1,7 +1,7 @@
 // The payment page through the scripted web view, over loopback against the local services:
 // the end address watched once, a close before it, the server's scripts on the pages they name,
-// both confirmation routes with paid and failed answers, and a sandbox page paid by following
-// its pay link.
+// markers and scripts on the page's own site only, both confirmation routes with paid and failed
+// answers, and a sandbox page paid by following its pay link.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -108,12 +108,100 @@ TEST_F(PaymentWebTest, AScriptGoesOnlyIntoThePageItsMarkerNames) {
     Run("web_go " + services_.baseUrl() + "/nowhere");
     Settle();
     EXPECT_EQ(View()->addedScripts().size(), 1u);
+    // Nor does the script of the page before stay with it.
+    EXPECT_TRUE(View()->pageScripts().empty());
     Run("web_go " + services_.baseUrl() + "/sandbox/other");
     Settle();
     EXPECT_EQ(View()->addedScripts().back(), "function all(){ second(); }");
+    EXPECT_EQ(View()->pageScripts(), std::vector<std::string>{"function all(){ second(); }"});
     EXPECT_EQ(
         View()->evaluatedScripts(),
         (std::vector<std::string>{"setTimeout(all,1000);", "setTimeout(all,1000);", "all();"}));
+}
+
+// Markers and scripts count on the page's own site only. Each address is a pattern whose "{}"
+// is the path: first a page the script's marker names, then the end address.
+TEST_F(PaymentWebTest, MarkersAndScriptsCountOnlyOnThePagesOwnOrigin) {
+    Start(true);
+    const std::string port = std::to_string(services_.port());
+    const struct {
+        const char* name;
+        std::string address;
+        bool own;
+    } cases[] = {
+        {"the page's own origin", services_.baseUrl() + "{}?order_no=PC-none", true},
+        {"the own origin in capitals", "HTTP://127.0.0.1:" + port + "{}", true},
+        {"another host, the marker in the query", OtherHost() + "/nowhere?next={}", false},
+        {"another host, the marker in the path", OtherHost() + "{}?order_no=PC-none", false},
+        {"another port", "http://127.0.0.1:9{}", false},
+        {"another scheme", "https://127.0.0.1:" + port + "{}", false},
+        {"the page's host as userinfo", services_.baseUrl() + "@localhost:" + port + "{}", false},
+        {"the page's host after a backslash", OtherHost() + "\\@127.0.0.1:" + port + "{}", false},
+        {"javascript:", "javascript:location='" + services_.baseUrl() + "{}'", false},
+        {"file:", "file://{}", false},
+        {"data:", "data:text/html," + services_.baseUrl() + "{}", false},
+    };
+    const std::string helper = "function all(){ fill(); }";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto at = [&c](const std::string& path) {
+            std::string address = c.address;
+            address.replace(address.find("{}"), 2, path);
+            return address;
+        };
+        const size_t queries = Seen("v1/client/orders/query").size();
+        Page()->Show({}, HelperPage("/sandbox/paycentre/help", helper));
+        Settle();
+        ASSERT_NE(View(), nullptr);
+        ASSERT_TRUE(Page()->addedScripts().empty());
+
+        ASSERT_TRUE(Run("web_go " + at("/sandbox/paycentre/help")));
+        Settle();
+        EXPECT_EQ(View()->pageScripts(),
+                  c.own ? std::vector<std::string>{helper} : std::vector<std::string>{});
+        EXPECT_EQ(Web()["scripts"].size(), c.own ? 1u : 0u);
+
+        ASSERT_TRUE(Run("web_go " + at("/sandbox/paycentre/end")));
+        Settle();
+        EXPECT_EQ(Seen("v1/client/orders/query").size() - queries, c.own ? 1u : 0u);
+        if (!c.own) {
+            // Still open and watching: only the page's own end address, or a close, ends it.
+            EXPECT_EQ(Page()->buyStatus, 0);
+            EXPECT_TRUE(Page()->shown());
+            if (View()) {
+                EXPECT_TRUE(View()->pageScripts().empty());
+            }
+        }
+    }
+}
+
+// On the game-server route the sandbox pays an order whose end address says "status=paid": an
+// address elsewhere that spells the end marker must never be sent as the page's end.
+TEST_F(PaymentWebTest, AForeignEndAddressOnTheGameServerRouteLandsNoCoins) {
+    Start(false);
+    const int before = Coins();
+    BuyPack1();
+    const std::string end = "/sandbox/end?order_id=" + Page()->params.order_id + "&status=paid";
+    for (const std::string& address :
+         {OtherHost() + end, OtherHost() + "/nowhere?next=" + end, "http://127.0.0.1:9" + end,
+          "javascript:location='" + services_.baseUrl() + end + "'"}) {
+        SCOPED_TRACE(address);
+        ASSERT_TRUE(Run("web_go " + address));
+        Settle();
+        EXPECT_TRUE(Seen("charge/webview/commit").empty());
+        EXPECT_EQ(Coins(), before);
+        EXPECT_EQ(successes_, 0);
+        EXPECT_EQ(Page()->buyStatus, 0);
+        ASSERT_TRUE(Page()->shown());
+    }
+    // The page's own end address still settles the order, once.
+    ASSERT_TRUE(Run("web_go " + services_.baseUrl() + end));
+    Settle();
+    const auto commits = Seen("charge/webview/commit");
+    ASSERT_EQ(commits.size(), 1u);
+    EXPECT_EQ(commits[0]["params"]["end_url"], services_.baseUrl() + end);
+    EXPECT_EQ(Coins(), before + 500);
+    EXPECT_EQ(successes_, 1);
 }
 
 TEST_F(PaymentWebTest, BothRoutesConfirmWithPaidAndFailedAnswers) {

@@ -1,7 +1,8 @@
 // The payment page in a real browser: WebKitGTK on the test's display against the local
 // services. A PayPal purchase opens the sandbox page in the web view, a click on its pay button
 // runs in the page, the page goes on to the end address, the order is confirmed once and the
-// pack's coins land.
+// pack's coins land. A server's helper script runs in the page it was meant for and in no later
+// page.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -52,6 +53,29 @@ class RealWebViewTest : public PaymentWebTest {
         }
         return true;
     }
+    // What SCRIPT gives in the page shown now, as text ("" when the call failed or timed out).
+    std::string Ask(WebView* view, const std::string& script) {
+        bool answered = false;
+        WebViewResult result;
+        view->EvaluateJavaScript(script, [&](const WebViewResult& r) {
+            result = r;
+            answered = true;
+        });
+        if (!FramesUntil([&] { return answered; }) || !result.ok()) return "";
+        return result.data;
+    }
+    // Moves the page to URL (the driver's web_go) and waits until the game has had its
+    // page-finished event.
+    bool GoAndWait(WebView* view, const std::string& url) {
+        bool finished = false;
+        const auto token = view->onPageFinished.Subscribe([&](int, const std::string& at) {
+            if (at == url) finished = true;
+        });
+        const bool went =
+            world_->RunScriptLine("web_go " + url) && FramesUntil([&] { return finished; });
+        view->onPageFinished.Unsubscribe(token);
+        return went;
+    }
     Clock::time_point deadline_;
 };
 
@@ -99,6 +123,33 @@ TEST_F(RealWebViewTest, APayPalPageClickedThroughLandsTheCoinsOnce) {
     EXPECT_EQ(Coins(), before + 500);
     EXPECT_FALSE(Web()["shown"]);
     EXPECT_EQ(Page()->webView(), nullptr);
+}
+
+// A server's helper goes into the page its marker names and no further: the page after it,
+// of the same site or another, starts without it (a user script kept by the web view would
+// run in every later page).
+TEST_F(RealWebViewTest, AHelperRunsInItsOwnPageOnlyAndNeverInALaterOne) {
+    Start(true);
+    Page()->Show({}, HelperPage("/sandbox/paycentre/", "function all(){} var helped = 'yes';"));
+    WebView* view = Page()->webView();
+#if TENFOLD_WEBKIT
+    if (!view && !dynamic_cast<WebKitWebViewHost*>(world_->engine().webViews())->started())
+        GTEST_SKIP() << "GTK cannot open the display " << std::getenv("DISPLAY");
+#endif
+    ASSERT_NE(view, nullptr) << "the page opened on the browser path, not in the web view";
+    ASSERT_TRUE(FramesUntil([&] { return Page()->addedScripts().size() == 1; }))
+        << "the helper was never added; the page is at " << Page()->CurrentUrl();
+    EXPECT_EQ(Ask(view, "typeof all + ' ' + typeof helped"), "function string");
+
+    // A page of the same site that no marker names.
+    ASSERT_TRUE(GoAndWait(view, services_.baseUrl() + "/sandbox/end"));
+    EXPECT_EQ(Ask(view, "typeof all + ' ' + typeof helped"), "undefined undefined");
+    // A page of another site whose address holds the marker.
+    ASSERT_TRUE(GoAndWait(view, OtherHost() + "/sandbox/paycentre/PC-none"));
+    EXPECT_EQ(Ask(view, "location.host + ' ' + typeof all + ' ' + typeof helped"),
+              "localhost:" + std::to_string(services_.port()) + " undefined undefined");
+    EXPECT_EQ(Page()->addedScripts().size(), 1u);
+    EXPECT_EQ(Page()->buyStatus, 0);
 }
 
 // The game's window takes its pages from the module, loaded at the first page: the built one

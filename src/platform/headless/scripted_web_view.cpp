@@ -46,6 +46,7 @@ void ScriptedWebView::Navigate(const std::string& url, bool remember, int hops) 
     Stop();
     url_ = url;
     pageText_.clear();
+    pageScripts_.clear();
     if (remember) history_.push_back(url);
     Later([this, url] { onPageStarted.Raise(url); });
     ScriptedWebViewHost* host = *host_;
@@ -77,6 +78,7 @@ void ScriptedWebView::Navigate(const std::string& url, bool remember, int hops) 
 
 void ScriptedWebView::AddJavaScript(const std::string& script, WebViewCompletion done) {
     added_.push_back(script);
+    pageScripts_.push_back(script);
     const WebViewResult answer = nextAddResult;
     nextAddResult = {};
     Later([done = std::move(done), answer] {

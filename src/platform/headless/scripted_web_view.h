@@ -3,7 +3,8 @@
 // (following redirects the way a browser would, each hop a page of its own), reports page
 // started from the host's poll and page finished when the page's reply arrives, both inside the
 // frame, and records the scripts a page was given instead of running them. It runs no page
-// script, so a page moves on only when it is loaded or the driver moves it (web_go).
+// script, so a page moves on only when it is loaded or the driver moves it (web_go). A script
+// added belongs to the page shown then, as in a real view: the next page starts without it.
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,7 +37,10 @@ class ScriptedWebView : public WebView {
 
     // The text of the page shown now, as its server sent it.
     const std::string& pageText() const { return pageText_; }
+    // Every script added, on whatever page.
     const std::vector<std::string>& addedScripts() const { return added_; }
+    // The scripts the page shown now was given; a page loaded after them has none.
+    const std::vector<std::string>& pageScripts() const { return pageScripts_; }
     const std::vector<std::string>& evaluatedScripts() const { return evaluated_; }
     const Rect& frame() const { return frame_; }
     int cacheClears() const { return cacheClears_; }
@@ -52,7 +56,7 @@ class ScriptedWebView : public WebView {
     std::shared_ptr<ScriptedWebViewHost*> host_;
     std::shared_ptr<char> life_ = std::make_shared<char>();
     std::string url_, pageText_;
-    std::vector<std::string> history_, added_, evaluated_;
+    std::vector<std::string> history_, added_, pageScripts_, evaluated_;
     HttpRequestId loading_ = 0;
     bool visible_ = true;
     bool spinner_ = false;

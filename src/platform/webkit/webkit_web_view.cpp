@@ -103,7 +103,6 @@ class WebKitPage final : public WebView {
     std::shared_ptr<char> life_ = std::make_shared<char>();
     GtkWidget* window_ = nullptr;
     WebKitWebView* view_ = nullptr;
-    WebKitUserContentManager* scripts_ = nullptr;
     GCancellable* calls_ = nullptr;
     GdkWindow* gameWindow_ = nullptr;
     Rect frame_;
@@ -117,9 +116,7 @@ WebKitPage::WebKitPage(std::shared_ptr<WebKitWebViewHost*> host, WebKitWebContex
     : host_(std::move(host)) {
     WebKitWebViewHost* owner = *host_;
     ++owner->shownPages_;
-    scripts_ = webkit_user_content_manager_new();
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                         "user-content-manager", scripts_, nullptr));
+    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
     // Pages draw without the GPU: a GL context of WebKit's in this process would be made
     // current on the thread the game's renderer expects its own context to stay current on,
     // and a payment page needs none.
@@ -161,7 +158,6 @@ WebKitPage::~WebKitPage() {
     gdk_display_flush(display);
     if (gameWindow_) g_object_unref(gameWindow_);
     g_object_unref(calls_);
-    g_object_unref(scripts_);
     SetVisible(false);
 }
 
@@ -297,13 +293,9 @@ void WebKitPage::SetBackgroundColor(Color color) {
 }
 
 void WebKitPage::AddJavaScript(const std::string& script, WebViewCompletion done) {
-    // The script is kept for the pages that load next and runs in the page shown now; the
-    // answer is the one of that run.
-    WebKitUserScript* user =
-        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, nullptr, nullptr);
-    webkit_user_content_manager_add_script(scripts_, user);
-    webkit_user_script_unref(user);
+    // Run in the page shown now and nowhere else: a user script of the content manager would
+    // stay for every later page, whatever its site. The script's functions become the page's
+    // globals, as a script tag's do, so a later evaluation in this page can call them.
     EvaluateJavaScript(script, std::move(done));
 }
 
