@@ -14,6 +14,7 @@
 #include "app/state_dump.h"
 #include "data/game_manager.h"
 #include "payments/more_coin_popup.h"
+#include "payments/order_book.h"
 #include "payments/pay_center_manager.h"
 #include "payments/payment_web_canvas.h"
 #include "platform/crypto.h"
@@ -82,9 +83,16 @@ class PaymentWebTest : public ::testing::Test {
     std::string OtherHost() const { return "http://localhost:" + std::to_string(services_.port()); }
     // A card page of the payment centre for no order: it ends at "/sandbox/paycentre/end", and
     // a page whose address holds SCRIPT_MARKER gets SCRIPT (sent in Base64, as the server does).
-    PaymentWebParams HelperPage(const std::string& scriptMarker, const std::string& script) const {
+    // A card page of the order "PC-none", which the order book holds as known.
+    PaymentWebParams HelperPage(const std::string& scriptMarker, const std::string& script) {
+        OrderBook book(world_->engine().store());
+        if (!book.Find("app-PC-none")) {
+            book.Open("app-PC-none", 1, Order::kRoutePayCenter, "credit_card", 0);
+            book.Know("app-PC-none", "PC-none");
+        }
         PaymentWebParams params;
         params.deposite_type = "credit_card";
+        params.order_id = "app-PC-none";
         params.order_no = "PC-none";
         params.url = services_.baseUrl() + "/sandbox/paycentre/PC-none";
         params.sub_string = {"/sandbox/paycentre/end"};

@@ -204,7 +204,11 @@ ApiReply GameServer::WebviewCommit(const ParamList& params, bool declined) {
     if (order.state == OrderState::Created) {
         // The game commits when the page reached an end address or was closed: the paid end
         // page (or no address at all) settles the order; any other page means the payer left.
-        bool paidEnd = endUrl.empty() || endUrl.find("status=paid") != std::string::npos;
+        // Only this server's own end page says so: an address elsewhere that merely carries
+        // "status=paid" is the payer somewhere else.
+        const bool ownEnd = endUrl.rfind(baseUrl_ + "/sandbox/end?", 0) == 0;
+        bool paidEnd =
+            endUrl.empty() || (ownEnd && endUrl.find("status=paid") != std::string::npos);
         if (declined) {
             order.state = OrderState::Declined;
         } else if (paidEnd) {
