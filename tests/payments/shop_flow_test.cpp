@@ -7,6 +7,7 @@
 #include <httplib.h>
 
 #include <fstream>
+#include <functional>
 
 #include "app/script_driver.h"
 #include "app/state_dump.h"
@@ -320,6 +321,236 @@ TEST_F(ShopFlowTest, UnreachableServicesFailCleanly) {
     const std::string secret = world_->engine().settings().Get("payCenterAppSecret");
     EXPECT_FALSE(world_->log().Contains(secret));
     EXPECT_EQ(MakeStateDump(world_->engine()).dump().find(secret), std::string::npos);
+}
+
+// What a payment centre answers, word for word: a launch that names ORDERNO, and an order query.
+nlohmann::json Launch(const std::string& orderNo, const std::string& step = "complete") {
+    return {
+        {"outcome", "reply"},
+        {"body",
+         {{"info", ""},
+          {"status", 1},
+          {"data", {{"step", step}, {"order_no", orderNo}, {"app_order_id", ""}, {"url", ""}}}}}};
+}
+nlohmann::json Answer(const nlohmann::json& data) {
+    return {{"outcome", "reply"}, {"body", {{"info", ""}, {"status", 1}, {"data", data}}}};
+}
+nlohmann::json Paid(const std::string& orderNo, const std::string& amount = "5",
+                    const std::string& currency = "USD") {
+    return Answer(
+        {{"order_no", orderNo}, {"currency", currency}, {"amount", amount}, {"status", 3}});
+}
+
+// Answers that are not about the order asked after, or not final, credit nothing, whichever
+// panel asked; an order really paid is credited once, at the latest at the next start.
+TEST_F(ShopFlowTest, HostileOrMistakenAnswersCreditOnlyTheOrderReallyPaidAndOnlyOnce) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;        // the purchase, with its answers queued
+        int coins;                        // credited by the flow
+        std::vector<std::string> states;  // the open orders' states after the flow
+        int coinsAfterRestart;
+    };
+    auto paypal = [this](int pack) {
+        MoreCoinPopup::instance->BuyProdcutId(pack);
+        world_->Frames(2);
+        world_->Tap("paypal");
+        ASSERT_TRUE(Idle());
+    };
+    auto card = [this] {
+        MoreCoinPopup::instance->BuyProdcutId(1);
+        world_->Frames(2);
+        world_->Tap("credit_card");
+        world_->Frames(1);
+        for (const char* line :
+             {"type InputField_Number 4000056655665556", "type InputField_Date 1230",
+              "type InputField_CVC 9173", "type InputField_First Jane", "type InputField_Last Doe",
+              "type InputField_Email jane@mail.com"})
+            ASSERT_TRUE(world_->RunScriptLine(line)) << line;
+        world_->Frames(1);
+        world_->Tap("OnConfirm");
+        ASSERT_TRUE(Idle());
+    };
+    const std::string query = "v1/client/orders/query";
+    const Case cases[] = {
+        {"paid for another order",
+         [&] {
+             Next("v1/payments/paypal", Launch("PCX1"));
+             Next(query, Paid("PCX999"));
+             paypal(1);
+         },
+         0,
+         {"known"},
+         0},
+        {"paid naming no order",
+         [&] {
+             Next("v1/payments/paypal", Launch("PCX2"));
+             Next(query, Answer({{"currency", "USD"}, {"amount", "5"}, {"status", 3}}));
+             paypal(1);
+         },
+         0,
+         {"known"},
+         0},
+        {"paid 0.01 XXX for a 5 USD pack",
+         [&] {
+             Next("v1/payments/paypal", Launch("PCX3"));
+             Next(query, Paid("PCX3", "0.01", "XXX"));
+             paypal(1);
+         },
+         0,
+         {"known"},
+         0},
+        {"one order number named by two launches",
+         [&] {
+             Next("v1/payments/paypal", Launch("PCX4"));
+             Next(query, Paid("PCX4"));
+             paypal(1);
+             Next("v1/payments/paypal", Launch("PCX4"));
+             Next(query, Paid("PCX4", "500"));
+             paypal(7);
+         },
+         500,
+         {"launched"},
+         500},
+        {"a success told twice",
+         [&] {
+             Next("v1/payments/paypal", Launch("PCX5"));
+             Next(query, Paid("PCX5"), 2);
+             paypal(1);
+             DepositInfoUI::Instance->ConfirmCommitPaypalCharge_PayC("PCX5");
+             ASSERT_TRUE(Idle());
+         },
+         500,
+         {},
+         500},
+        {"a failed card launch naming the pack-7 order still being paid",
+         [&] {
+             Next("v1/payments/paypal", Launch("PCX6"));
+             Next(query, Answer({{"order_no", "PCX6"}, {"status", 1}}));
+             paypal(7);
+             Next("v1/payments/credit_card",
+                  {{"outcome", "reply"},
+                   {"body",
+                    {{"info", ""},
+                     {"status", 0},
+                     {"error", {{"error_code", 500}, {"error_msg", "busy"}}},
+                     {"data", {{"order_no", "PCX6"}}}}}});
+             card();
+         },
+         0,
+         {"known", "launched"},
+         0},
+        {"a failed card launch naming an order the query finds paid",
+         [&] {
+             Next("v1/payments/credit_card",
+                  {{"outcome", "reply"},
+                   {"body", {{"info", ""}, {"status", 0}, {"data", {{"order_no", "PCX7"}}}}}});
+             Next(query, Paid("PCX7"));
+             card();
+             EXPECT_FALSE(Shop()["card"]["shown"]);
+         },
+         500,
+         {},
+         500},
+        {"still paying, then paid by the next start",
+         [&] {
+             Next("v1/payments/paypal", {{"outcome", "webview"}});
+             paypal(1);
+             Next(query, {{"outcome", "state"}, {"state", 1}});
+             const std::string orderNo = PaymentWebCanvas::Instance->params.order_no;
+             ASSERT_TRUE(world_->RunScriptLine("web_go " + services_.baseUrl() +
+                                               "/sandbox/paycentre/end?order_no=" + orderNo));
+             // Without a web view the tester commits the end address on the development panel.
+             PaymentWebCanvas::Instance->OnCommit();
+             ASSERT_TRUE(Idle());
+             httplib::Client payer("127.0.0.1", services_.port());
+             ASSERT_TRUE(payer.Post("/sandbox/paycentre/" + orderNo + "/pay"));
+         },
+         0,
+         {"known"},
+         500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world_.reset();
+        std::filesystem::remove_all(folder_);
+        services_.ResetControl();
+        Start(services_.baseUrl());
+        const int before = SavedCoins();
+        c.act();
+        EXPECT_EQ(SavedCoins(), before + c.coins);
+        EXPECT_EQ(StoredCoins(), before + c.coins);
+        std::vector<std::string> states;
+        const auto shop = Shop();
+        for (const auto& order : shop["pending"]) states.push_back(order["state"]);
+        EXPECT_EQ(states, c.states);
+        Start(services_.baseUrl());
+        ASSERT_TRUE(Idle());
+        EXPECT_EQ(SavedCoins(), before + c.coinsAfterRestart);
+        EXPECT_EQ(StoredCoins(), before + c.coinsAfterRestart);
+    }
+}
+
+// The game server's route: an answer "still paying" keeps the order, which the payer then pays.
+TEST_F(ShopFlowTest, AStillPayingCommitOnTheServerRouteKeepsTheOrderForTheNextStart) {
+    Start(services_.baseUrl(), false);
+    const int before = SavedCoins();
+    MoreCoinPopup::instance->BuyProdcutId(1);
+    world_->Frames(2);
+    world_->Tap("paypal");
+    ASSERT_TRUE(Idle());
+    const std::string orderId = PaymentWebCanvas::Instance->params.order_id;
+    ASSERT_FALSE(orderId.empty());
+    Next("charge/webview/commit",
+         {{"outcome", "reply"},
+          {"body",
+           {{"code", 0}, {"message", "ok"}, {"data", {{"order_id", orderId}, {"status", 1}}}}}});
+    ASSERT_TRUE(world_->RunScriptLine("web_go " + services_.baseUrl() +
+                                      "/sandbox/end?order_id=" + orderId + "&status=paying"));
+    PaymentWebCanvas::Instance->OnCommit();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(SavedCoins(), before);
+    ASSERT_EQ(Shop()["pending"].size(), 1u);
+    EXPECT_EQ(Shop()["pending"][0]["order_no"], orderId);
+
+    httplib::Client payer("127.0.0.1", services_.port());
+    ASSERT_TRUE(payer.Post("/sandbox/pay/" + orderId + "/pay"));
+    Start(services_.baseUrl(), false);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(SavedCoins(), before + 500);
+    EXPECT_EQ(Shop()["pending"].size(), 0u);
+    Start(services_.baseUrl(), false);
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(SavedCoins(), before + 500);
+}
+
+// A card page is the payment centre's order whatever route PayPal takes.
+TEST_F(ShopFlowTest, ACardPageIsConfirmedAtThePaymentCentreWithPayPalOnTheServerRoute) {
+    Start(services_.baseUrl(), false);
+    const int before = SavedCoins();
+    Next("v1/payments/credit_card", {{"outcome", "webview"}});
+    MoreCoinPopup::instance->BuyProdcutId(1);
+    world_->Frames(2);
+    world_->Tap("credit_card");
+    world_->Frames(1);
+    for (const char* line : {"type InputField_Number 4000056655665556", "type InputField_Date 1230",
+                             "type InputField_CVC 9173", "type InputField_First Jane",
+                             "type InputField_Last Doe", "type InputField_Email jane@mail.com"})
+        ASSERT_TRUE(world_->RunScriptLine(line)) << line;
+    world_->Frames(1);
+    world_->Tap("OnConfirm");
+    ASSERT_TRUE(Idle());
+    const std::string orderNo = PaymentWebCanvas::Instance->params.order_no;
+    ASSERT_FALSE(orderNo.empty());
+    httplib::Client payer("127.0.0.1", services_.port());
+    ASSERT_TRUE(payer.Post("/sandbox/paycentre/" + orderNo + "/pay"));
+    ASSERT_TRUE(world_->RunScriptLine("web_go " + services_.baseUrl() +
+                                      "/sandbox/paycentre/end?order_no=" + orderNo));
+    PaymentWebCanvas::Instance->OnCommit();
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(SavedCoins(), before + 500);
+    EXPECT_TRUE(Seen("charge/webview/commit").empty());
+    EXPECT_EQ(successes_, 1);
 }
 
 }  // namespace
