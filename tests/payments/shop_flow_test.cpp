@@ -17,8 +17,10 @@
 #include "payments/deposit_info_ui.h"
 #include "payments/more_coin_popup.h"
 #include "payments/order_book.h"
+#include "payments/order_desk.h"
 #include "payments/pay_center_manager.h"
 #include "payments/payment_web_canvas.h"
+#include "platform/key_value_store.h"
 #include "platform/settings.h"
 #include "server/function_define.h"
 #include "server/server_api_manager.h"
@@ -551,6 +553,91 @@ TEST_F(ShopFlowTest, ACardPageIsConfirmedAtThePaymentCentreWithPayPalOnTheServer
     EXPECT_EQ(SavedCoins(), before + 500);
     EXPECT_TRUE(Seen("charge/webview/commit").empty());
     EXPECT_EQ(successes_, 1);
+}
+
+// Orders an earlier run left open, as the store holds them: NUMBERS[i] for pack i + 1.
+void LeaveOpenOrders(const std::filesystem::path& folder, const std::vector<std::string>& numbers) {
+    std::unique_ptr<KeyValueStore> store = OpenSqliteStore(folder / "prefs.db");
+    ASSERT_TRUE(store);
+    OrderBook book(*store);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        const std::string id = "left-" + std::to_string(i);
+        book.Open(id, static_cast<int>(i) + 1, Order::kRoutePayCenter, "paypal", 0);
+        book.Know(id, numbers[i]);
+    }
+}
+
+// Each open order is asked after on its own: one whose question never comes back does not
+// keep the next from being credited, and one that never settles is set aside after ten starts.
+TEST_F(ShopFlowTest, TheRescueAsksEveryOpenOrderOnItsOwnAndGivesUpOnOneThatNeverSettles) {
+    Start(services_.baseUrl());
+    world_.reset();
+    LeaveOpenOrders(folder_, {"PCA", "PCB"});
+    const std::string query = "v1/client/orders/query";
+    Next(query, {{"outcome", "drop"}});
+    Next(query, Paid("PCB", "10"));
+    Start(services_.baseUrl());
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(StoredCoins(), 1000);
+    auto pending = Shop()["pending"];
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(pending[0]["order_no"], "PCA");
+
+    // PCA stays "paying" at every start until it has been asked after ten times.
+    for (int start = 2; start <= OrderBook::kMaxAsks + 1; ++start) {
+        SCOPED_TRACE(start);
+        Next(query, Answer({{"order_no", "PCA"}, {"status", 1}}));
+        Start(services_.baseUrl());
+        ASSERT_TRUE(Idle());
+    }
+    services_.ResetControl();
+    EXPECT_EQ(Shop()["pending"].size(), 0u);
+    ASSERT_EQ(Shop()["unresolved"].size(), 1u);
+    EXPECT_EQ(Shop()["unresolved"][0]["order_no"], "PCA");
+    EXPECT_TRUE(world_->log().Contains("set aside as unresolved"));
+    Start(services_.baseUrl());
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(Seen(query).empty());
+    EXPECT_EQ(StoredCoins(), 1000);
+}
+
+// A purchase made while the rescue's question holds the order query still gets its answer.
+TEST_F(ShopFlowTest, TheRescueNeverTakesThePathThePlayersOwnConfirmationNeeds) {
+    Start(services_.baseUrl());
+    world_.reset();
+    LeaveOpenOrders(folder_, {"PCA"});
+    const std::string query = "v1/client/orders/query";
+    Next(query, {{"outcome", "delay"}, {"ms", 1500}});
+    Start(services_.baseUrl());
+    world_->Frames(2);
+    ASSERT_EQ(PayCenterManager::uniqueAPIs.count("client/orders/query"), 1u);
+    MoreCoinPopup::instance->BuyProdcutId(1);
+    world_->Frames(2);
+    world_->Tap("paypal");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(StoredCoins(), 500);
+    EXPECT_EQ(successes_, 1);
+    EXPECT_FALSE(Shop()["deposit"]["shown"]);
+    EXPECT_EQ(Seen(query).size(), 2u);
+}
+
+// A payment whose answer hangs frees the player after 30 s: the indicator goes, the player is
+// told the payment is being checked, and the order stays to be asked after.
+TEST_F(ShopFlowTest, AHungAnswerFreesThePlayerAfterThirtySeconds) {
+    Start(services_.baseUrl());
+    Next("v1/client/orders/query", {{"outcome", "delay"}, {"ms", 60000}});
+    MoreCoinPopup::instance->BuyProdcutId(1);
+    world_->Frames(2);
+    world_->Tap("paypal");
+    world_->Frames(30);
+    EXPECT_TRUE(WaittingUI::Instance->HasOpenedUI());
+    world_->Frames(29 * 60);
+    EXPECT_TRUE(WaittingUI::Instance->HasOpenedUI()) << "not before the ceiling";
+    world_->Frames(2 * 60);
+    EXPECT_FALSE(WaittingUI::Instance->HasOpenedUI());
+    EXPECT_TRUE(world_->log().Contains(OrderDesk::kCheckingNotice));
+    EXPECT_EQ(Shop()["pending"].size(), 1u);
+    EXPECT_EQ(SavedCoins(), 0);
 }
 
 }  // namespace
