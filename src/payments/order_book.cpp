@@ -7,17 +7,14 @@
 
 #include "data/wallet.h"
 #include "payments/coin_packs.h"
+#include "payments/pay_center_messages.h"
 #include "platform/json_text.h"
 #include "platform/log.h"
 
 namespace tf {
 namespace {
 
-constexpr int kPaySuccess = 3;
-constexpr int kPayFailed = 2;
-constexpr int kPayBacking = 4;
-constexpr int kPayBacked = 5;
-constexpr int kPayCancel = 9;
+constexpr int kPaySuccess = static_cast<int>(QueryOrderState::PaySuccess);
 
 const char* const kStateNames[] = {"launched", "known",     "paid",
                                    "failed",   "cancelled", "unresolved"};
@@ -274,9 +271,13 @@ SettleOutcome OrderBook::Settle(const std::string& appOrderId, const OrderAnswer
         Wallet::Credit(pack->coinCount);
         return SettleOutcome::Credited;
     }
-    if (answer.status == kPayFailed || answer.status == kPayCancel ||
-        answer.status == kPayBacking || answer.status == kPayBacked) {
-        o->state = answer.status == kPayCancel ? OrderState::Cancelled : OrderState::Failed;
+    // A failed, cancelled or refunded payment is final; anything else may still be paid.
+    using S = QueryOrderState;
+    const auto settledStates = {S::PayFailed, S::PayCancel, S::PayBacking, S::PayBacked};
+    if (std::any_of(settledStates.begin(), settledStates.end(),
+                    [&](S s) { return answer.status == static_cast<int>(s); })) {
+        o->state = answer.status == static_cast<int>(S::PayCancel) ? OrderState::Cancelled
+                                                                   : OrderState::Failed;
         Write();
         store_.Flush();
         return SettleOutcome::Closed;

@@ -22,7 +22,7 @@
 namespace tf {
 namespace {
 
-constexpr int kPaySuccess = 3;
+constexpr int kPaySuccess = static_cast<int>(QueryOrderState::PaySuccess);
 
 int64_t NowSeconds() {
     Engine* engine = Engine::Current();

@@ -247,10 +247,13 @@ void PaymentWebCanvas::ConfirmCommit(const std::string& orderNo, int payStatus,
                            !settings || settings->isPayCenter;
     if (!payCenter) {
         auto answered = std::make_shared<bool>(false);
+        // The order is fixed now: a later page is another order.
+        const std::string key = BookKey();
         auto request = std::make_shared<ChargeWebviewCommitRequest>(
-            params.order_id, endUrl, urlParams, [self, serial, answered](const ResponsePtr& reply) {
+            params.order_id, endUrl, urlParams,
+            [self, serial, answered, key](const ResponsePtr& reply) {
                 *answered = true;
-                if (PaymentWebCanvas* page = self.get()) page->ReplyGameServer(reply, serial);
+                if (PaymentWebCanvas* page = self.get()) page->ReplyGameServer(reply, serial, key);
             });
         request->waitName = kWaitName;
         std::weak_ptr<HttpRequest> weak = request;
@@ -288,7 +291,8 @@ std::string PaymentWebCanvas::BookKey() const {
     return params.order_id;
 }
 
-void PaymentWebCanvas::ReplyGameServer(const ResponsePtr& reply, int serial) {
+void PaymentWebCanvas::ReplyGameServer(const ResponsePtr& reply, int serial,
+                                       const std::string& appOrderId) {
     const auto* commit = reply ? ResponseAs<ChargeWebviewCommitResponse>(*reply) : nullptr;
     OrderDesk* desk = OrderDesk::Instance.get();
     std::optional<SettleOutcome> outcome;
@@ -297,34 +301,28 @@ void PaymentWebCanvas::ReplyGameServer(const ResponsePtr& reply, int serial) {
         OrderAnswer answer;
         answer.order_no = commit->data->order_id;
         answer.status = commit->data->status;
-        outcome = desk->Settle(BookKey(), answer);
+        outcome = desk->Settle(appOrderId, answer);
     }
     // A later page is another order: this answer has settled its own and shows nothing.
     if (serial != showSerial_) return;
     buyStatus = 2;
-    if (!outcome) {
-        HelperFuncs::ShowNotification(kFailedNotice);
-        OnClose(true);
-        // No answer on the order: it stays open and is asked after at the next start.
-        if (FunctionDefine* define = FunctionDefine::Instance.get())
-            define->OnChargeFailed(commodity);
-        return;
-    }
+    if (!outcome) return NoAnswer();
     buyStatus = 3;
-    DepositInfoUI::AnsweredPaid(outcome, BookKey(), commodity);
+    DepositInfoUI::AnsweredPaid(outcome, appOrderId, commodity);
     OnClose(true);
+}
+
+void PaymentWebCanvas::NoAnswer() {
+    HelperFuncs::ShowNotification(kFailedNotice);
+    OnClose(true);
+    // The order stays open and is asked after at the next start.
+    if (FunctionDefine* define = FunctionDefine::Instance.get()) define->OnChargeFailed(commodity);
 }
 
 void PaymentWebCanvas::ReplyPayCenter(std::optional<SettleOutcome> outcome,
                                       const std::string& appOrderId) {
     buyStatus = 2;
-    if (!outcome) {
-        HelperFuncs::ShowNotification(kFailedNotice);
-        OnClose(true);
-        if (FunctionDefine* define = FunctionDefine::Instance.get())
-            define->OnChargeFailed(commodity);
-        return;
-    }
+    if (!outcome) return NoAnswer();
     params.channel.clear();
     buyStatus = 3;
     if (DepositInfoUI::AnsweredPaid(outcome, appOrderId, commodity)) {

@@ -112,9 +112,11 @@ class PaymentWebCanvas : public InstanceMonoBase<PaymentWebCanvas> {
     void ShowDevelopmentPanel();
     void OnPageStarted(const std::string& url);
     void OnPageFinished(int status, const std::string& url);
-    // The game server's answer to the page's commit: the order book settles it; the page shows
-    // the outcome unless a later page (SERIAL) has opened since.
-    void ReplyGameServer(const ResponsePtr& reply, int serial);
+    // The game server's answer to the page's commit on the order APPORDERID: the order book
+    // settles it; the page shows the outcome unless a later page (SERIAL) has opened since.
+    void ReplyGameServer(const ResponsePtr& reply, int serial, const std::string& appOrderId);
+    // No answer came on the page's order: the player is told and the failure event raised.
+    void NoAnswer();
     // The payment centre's answer, settled by the order book already.
     void ReplyPayCenter(std::optional<SettleOutcome> outcome, const std::string& appOrderId);
     // The order book's key of the page's order.
