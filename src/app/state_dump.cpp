@@ -179,9 +179,11 @@ nlohmann::ordered_json ShopSection(Engine& engine) {
     // Orders still waiting for a final answer, and those set aside without one.
     shop["pending"] = nlohmann::ordered_json::array();
     shop["unresolved"] = nlohmann::ordered_json::array();
+    // Every order the book keeps, settled ones too, so that a test can hold each one against
+    // what the services say about it.
+    shop["orders"] = nlohmann::ordered_json::array();
     const OrderBook book(engine.store());
     for (const Order& order : book.orders()) {
-        if (order.Settled()) continue;
         nlohmann::ordered_json entry;
         entry["order_no"] = order.order_no;
         entry["app_order_id"] = order.app_order_id;
@@ -189,7 +191,8 @@ nlohmann::ordered_json ShopSection(Engine& engine) {
         entry["route"] = order.route;
         entry["channel"] = order.channel;
         entry["state"] = OrderStateName(order.state);
-        shop[order.Open() ? "pending" : "unresolved"].push_back(std::move(entry));
+        if (!order.Settled()) shop[order.Open() ? "pending" : "unresolved"].push_back(entry);
+        shop["orders"].push_back(std::move(entry));
     }
     nlohmann::ordered_json web;
     const PaymentWebCanvas* page = PaymentWebCanvas::Instance.get();

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <thread>
@@ -634,6 +635,49 @@ TEST_F(ServicesTest, ACardPageHelperIsTheBase64OfItsScriptEnciphered) {
         PayCentreCall(*client_, "payments/paypal", {{"app_order_id", "paypal-1"}})->body);
     ASSERT_EQ(paypal["data"]["step"], "webview") << paypal.dump();
     EXPECT_FALSE(paypal["data"].contains("helpers"));
+}
+
+// What each service took money for, as a test holds the game's coins against it.
+TEST_F(ServicesTest, ControlListsEveryOrderWithItsStateAndNoCardData) {
+    PayCentreCall(*client_, "payments/credit_card",
+                  {{"app_order_id", "card-1"},
+                   {"amount", "10"},
+                   {"card_number", "4000056655665556"},
+                   {"cvc", "9173"}});
+    Next({{"path", "v1/payments/paypal"}, {"outcome", "webview"}});
+    const json page = json::parse(
+        PayCentreCall(*client_, "payments/paypal", {{"app_order_id", "pp-1"}, {"amount", "5"}})
+            ->body);
+    const std::string orderNo = page["data"]["order_no"];
+    client_->Post("/sandbox/paycentre/" + orderNo + "/cancel", "", "text/plain");
+    const std::string paid =
+        Call("charge/create/",
+             {{"name", "paypal"}, {"charge_id", "3"}, {"timestamp", "1"}})["data"]["order_id"];
+    client_->Post("/sandbox/pay/" + paid + "/pay", "", "text/plain");
+    const std::string left =
+        Call("charge/create/",
+             {{"name", "paypal"}, {"charge_id", "2"}, {"timestamp", "1"}})["data"]["order_id"];
+
+    auto res = client_->Get("/control/orders");
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->body.find("4000056655665556"), std::string::npos);
+    EXPECT_EQ(res->body.find("5556"), std::string::npos);
+    EXPECT_EQ(res->body.find("9173"), std::string::npos);
+    const json orders = json::parse(res->body);
+    std::map<std::string, json> centre, server;
+    for (const json& o : orders["paycentre"]) centre[o["app_order_id"]] = o;
+    for (const json& o : orders["server"]) server[o["order_id"]] = o;
+    ASSERT_EQ(centre.size(), 2u);
+    EXPECT_EQ(centre["card-1"]["state"], 3);
+    EXPECT_EQ(centre["card-1"]["channel"], "credit_card");
+    EXPECT_EQ(centre["card-1"]["amount"], "10");
+    EXPECT_EQ(centre["pp-1"]["state"], 9);
+    EXPECT_EQ(centre["pp-1"]["order_no"], orderNo);
+    ASSERT_EQ(server.size(), 2u);
+    EXPECT_EQ(server[paid]["state"], 3);
+    EXPECT_EQ(server[paid]["pack"], 3);
+    EXPECT_EQ(server[paid]["coins"], 2000);
+    EXPECT_EQ(server[left]["state"], 0);
 }
 
 TEST_F(ServicesTest, LogHasOneLinePerRequestAndNoSecret) {

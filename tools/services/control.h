@@ -41,6 +41,12 @@
 //       "code" (the result code answered, null when the reply had none) and "ms".
 //       Keys and signed texts never appear; of a card number only its last four digits are
 //       kept, and a security code not at all.
+//   GET /control/orders    {"paycentre": [ … ], "server": [ … ]}: every order each service
+//       made. A payment-centre order has "order_no", "app_order_id", "channel", "amount" and
+//       "currency" (as the launch sent them) and "state" (0 created, 1 paying, 2 failed, 3 paid,
+//       9 cancelled); a game-server order has "order_id", "channel", "pack" (its charge id),
+//       "amount", "coins" and "state" (0 created, 2 declined, 3 paid, 9 cancelled). State 3 is
+//       an order the service took the money for. No card data is kept with an order.
 //   POST /control/reset    forgets every outcome and the list of requests (orders stay).
 #include <deque>
 #include <map>

@@ -393,6 +393,24 @@ std::optional<std::string> GameServer::FinishOnPage(const std::string& orderId, 
     return baseUrl_ + EndPage(order.id, isPaid ? "paid" : "cancelled");
 }
 
+nlohmann::ordered_json GameServer::Orders() {
+    std::lock_guard lock(mutex_);
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& [id, order] : orders_) {
+        const int state = order.state == OrderState::Paid        ? kStatusPaid
+                          : order.state == OrderState::Cancelled ? kStatusCancelled
+                          : order.state == OrderState::Declined  ? kStatusFailed
+                                                                 : kStatusCreated;
+        list.push_back({{"order_id", order.id},
+                        {"channel", order.channel},
+                        {"pack", order.chargeId},
+                        {"amount", order.amount},
+                        {"coins", order.coins},
+                        {"state", state}});
+    }
+    return list;
+}
+
 std::string GameServer::EndPage(const std::string& orderId, const std::string& status) {
     return "/sandbox/end?order_id=" + orderId + "&status=" + status;
 }

@@ -40,6 +40,10 @@ class GameServer {
     std::optional<std::string> FinishOnPage(const std::string& orderId, bool paid);
     // The end page that the game watches for.
     static std::string EndPage(const std::string& orderId, const std::string& status);
+    // Every order this server made, by order id, for the test control: "order_id", "channel",
+    // "pack" (the charge id), "amount", "coins" and "state" (0 created, 2 declined, 3 paid,
+    // 9 cancelled).
+    nlohmann::ordered_json Orders();
 
   private:
     enum class OrderState { Created, Paid, Cancelled, Declined };

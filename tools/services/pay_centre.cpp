@@ -198,6 +198,19 @@ std::optional<nlohmann::ordered_json> PayCentre::QueryByAppOrderId(const std::st
                                   {"tips_msg", ""}};
 }
 
+nlohmann::ordered_json PayCentre::Orders() {
+    std::lock_guard lock(mutex_);
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& [number, order] : orders_)
+        list.push_back({{"order_no", order.orderNo},
+                        {"app_order_id", order.appOrderId},
+                        {"channel", order.channel},
+                        {"amount", order.amount},
+                        {"currency", order.currency},
+                        {"state", order.state}});
+    return list;
+}
+
 std::string PayCentre::PageUrl(const std::string& orderNo) const {
     return baseUrl_ + "/sandbox/paycentre/" + orderNo;
 }

@@ -52,6 +52,10 @@ class PayCentre {
     // The payer pressed Pay (PAID) or Cancel: the end page to go to, or nothing for an unknown
     // order. A settled order stays as it is.
     std::optional<std::string> FinishOnPage(const std::string& orderNo, bool paid);
+    // Every order the centre made, by order number, for the test control: "order_no",
+    // "app_order_id", "channel", "amount" and "currency" as the game sent them, and "state".
+    // No card data is kept with an order, so none can appear here.
+    nlohmann::ordered_json Orders();
     // Where the pay page ends; the launch reply names it as the address fragment to watch.
     static constexpr const char* kEndMarker = "/sandbox/paycentre/end";
 

@@ -266,6 +266,11 @@ void Services::Routes() {
         SetJson(res, 200, control_.Requests());
         LogRequest(req, "-", "200", 0);
     });
+    // What each service took money for, so a test can hold the game's coins against it.
+    server_.Get("/control/orders", [this](const httplib::Request& req, httplib::Response& res) {
+        SetJson(res, 200, {{"paycentre", payCentre_->Orders()}, {"server", gameServer_->Orders()}});
+        LogRequest(req, "-", "200", 0);
+    });
     server_.Post("/control/reset", [this](const httplib::Request& req, httplib::Response& res) {
         control_.Reset();
         SetJson(res, 200, {{"ok", true}});
