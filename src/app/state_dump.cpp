@@ -182,7 +182,7 @@ nlohmann::ordered_json ShopSection(Engine& engine) {
     // Every order the book keeps, settled ones too, so that a test can hold each one against
     // what the services say about it.
     shop["orders"] = nlohmann::ordered_json::array();
-    const OrderBook book(engine.store());
+    const OrderBook book(engine.store(), true);
     for (const Order& order : book.orders()) {
         nlohmann::ordered_json entry;
         entry["order_no"] = order.order_no;

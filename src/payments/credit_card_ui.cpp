@@ -4,6 +4,7 @@
 
 #include "payments/deposit_info_ui.h"
 #include "payments/order_desk.h"
+#include "payments/pay_center_manager.h"
 #include "payments/payment_web_canvas.h"
 #include "platform/animator.h"
 #include "platform/app_services.h"
@@ -157,7 +158,7 @@ void CreditCardUI::OnConfirm() {
     // A second tap in the frame that sent the first finds the card fields empty.
     if (CheckFields() != 6) return;
     OrderDesk* desk = OrderDesk::Instance.get();
-    if (!desk) return;
+    if (!desk || PayCenterManager::uniqueAPIs.count("payments/credit_card")) return;
     // On the book before the card is sent: a charge taken at launch is never lost.
     const Order booked = desk->Open(commodity.id, Order::kRoutePayCenter, kChannel);
     DepositChargeData order;

@@ -6,6 +6,7 @@
 #include "meta/shop_requests.h"
 #include "payments/credit_card_ui.h"
 #include "payments/order_desk.h"
+#include "payments/pay_center_manager.h"
 #include "payments/pay_center_messages.h"
 #include "payments/payment_web_canvas.h"
 #include "platform/app_services.h"
@@ -14,6 +15,7 @@
 #include "server/debug_log.h"
 #include "server/function_define.h"
 #include "server/helper_funcs.h"
+#include "server/server_api_manager.h"
 
 namespace tf {
 namespace {
@@ -109,6 +111,10 @@ void DepositInfoUI::OnCharge(const std::string& channelKey) {
         if (!desk) return;
         const FunctionDefine* settings = FunctionDefine::Instance.get();
         const bool payCenter = settings && settings->isPayCenter;
+        // A second tap while the launch is out sends nothing, and books nothing either.
+        if (payCenter ? PayCenterManager::uniqueAPIs.count("payments/paypal") > 0
+                      : ServerApiManager::uniqueAPIs.count("charge/create/") > 0)
+            return;
         // On the book before anything is sent: a payment taken at launch is never lost.
         const Order booked =
             desk->Open(commodity.id, payCenter ? Order::kRoutePayCenter : Order::kRouteGameServer,
@@ -228,7 +234,10 @@ bool DepositInfoUI::AnsweredPaid(const std::optional<SettleOutcome>& outcome,
     if (order && order->state == OrderState::Paid &&
         (outcome == SettleOutcome::Credited || outcome == SettleOutcome::AlreadySettled))
         return true;
-    HelperFuncs::ShowNotification(kFailedNotice);
+    // Not paid yet is not failed: the book keeps asking and credits it when it is.
+    HelperFuncs::ShowNotification(!outcome || outcome == SettleOutcome::StillOpen
+                                      ? OrderDesk::kCheckingNotice
+                                      : kFailedNotice);
     if (outcome != SettleOutcome::Closed)
         if (FunctionDefine* define = FunctionDefine::Instance.get()) define->OnChargeFailed(pack);
     return false;

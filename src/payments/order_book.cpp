@@ -9,6 +9,7 @@
 #include "payments/coin_packs.h"
 #include "payments/pay_center_messages.h"
 #include "platform/json_text.h"
+#include "platform/keep_aside.h"
 #include "platform/log.h"
 
 namespace tf {
@@ -80,7 +81,7 @@ const char* OrderStateName(OrderState state) {
     return kStateNames[static_cast<size_t>(state)];
 }
 
-OrderBook::OrderBook(KeyValueStore& store) : store_(store) {
+OrderBook::OrderBook(KeyValueStore& store, bool readOnly) : store_(store), readOnly_(readOnly) {
     Load();
 }
 
@@ -91,15 +92,31 @@ void OrderBook::Load() {
             const nlohmann::json list = ParseJsonText(*text);
             if (!list.is_array()) throw std::runtime_error("not a list");
             for (const nlohmann::json& entry : list) {
-                if (std::optional<Order> o = FromJson(entry))
+                if (std::optional<Order> o = FromJson(entry)) {
                     orders_.push_back(std::move(*o));
-                else
-                    Log::Warning("OrderBook: an order that cannot be read is skipped");
+                } else {
+                    // Kept as it stands and written back with the rest, never dropped.
+                    if (!readOnly_)
+                        Log::Warning("OrderBook: an order that cannot be read is kept as it is");
+                    unreadable_.push_back(entry);
+                }
             }
         } catch (const std::exception& e) {
-            Log::Error(std::string("OrderBook: the orders cannot be read: ") + e.what());
+            if (readOnly_) return;
+            // The text goes aside before anything writes over it: the orders in it may be paid.
+            const KeptAside aside = KeepAsideName(
+                kStoreKey, [this, &text](const std::string& name) -> std::optional<bool> {
+                    const std::optional<std::string> held = store_.GetString(name);
+                    if (!held) return std::nullopt;
+                    return *held == *text;
+                });
+            if (!aside.alreadyKept) store_.SetString(aside.name, *text);
+            store_.Flush();
+            Log::Error(std::string("OrderBook: the orders cannot be read (") + e.what() +
+                       "); kept under \"" + aside.name + "\"");
         }
     }
+    if (readOnly_) return;
     // Orders an earlier version kept from their launch reply on join the book as known.
     if (std::optional<std::string> old = store_.GetString(kOldStoreKey); old) {
         try {
@@ -144,6 +161,7 @@ void OrderBook::Write() {
     }
     nlohmann::json list = nlohmann::json::array();
     for (const Order& o : orders_) list.push_back(ToJson(o));
+    for (const nlohmann::json& entry : unreadable_) list.push_back(entry);
     store_.SetString(kStoreKey, list.dump());
 }
 
@@ -292,12 +310,14 @@ bool OrderBook::NoteAsked(const std::string& appOrderId, int64_t nowSeconds) {
     Order* o = Get(appOrderId);
     if (!o || !o->Open()) return false;
     ++o->asks;
-    const bool tooOld = o->opened > 0 && nowSeconds - o->opened > kMaxDays * 86400;
-    if (o->asks > kMaxAsks || tooOld) {
+    // Days count only once a service has answered about the order: a game left unopened for a
+    // month still asks after its orders when it comes back.
+    const bool tooOld = o->asks > 1 && o->opened > 0 && nowSeconds - o->opened > kMaxDays * 86400;
+    if (o->asks >= kMaxAsks || tooOld) {
         o->state = OrderState::Unresolved;
         Log::Error("OrderBook: order " + appOrderId + " (" + o->order_no +
-                   ") has no final answer after " + std::to_string(o->asks - 1) +
-                   " starts; set aside as unresolved");
+                   ") has no final answer after " + std::to_string(o->asks) +
+                   " answers; set aside as unresolved");
         Write();
         store_.Flush();
         return false;

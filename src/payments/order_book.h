@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/key_value_store.h"
 
 namespace tf {
@@ -68,7 +70,8 @@ class OrderBook {
     // Settled orders remembered against a second credit.
     static constexpr size_t kRemembered = 500;
 
-    explicit OrderBook(KeyValueStore& store);
+    // READONLY: only reads (the state dump), never moving or keeping anything aside.
+    explicit OrderBook(KeyValueStore& store, bool readOnly = false);
 
     // Writes a new order for PACK before its launch is sent, and flushes.
     Order Open(const std::string& appOrderId, int pack, const std::string& route,
@@ -101,7 +104,9 @@ class OrderBook {
                      const std::string& except) const;
 
     KeyValueStore& store_;
+    bool readOnly_ = false;
     std::vector<Order> orders_;
+    std::vector<nlohmann::json> unreadable_;  // entries kept as they stand
 };
 
 }  // namespace tf

@@ -105,7 +105,8 @@ OrderAnswer OrderDesk::FromGameServer(const QueryOrderPayCResponse& reply,
         answer.app_order_id = reply.data->app_order_id;
     }
     answer.status = reply.data->status;
-    if (answer.status == kPaySuccess) answer.amount = reply.data->amount;
+    // The record reads an absent amount as 0: only a real one is checked.
+    if (answer.status == kPaySuccess && reply.data->amount != 0) answer.amount = reply.data->amount;
     return answer;
 }
 
@@ -123,16 +124,20 @@ void OrderDesk::Confirm(Object& owner, const std::string& appOrderId, const std:
         if (done) done(std::nullopt);
         return;
     }
+    // ANSWERED once the answer came; RELEASED once the ceiling freed the player, after which the
+    // answer still settles the order but the panel hears nothing.
     auto answered = std::make_shared<bool>(false);
+    auto released = std::make_shared<bool>(false);
     Ref<Object> asker(&owner);
     ++playerQuestions_;
     Ref<OrderDesk> self = this;
     auto request = std::make_shared<QueryOrderRequest>(
-        order->order_no, [self, asker, appOrderId, answered, done](const std::string& text) {
+        order->order_no,
+        [self, asker, appOrderId, answered, released, done](const std::string& text) {
             OrderDesk* desk = self.get();
             if (!desk || *answered) return;
             *answered = true;
-            --desk->playerQuestions_;
+            if (!*released) --desk->playerQuestions_;
             const auto reply = PayCenterResponse::ToObject<QueryOrderResponse>(text);
             std::optional<SettleOutcome> outcome;
             if (!reply.IsFailed() && reply.data) {
@@ -144,7 +149,7 @@ void OrderDesk::Confirm(Object& owner, const std::string& appOrderId, const std:
                                   " tips_msg=" + (reply.error ? reply.error->error_msg : "") +
                                   DebugLog::End);
             }
-            if (done && asker) done(outcome);
+            if (done && asker && !*released) done(outcome);
         });
     if (payStatus) request->AddParam("pay_status", *payStatus);
     request->setWaitName(waitName);
@@ -159,24 +164,21 @@ void OrderDesk::Confirm(Object& owner, const std::string& appOrderId, const std:
                 r->ClearWait();
             }
         },
-        [self, asker, answered, onCeiling] {
-            if (OrderDesk* desk = self.get()) {
-                // Counted as answered for the rescue: the player is free again.
-                --desk->playerQuestions_;
-                *answered = true;
-            }
+        [self, asker, released, onCeiling] {
+            // The player is free again, and so is the rescue.
+            *released = true;
+            if (OrderDesk* desk = self.get()) --desk->playerQuestions_;
             if (onCeiling && asker) onCeiling();
         });
     SendWhenFree(std::move(request));
 }
 
 void OrderDesk::SendWhenFree(std::shared_ptr<PayCenterRequest> request) {
-    // The rescue's own question on this path ends within its bound; the player's goes next.
-    if (!PayCenterManager::uniqueAPIs.count(request->api)) {
+    if (unsent_.empty() && !PayCenterManager::uniqueAPIs.count(request->api)) {
         request->Get();
         return;
     }
-    unsent_.push_back({std::move(request), engine().time().unscaledTime + kRescueAnswerSeconds});
+    unsent_.push_back({std::move(request)});
 }
 
 double OrderDesk::SecondsToNextChange() const {
@@ -204,14 +206,17 @@ void OrderDesk::Update() {
         HelperFuncs::ShowNotification(kCheckingNotice);
         if (c.onCeiling) c.onCeiling();
     }
-    if (unsent_.empty()) return;
-    std::vector<Unsent> due;
-    std::erase_if(unsent_, [&](Unsent& u) {
-        if (PayCenterManager::uniqueAPIs.count(u.request->api) && now <= u.until) return false;
-        due.push_back(std::move(u));
-        return true;
-    });
-    for (Unsent& u : due) u.request->Get();
+    // One question a path at a time, and never onto a path still held: the dispatcher would
+    // drop it without a word. Sending claims the path at once, so the next in line waits.
+    for (auto it = unsent_.begin(); it != unsent_.end();) {
+        if (PayCenterManager::uniqueAPIs.count(it->request->api)) {
+            ++it;
+            continue;
+        }
+        std::shared_ptr<PayCenterRequest> request = std::move(it->request);
+        it = unsent_.erase(it);
+        request->Get();
+    }
 }
 
 bool OrderDesk::PlayerBusy() const {
@@ -222,6 +227,10 @@ bool OrderDesk::PlayerBusy() const {
            (page && page->shown());
 }
 
+void OrderDesk::OnDestroy() {
+    rescuing_ = false;
+}
+
 void OrderDesk::RescueAll() {
     if (rescuing_) return;
     StartCoroutine(RescueRoutine());
@@ -230,7 +239,6 @@ void OrderDesk::RescueAll() {
 bool OrderDesk::TakeNextRescue() {
     const Order order = rescueQueue_.front();
     rescueQueue_.erase(rescueQueue_.begin());
-    if (!book().NoteAsked(order.app_order_id, NowSeconds())) return false;
     if (order.route == Order::kRouteGameServer && order.order_no.empty()) {
         // The game server never named it: no page was opened, so nobody could pay it.
         DebugLog::Log("OrderDesk: order " + order.app_order_id + " never reached a page");
@@ -240,6 +248,13 @@ bool OrderDesk::TakeNextRescue() {
     rescuing_order_ = order;
     question_ = std::make_shared<Question>();
     return true;
+}
+
+void OrderDesk::CountAsked(const std::string& appOrderId, SettleOutcome outcome) {
+    // Only a definite answer that settles nothing counts: starts spent offline, or killed
+    // before the question went out, never use up an order's chances.
+    if (outcome == SettleOutcome::StillOpen || outcome == SettleOutcome::Mismatch)
+        book().NoteAsked(appOrderId, NowSeconds());
 }
 
 bool OrderDesk::RescueAnswered() const {
@@ -282,7 +297,8 @@ void OrderDesk::AskRescue(const Order& order, const std::shared_ptr<Question>& q
                 question->answered = true;
                 OrderDesk* desk = self.get();
                 const auto reply = PayCenterResponse::ToObject<QueryOrderResponse>(text);
-                if (desk && !reply.IsFailed() && reply.data) desk->Settle(id, FromPayCenter(reply));
+                if (desk && !reply.IsFailed() && reply.data)
+                    desk->CountAsked(id, desk->Settle(id, FromPayCenter(reply)));
             });
         // One attempt: an order not answered now is asked after at the next start.
         request->repeat = 1;
@@ -304,7 +320,7 @@ void OrderDesk::AskRescue(const Order& order, const std::shared_ptr<Question>& q
             OrderDesk* desk = self.get();
             const auto* query = reply ? ResponseAs<QueryOrderPayCResponse>(*reply) : nullptr;
             if (desk && query && query->code == 0 && query->data)
-                desk->Settle(id, FromGameServer(*query, route));
+                desk->CountAsked(id, desk->Settle(id, FromGameServer(*query, route)));
         });
     request->repeat = 1;
     request->timeout = 20;

@@ -70,6 +70,9 @@ class OrderDesk : public InstanceMonoBase<OrderDesk> {
     // The next order of the rescue, unless it is set aside or could never have been paid.
     bool TakeNextRescue();
     bool RescueAnswered() const;
+    // A rescue answer OUTCOME on the order: one more start asked, when it settled nothing.
+    void CountAsked(const std::string& appOrderId, SettleOutcome outcome);
+    void OnDestroy() override;
     std::vector<Order> rescueQueue_;
     Order rescuing_order_;
     std::shared_ptr<Question> question_;
@@ -79,7 +82,7 @@ class OrderDesk : public InstanceMonoBase<OrderDesk> {
         double at = 0;  // real time
     };
     std::vector<Ceiling> ceilings_;
-    // The player's questions waiting for their path, sent as it frees (or past the bound).
+    // The player's questions waiting for their path, sent in turn as it frees.
     void SendWhenFree(std::shared_ptr<PayCenterRequest> request);
     void Update() override;
     double SecondsToNextChange() const override;
@@ -90,7 +93,6 @@ class OrderDesk : public InstanceMonoBase<OrderDesk> {
     bool rescuing_ = false;
     struct Unsent {
         std::shared_ptr<PayCenterRequest> request;
-        double until = 0;  // real time after which it goes out regardless
     };
     std::vector<Unsent> unsent_;
     int playerQuestions_ = 0;

@@ -402,6 +402,24 @@ TEST_F(ShopFlowTest, HostileOrMistakenAnswersCreditOnlyTheOrderReallyPaidAndOnly
          0,
          {"known"},
          0},
+        {"paid 50 USD for a 5 USD pack",
+         [&] {
+             Next("v1/payments/paypal", Launch("PCX31"));
+             Next(query, Paid("PCX31", "50"));
+             paypal(1);
+         },
+         0,
+         {"known"},
+         0},
+        {"paid 5 EUR for a 5 USD pack",
+         [&] {
+             Next("v1/payments/paypal", Launch("PCX32"));
+             Next(query, Paid("PCX32", "5", "EUR"));
+             paypal(1);
+         },
+         0,
+         {"known"},
+         0},
         {"one order number named by two launches",
          [&] {
              Next("v1/payments/paypal", Launch("PCX4"));
@@ -601,6 +619,46 @@ TEST_F(ShopFlowTest, TheRescueAsksEveryOpenOrderOnItsOwnAndGivesUpOnOneThatNever
     EXPECT_EQ(StoredCoins(), 1000);
 }
 
+// A book that cannot be read is kept aside before anything writes over it, and an entry that
+// cannot be read stays as it is beside the others.
+TEST_F(ShopFlowTest, ADamagedOrderBookIsKeptAsideAndAnUnreadableEntryIsNeverDropped) {
+    Start(services_.baseUrl());
+    world_.reset();
+    {
+        std::unique_ptr<KeyValueStore> store = OpenSqliteStore(folder_ / "prefs.db");
+        store->SetString(OrderBook::kStoreKey, "[{\"app_order_id\": \"x\", \"pack\": ");
+        store->Flush();
+    }
+    Start(services_.baseUrl());
+    MoreCoinPopup::instance->BuyProdcutId(1);
+    world_->Frames(2);
+    world_->Tap("paypal");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(world_->engine().store().GetString(std::string(OrderBook::kStoreKey) + ".unreadable"),
+              "[{\"app_order_id\": \"x\", \"pack\": ");
+    EXPECT_EQ(StoredCoins(), 500);
+
+    world_.reset();
+    {
+        std::unique_ptr<KeyValueStore> store = OpenSqliteStore(folder_ / "prefs.db");
+        auto list = nlohmann::json::parse(*store->GetString(OrderBook::kStoreKey));
+        list.push_back({{"app_order_id", "odd"}, {"pack", "seven"}});
+        store->SetString(OrderBook::kStoreKey, list.dump());
+        store->Flush();
+    }
+    Start(services_.baseUrl());
+    MoreCoinPopup::instance->BuyProdcutId(1);
+    world_->Frames(2);
+    world_->Tap("paypal");
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(StoredCoins(), 1000);
+    const auto kept =
+        nlohmann::json::parse(*world_->engine().store().GetString(OrderBook::kStoreKey));
+    EXPECT_EQ(std::count(kept.begin(), kept.end(),
+                         nlohmann::json{{"app_order_id", "odd"}, {"pack", "seven"}}),
+              1);
+}
+
 // A purchase made while the rescue's question holds the order query still gets its answer.
 TEST_F(ShopFlowTest, TheRescueNeverTakesThePathThePlayersOwnConfirmationNeeds) {
     Start(services_.baseUrl());
@@ -622,10 +680,11 @@ TEST_F(ShopFlowTest, TheRescueNeverTakesThePathThePlayersOwnConfirmationNeeds) {
 }
 
 // A payment whose answer hangs frees the player after 30 s: the indicator goes, the player is
-// told the payment is being checked, and the order stays to be asked after.
-TEST_F(ShopFlowTest, AHungAnswerFreesThePlayerAfterThirtySeconds) {
+// told the payment is being checked, and the answer, when it comes, still credits the order.
+TEST_F(ShopFlowTest, AHungAnswerFreesThePlayerAfterThirtySecondsAndStillCreditsLater) {
     Start(services_.baseUrl());
-    Next("v1/client/orders/query", {{"outcome", "delay"}, {"ms", 60000}});
+    // Real milliseconds; the frames below run thirty seconds of game in well under that.
+    Next("v1/client/orders/query", {{"outcome", "delay"}, {"ms", 5000}});
     MoreCoinPopup::instance->BuyProdcutId(1);
     world_->Frames(2);
     world_->Tap("paypal");
@@ -638,6 +697,11 @@ TEST_F(ShopFlowTest, AHungAnswerFreesThePlayerAfterThirtySeconds) {
     EXPECT_TRUE(world_->log().Contains(OrderDesk::kCheckingNotice));
     EXPECT_EQ(Shop()["pending"].size(), 1u);
     EXPECT_EQ(SavedCoins(), 0);
+
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(StoredCoins(), 500);
+    EXPECT_EQ(successes_, 1);
+    EXPECT_EQ(Shop()["pending"].size(), 0u);
 }
 
 }  // namespace
