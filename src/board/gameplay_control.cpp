@@ -12,7 +12,6 @@
 #include "meta/audio_manager.h"
 #include "meta/load_scene_fading.h"
 #include "meta/timer_control.h"
-#include "platform/app_services.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -474,10 +473,6 @@ void GameplayControl::Update() {
     // A window resized mid-game shows the whole board again before this frame is drawn.
     if (engine().screenSize() != fittedScreen_) InitCamera();
     Input& input = engine().input();
-    if (input.backPressed()) {
-        engine().app().Quit();
-        return;
-    }
     const bool copyShown = moveBlock && moveBlock->gameObject()->activeSelf();
     if (copyShown && input.GetMouseButton() && canMoveBlock) {
         moveBlock->transform().setPosition(PointerWorld());

@@ -10,6 +10,7 @@
 #include "platform/app_services.h"
 #include "platform/components.h"
 #include "platform/sprites.h"
+#include "scenes/back_key.h"
 #include "scenes/game_scenes.h"
 #include "scenes/ui_kit.h"
 
@@ -138,6 +139,8 @@ GameObject* MakeRatePopup(Engine& engine, GameObject* canvas) {
     bClose->onClick.Subscribe([rate] { rate->Close(); });
     bEmail->onClick.Subscribe([rate] { rate->EmailUs(); });
     bBack->onClick.Subscribe([rate] { rate->Close(); });
+    OnBack(root, [rate] { rate->Close(); });
+    OnBack(feedback, [rate] { rate->Close(); });
     return root;
 }
 
@@ -168,7 +171,30 @@ GameObject* MakeLanguagePopup(GameObject* canvas, HomeControl* home) {
     Button* bClose = MakeButton(popup.panel, "bClose", "btn_round", kTopRight, {-40, -40},
                                 {120, 120}, "", "icon_close");
     bClose->onClick.Subscribe([home] { home->CloseLanguages(); });
+    OnBack(popup.root, [home] { home->CloseLanguages(); });
     return popup.root;
+}
+
+// Asked when the back key is pressed at home: yes ends the game, no (or back again) stays.
+GameObject* MakeQuitPopup(GameObject* canvas) {
+    const Popup popup = MakePopup(canvas, "quitPopup", {860, 620});
+    GameObject* root = popup.root;
+    Text* question =
+        MakeLabel(popup.panel, "tQuestion", "", kCentre, {0, 90}, {760, 180}, 64, kTextOnPanel);
+    question->outline = kClear;
+    LocalizeUi(question, "quitQuestion");
+    Button* bYes =
+        MakeButton(popup.panel, "bYes", "btn_orange", kCentre, {-200, -140}, {340, 150}, " ");
+    LocalizeUi(ButtonLabel(bYes), "quitYes");
+    Button* bNo =
+        MakeButton(popup.panel, "bNo", "btn_green", kCentre, {200, -140}, {340, 150}, " ");
+    LocalizeUi(ButtonLabel(bNo), "quitNo");
+    ShareSize({ButtonLabel(bYes), ButtonLabel(bNo)});
+    MakeImage(popup.header, "quitIcon", "icon_home", kCentre, {0, 6}, {110, 110});
+    bYes->onClick.Subscribe([root] { root->engine().app().Quit(); });
+    bNo->onClick.Subscribe([root] { root->SetActive(false); });
+    OnBack(root, [root] { root->SetActive(false); });
+    return root;
 }
 
 }  // namespace
@@ -220,6 +246,8 @@ void BuildHomeScene(Engine& engine) {
     GameObject* popups = MakeCanvas(engine, "HomePopupCanvas", 10);
     home->ratePopup = MakeRatePopup(engine, popups);
     home->languagePopup = MakeLanguagePopup(popups, home);
+    GameObject* quit = MakeQuitPopup(popups);
+    MakeBackKey(engine, [quit] { quit->SetActive(true); });
 
     MakeLabel(corner, "version", "v" + engine.app().Version(), kBottomRight, {-110, 60}, {200, 50},
               32, kTextLight.WithAlpha(0.6f));

@@ -10,6 +10,7 @@
 #include "platform/components.h"
 #include "platform/resources.h"
 #include "platform/sprites.h"
+#include "scenes/back_key.h"
 #include "scenes/game_scenes.h"
 #include "scenes/ui_kit.h"
 
@@ -168,6 +169,7 @@ void MakeMoreHeartPopup(GameObject* canvas, SelectLevelControler* map) {
     popup->bBuy->onClick.Subscribe([popup] { popup->Buy(); });
     watch->onClick.Subscribe([popup] { popup->WatchAd(); });
     close->onClick.Subscribe([popup] { popup->Close(); });
+    OnBack(root, [popup] { popup->Close(); });
     map->MoreHeartPopup = root;
 }
 
@@ -277,6 +279,7 @@ void BuildMapScene(Engine& engine) {
 
     GameObject* popups = MakeCanvas(engine, "MapPopupCanvas", kPopupCanvasOrder);
     MakeMoreHeartPopup(popups, map);
+    MakeBackKey(engine, [map] { map->GoToHome(); });
 }
 
 }  // namespace tf

@@ -11,6 +11,7 @@
 #include "play_ui/result_popups.h"
 #include "play_ui/tutorial_control.h"
 #include "play_ui/ui_top_control.h"
+#include "scenes/back_key.h"
 #include "scenes/game_scenes.h"
 #include "scenes/play_prefabs.h"
 #include "scenes/ui_kit.h"
@@ -138,6 +139,7 @@ void MakeTargetPopup(GameObject* canvas, GameplayControl* game) {
     popup->text->fontSize = 64;
     popup->text->outline = kTextShadow;
     popup->text->outlineWidth = 4;
+    OnBack(root, [root] { root->SetActive(false); });
     game->targetPopup = root;
 }
 
@@ -174,6 +176,11 @@ void MakeWinPopup(GameObject* canvas, GameplayControl* game) {
     win->bMenu->onClick.Subscribe([win] { win->GoToMenu(); });
     win->bReplay->onClick.Subscribe([win] { win->Replay(); });
     win->bNext->onClick.Subscribe([win] { win->Next(); });
+    // Back is the map button, once that button shows; leaving keeps the win (it is stored as
+    // the popup goes).
+    OnBack(root, [win] {
+        if (win->bMenu->gameObject()->activeSelf()) win->GoToMenu();
+    });
     game->winPopup = root;
 }
 
@@ -191,6 +198,9 @@ void MakeLosePopup(GameObject* canvas, GameplayControl* game) {
                                "icon_replay");
     lose->bMenu->onClick.Subscribe([lose] { lose->GoToMenu(); });
     lose->bReplay->onClick.Subscribe([lose] { lose->Replay(); });
+    OnBack(root, [lose] {
+        if (lose->bMenu->gameObject()->activeSelf()) lose->GoToMenu();
+    });
     game->losePopup = root;
 }
 
@@ -267,6 +277,7 @@ GameObject* MakeBoosterPopup(GameObject* canvas) {
     });
     plate->gameObject()->SetActive(false);
 
+    OnBack(root, [popup] { popup->Close(); });
     root->SetActive(false);
     return root;
 }
@@ -289,6 +300,7 @@ GameObject* MakePausePopup(GameObject* canvas) {
     pause->bReplay->onClick.Subscribe([pause] { pause->Replay(); });
     pause->bMenu->onClick.Subscribe([pause] { pause->GotoMenu(); });
     pause->bSound->onClick.Subscribe([pause] { pause->ChangeSoundStatus(); });
+    OnBack(root, [pause] { pause->Close(); });
     return root;
 }
 
@@ -393,6 +405,13 @@ void BuildPlayScene(Engine& engine) {
     top->pausePopup = MakePausePopup(popups);
     MakeTargetPopup(popups, game);
     game->targetPopup->SetActive(true);
+
+    // With no popup shown, back pauses the game, as the pause button does; not while a shape is
+    // in the hand, nor once the game has ended and its popup is on the way.
+    MakeBackKey(engine, [game, top] {
+        if (game->isWin || game->isFailed || game->startBlock()) return;
+        top->ShowPausePopup();
+    });
 }
 
 }  // namespace tf

@@ -6,6 +6,7 @@
 #include "payments/more_coin_popup.h"
 #include "payments/order_desk.h"
 #include "payments/payment_web_canvas.h"
+#include "scenes/back_key.h"
 #include "scenes/ui_kit.h"
 
 namespace tf {
@@ -101,6 +102,7 @@ void MakeShopPopup(Engine& engine) {
         b->onClick.Subscribe([shop, index] { shop->BuyProdcutId(index); });
     }
     close->onClick.Subscribe([shop] { shop->Close(); });
+    OnBack(p.root, [shop] { shop->Close(); });
 }
 
 // The deposit panel, with the node names its class looks up.
@@ -139,7 +141,8 @@ void MakeDepositPanel(Engine& engine) {
         MakeButton(contact, "Button", "btn_round", kCentre, {0, 0}, {520, 110}, "Contact us");
     (void)mail;
 
-    canvas->AddComponent<DepositInfoUI>();
+    auto* deposit = canvas->AddComponent<DepositInfoUI>();
+    OnBack(canvas, [deposit] { deposit->OnCloseBtn(); });
 }
 
 // One entry field of the card panel: its title above, the box the player types into, and the
@@ -240,7 +243,8 @@ void MakeCreditCardPanel(Engine& engine) {
     catcherImage->raycastTarget = true;
     catcher->AddComponent<Button>()->targetGraphic = catcherImage;
 
-    canvas->AddComponent<CreditCardUI>();
+    auto* card = canvas->AddComponent<CreditCardUI>();
+    OnBack(canvas, [card] { card->OnCloseBtn(); });
 }
 
 // A one-line text field on a light pill: what is typed in dark text, a faint hint when empty.
@@ -317,7 +321,9 @@ void MakePaymentWebCanvas(Engine& engine) {
     MakeButton(panel, "Commit", "btn_green", kCentre, {0, -540}, {520, 140}, "Commit");
     MakeButton(panel, "Close", "btn_round", kTopRight, {-60, -60}, {120, 120}, "", "icon_close");
 
-    canvas->AddComponent<PaymentWebCanvas>();
+    // Back leaves the page as its Close button does: the order is asked about, paid or not.
+    auto* web = canvas->AddComponent<PaymentWebCanvas>();
+    OnBack(canvas, [web] { web->OnClose(true); });
 }
 
 }  // namespace

@@ -127,15 +127,31 @@ TEST(Drag, LettingGoDuringThePickUpPutsTheShapeBack) {
     EXPECT_EQ(game->moveCount(), 19);
 }
 
-TEST(Drag, TheBackKeyEndsTheGameWithoutSaving) {
+TEST(Drag, TheBackKeyPausesWithoutSavingButNotWithAShapeInTheHand) {
     BoardWorld w;
     w.Play(MakeLevel(20, TGT_SCORE, 1000), {kSquare});
     w.DragShape(0, 2, 2);
     const Json before = w.Stored();
-    w.engine().input().PushBack();
+    Input& input = w.engine().input();
+    input.PushBack();
     w.Frames(1);
-    EXPECT_TRUE(w.engine().app().quitRequested());
+    EXPECT_TRUE(w.Shown("pausePopup"));
+    EXPECT_FALSE(w.engine().app().quitRequested());
     EXPECT_EQ(w.Stored(), before);
+    input.PushBack();
+    w.Frames(1);
+    ASSERT_FALSE(w.Shown("pausePopup"));
+
+    // With a shape held, the press is let go: the drag goes on and its drop is placed.
+    GameplayControl* game = w.Game();
+    PickUp(w, 1);
+    input.PushBack();
+    w.Frames(1);
+    EXPECT_FALSE(w.Shown("pausePopup"));
+    EXPECT_TRUE(game->canMoveBlock);
+    MoveCopyTo(w, game->GridAt(6, 6)->transform().position());
+    Release(w);
+    EXPECT_TRUE(w.Occupied(6, 6));
 }
 
 TEST(Drag, ANewDragDrawsItsGhostOnTheCellTheLastDragLeftFrom) {

@@ -2,6 +2,7 @@
 // way on past the last level, and the pause popup's stopped clock.
 #include "board/block_color_define.h"
 #include "board_world.h"
+#include "meta/load_scene_fading.h"
 #include "play_ui/result_popups.h"
 
 namespace tf::testing {
@@ -76,8 +77,9 @@ TEST(WinPopup, StoresTheResultWithoutLoweringIt) {
 
 TEST(WinPopup, LeavingDuringTheCountUpStillStoresTheResult) {
     // The map and replay buttons show before the score has counted up; a player who takes
-    // one at once must not lose the level's unlock, stars, best score or the life back.
-    for (const std::string button : {"bMenu", "bReplay"}) {
+    // one at once (or the back key, which is the map button) must not lose the level's unlock,
+    // stars, best score or the life back.
+    for (const std::string button : {"bMenu", "bReplay", "back"}) {
         SCOPED_TRACE(button);
         BoardWorld w;
         w.Play(MakeLevel(20, TGT_SCORE, 1), {kSquare});
@@ -88,9 +90,19 @@ TEST(WinPopup, LeavingDuringTheCountUpStillStoresTheResult) {
         game->setScore(500);
         w.Step(3.05);
         ASSERT_TRUE(w.Shown("winPopup"));
-        w.Step(0.55);
-        ASSERT_TRUE(w.Shown("winPopup/panel/" + button));
-        w.Tap("winPopup/panel/" + button);
+        if (button == "back") {
+            // Before the map button shows, back has nowhere to go.
+            w.engine().input().PushBack();
+            w.Frames(1);
+            ASSERT_FALSE(LoadSceneFading::Busy());
+            w.Step(0.55);
+            ASSERT_TRUE(w.Shown("winPopup/panel/bMenu"));
+            w.engine().input().PushBack();
+        } else {
+            w.Step(0.55);
+            ASSERT_TRUE(w.Shown("winPopup/panel/" + button));
+            w.Tap("winPopup/panel/" + button);
+        }
         w.Step(1.5);
         ASSERT_NE(w.Game(), game);
 
@@ -99,7 +111,10 @@ TEST(WinPopup, LeavingDuringTheCountUpStillStoresTheResult) {
         EXPECT_EQ(stored["stagesList"][1]["bestScore"], 500);
         EXPECT_EQ(stored["levelMax"], 2);
         // The life given back, then (on a replay) the next game's life spent.
-        EXPECT_EQ(stored["heart"], button == "bMenu" ? 5 : 4);
+        EXPECT_EQ(stored["heart"], button == "bReplay" ? 4 : 5);
+        if (button == "back") {
+            EXPECT_EQ(w.engine().activeSceneName(), "scn_selectLevel");
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "meta/scene_components.h"
 #include "meta/singletons.h"
 #include "platform/animator.h"
+#include "platform/app_services.h"
 #include "support/map_steps.h"
 #include "support/test_world.h"
 
@@ -362,6 +363,64 @@ TEST(QuickTaps, ASecondTapDuringTheFadeChangesNothing) {
         EXPECT_EQ(GameManager::currentLevel, c.level);
         EXPECT_EQ(testing::StoredProgress(w).lastLevel, c.lastLevel);
         EXPECT_LE(GameManager::currentLevel, GameManager::dataSave.levelMax) << "a locked level";
+    }
+}
+
+// The back key through the real scenes, one step after another: each row is one input and what
+// the game shows once it has settled.
+TEST(BackKey, GoesBackOneStepAtATime) {
+    testing::BoardWorld w;
+    ASSERT_TRUE(w.StepUntilScene("scn_home"));
+    Engine& e = w.engine();
+    auto scene = [&] { return e.activeSceneName(); };
+    auto quitAsked = [&] { return w.Shown("quitPopup"); };
+    auto paused = [&] { return w.Shown("pausePopup") && e.time().timeScale == 0; };
+    struct Row {
+        const char* what;
+        std::string line;
+        double settle;
+        std::function<bool()> holds;
+        int extraPresses = 0;  // more back presses in the same frame
+    };
+    const Row rows[] = {
+        {"home: asks whether to quit", "key back", 0.1,
+         [&] { return quitAsked() && scene() == "scn_home"; }},
+        {"the prompt: closed", "key back", 0.1, [&] { return !quitAsked(); }},
+        {"two presses in one frame: one step", "key back", 0.1, [&] { return quitAsked(); }, 1},
+        {"the prompt's No: closed", "tap quitPopup/panel/bNo", 0.1,
+         [&] { return !quitAsked() && !e.app().quitRequested(); }},
+        {"to the map", "tap bPlay", 2, [&] { return scene() == "scn_selectLevel"; }},
+        {"the map: home, through the fade", "key back", 0.1,
+         [&] { return LoadSceneFading::Busy() && scene() == "scn_selectLevel"; }},
+        {"during the fade: nothing", "key back", 2,
+         [&] { return scene() == "scn_home" && !LoadSceneFading::Busy() && !quitAsked(); }},
+        {"to the map again", "tap bPlay", 2, [&] { return scene() == "scn_selectLevel"; }},
+        {"the coin shop", "tap bMoreCoin", 0.5, [&] { return w.Shown("moreCoinPopup"); }},
+        {"the coin shop: closed, the map stays", "key back", 0.5,
+         [&] { return !w.Shown("moreCoinPopup") && scene() == "scn_selectLevel"; }},
+        {"a level", "level 1", 2, [&] { return w.Game() && w.Shown("targetPopup"); }},
+        {"the goal popup: closed", "key back", 0.1,
+         [&] { return !w.Shown("targetPopup") && !paused(); }},
+        {"the level: paused", "key back", 0.1, paused},
+        {"the pause popup: resumed", "key back", 0.1,
+         [&] { return !w.Shown("pausePopup") && e.time().timeScale == 1; }},
+        {"the booster popup", "tap bBooster", 0.5, [&] { return w.Shown("boosterPopup"); }},
+        {"the booster popup: closed, not paused", "key back", 0.1,
+         [&] { return !w.Shown("boosterPopup") && !paused() && w.Game(); }},
+        {"paused again", "key back", 0.1, paused},
+        {"the pause popup's map", "tap pausePopup/panel/bMenu", 2,
+         [&] { return scene() == "scn_selectLevel"; }},
+        {"home", "key back", 2, [&] { return scene() == "scn_home"; }},
+        {"asked again", "key back", 0.1, quitAsked},
+        {"the prompt's Yes: quits", "tap quitPopup/panel/bYes", 0.1,
+         [&] { return e.app().quitRequested(); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        for (int k = 0; k < row.extraPresses; ++k) e.input().PushBack();
+        ASSERT_TRUE(w.RunScriptLine(row.line));
+        w.Step(row.settle);
+        ASSERT_TRUE(row.holds());
     }
 }
 

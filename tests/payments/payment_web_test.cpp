@@ -67,12 +67,16 @@ TEST_F(PaymentWebTest, AnEndAddressStillMatchingOrAClosedPageConfirmsNoMore) {
     EXPECT_EQ(successes_, 1);
 }
 
-TEST_F(PaymentWebTest, ClosingBeforeTheEndAsksWithPayStatus0) {
+// Closing before the end, by the page's Close button or by the back key, which does the same.
+class ClosingThePage : public PaymentWebTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(ClosingThePage, BeforeTheEndAsksWithPayStatus0) {
     Start(true);
     Next("v1/payments/paypal", {{"outcome", "webview"}});
     const int before = Coins();
     BuyPack1();
-    world_->Tap("Close");
+    ASSERT_TRUE(Web()["shown"]);
+    ASSERT_TRUE(world_->RunScriptLine(GetParam()));
     Settle();
     const auto queries = Seen("v1/client/orders/query");
     ASSERT_EQ(queries.size(), 1u);
@@ -84,6 +88,9 @@ TEST_F(PaymentWebTest, ClosingBeforeTheEndAsksWithPayStatus0) {
     EXPECT_FALSE(Web()["shown"]);
     EXPECT_EQ(Page()->webView(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(ByCloseOrBack, ClosingThePage,
+                         ::testing::Values("tap MobilePlatform/Toolbar/Close", "key back"));
 
 TEST_F(PaymentWebTest, AScriptGoesOnlyIntoThePageItsMarkerNames) {
     Start(true);
