@@ -15,6 +15,7 @@
 #include "play_ui/booster_popup.h"
 #include "play_ui/tutorial_control.h"
 #include "play_ui/ui_top_control.h"
+#include "server/notice_board.h"
 #include "server/server_api_manager.h"
 #include "server/waitting_ui.h"
 
@@ -226,6 +227,10 @@ nlohmann::ordered_json MakeStateDump(Engine& engine) {
     if (engine.activeSceneName() == "scn_selectLevel") dump["map"] = MapSection(engine);
     dump["net"] = NetSection();
     dump["shop"] = ShopSection(engine);
+    nlohmann::ordered_json notices = nlohmann::ordered_json::array();
+    if (NoticeBoard* board = NoticeBoard::Instance.get())
+        for (const std::string& text : board->Shown()) notices.push_back(text);
+    dump["notices"] = std::move(notices);
     return dump;
 }
 

@@ -221,7 +221,7 @@ void CreditCardUI::OnLaunchReply(const std::string& text, const DepositChargeDat
             ConfirmCommit_PayC(orderNo);
             return;
         }
-        HelperFuncs::ShowNotification(kFailedNotice);
+        HelperFuncs::ShowNotice(DepositInfoUI::WhyRefused(reply), kFailedNotice);
         // The centre's own refusal (a declined card) charged nothing.
         if (orderNo.empty() && reply.error && reply.error->error_code != 0)
             desk->book().LaunchFailed(order.app_order_id);
@@ -230,12 +230,12 @@ void CreditCardUI::OnLaunchReply(const std::string& text, const DepositChargeDat
     const LaunchCreditCardResponse::Data& data = *reply.data;
     DebugLog::Log("<color=purple>OnConfirm_PayC.order_no => " + data.order_no + "</color>");
     if (!named) {
-        HelperFuncs::ShowNotification(kFailedNotice);
+        HelperFuncs::ShowNotice(Notice::Failed, kFailedNotice);
         return;
     }
     if (data.step == "wait_form") {
         // Forms that the payment centre defines are not offered.
-        HelperFuncs::ShowNotification(kFailedNotice);
+        HelperFuncs::ShowNotice(Notice::Failed, kFailedNotice);
     } else if (data.step == "webview") {
         PaymentWebParams params;
         params.order_no = data.order_no;
@@ -271,7 +271,7 @@ void CreditCardUI::ConfirmCommit_PayC(const std::string& orderNo) {
                                  : std::nullopt;
     if (!order) {
         DebugLog::Log("ConfirmCommit_PayC order_no = null");
-        HelperFuncs::ShowNotification(kFailedNotice);
+        HelperFuncs::ShowNotice(Notice::Failed, kFailedNotice);
         return;
     }
     // The pack is the order's own, whatever the panel shows by now.

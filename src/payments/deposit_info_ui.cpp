@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include "data/game_manager.h"
 #include "meta/shop_requests.h"
+#include "payments/coin_packs.h"
 #include "payments/credit_card_ui.h"
 #include "payments/order_desk.h"
 #include "payments/pay_center_manager.h"
@@ -66,6 +68,15 @@ void DepositInfoUI::_Awake() {
     }
     if (GameObject* b = find("No_Main/OnClose")) closeBtn = b->GetComponent<Button>();
     if (GameObject* b = find("No_Main/Contact/Button")) contactUsBtn = b->GetComponent<Button>();
+    confirmPanel = find("No_Main/Confirm");
+    if (GameObject* t = find("No_Main/Confirm/Box/Text")) confirmText = t->GetComponent<Text>();
+    if (GameObject* b = find("No_Main/Confirm/Box/bConfirmYes"))
+        confirmYes = b->GetComponent<Button>();
+    if (GameObject* b = find("No_Main/Confirm/Box/bConfirmNo"))
+        confirmNo = b->GetComponent<Button>();
+    if (confirmYes) confirmYes->onClick.Subscribe([this] { OnConfirmYes(); });
+    if (confirmNo) confirmNo->onClick.Subscribe([this] { OnConfirmNo(); });
+    if (confirmPanel) confirmPanel->SetActive(false);
     if (OnPaypal) OnPaypal->onClick.Subscribe([this] { OnCharge(channel_key_paypal); });
     if (OnCredit) OnCredit->onClick.Subscribe([this] { OnCharge(channel_key_credit_card); });
     if (closeBtn) {
@@ -80,6 +91,7 @@ void DepositInfoUI::_Awake() {
 }
 
 void DepositInfoUI::OnEnable() {
+    if (confirmPanel) confirmPanel->SetActive(false);
     if (text_amount)
         text_amount->text = "$" + PriceText(commodity.amount, engine().app().decimalSeparator);
 }
@@ -106,6 +118,38 @@ std::string DepositInfoUI::PriceText(double amount, const std::string& separator
 }
 
 void DepositInfoUI::OnCharge(const std::string& channelKey) {
+    if (commodity.amount < kConfirmFromAmount || !confirmPanel) return Launch(channelKey);
+    if (confirming()) return;
+    confirmingChannel_ = channelKey;
+    if (confirmText) {
+        const int coins = FindCoinPack(commodity.id) ? FindCoinPack(commodity.id)->coinCount : 0;
+        confirmText->text =
+            Fill(GameManager::UiText("confirmBuy"),
+                 {CoinCountText(coins),
+                  "$" + PriceText(commodity.amount, engine().app().decimalSeparator)});
+    }
+    // The panel is made before the texts load: the answers take the player's language here.
+    for (auto [button, key] : {std::pair{confirmYes, "yes"}, std::pair{confirmNo, "no"}})
+        if (Text* label = button ? button->gameObject()->GetComponentInChildren<Text>() : nullptr)
+            label->text = GameManager::UiText(key);
+    confirmPanel->SetActive(true);
+}
+
+void DepositInfoUI::OnConfirmYes() {
+    if (!confirming()) return;
+    confirmPanel->SetActive(false);
+    // The answer is for this one tap: the next tap asks again.
+    const std::string channelKey = confirmingChannel_;
+    confirmingChannel_.clear();
+    Launch(channelKey);
+}
+
+void DepositInfoUI::OnConfirmNo() {
+    if (confirmPanel) confirmPanel->SetActive(false);
+    confirmingChannel_.clear();
+}
+
+void DepositInfoUI::Launch(const std::string& channelKey) {
     if (channelKey == channel_key_paypal) {
         OrderDesk* desk = OrderDesk::Instance.get();
         if (!desk) return;
@@ -144,7 +188,7 @@ void DepositInfoUI::LaunchPaypalCharge_PayC(const DepositChargeData& order) {
             const auto reply = PayCenterResponse::ToObject<LaunchPaypalResponse>(text);
             OrderDesk* desk = OrderDesk::Instance.get();
             if (reply.IsFailed() || !reply.data) {
-                HelperFuncs::ShowNotification(kFailedNotice);
+                HelperFuncs::ShowNotice(WhyRefused(reply), kFailedNotice);
                 DebugLog::Log(std::string(DebugLog::DepositError) +
                               "LaunchPaypalCharge_PayC: status=" + std::to_string(reply.Status()) +
                               " " + reply.ErrorString() + DebugLog::End);
@@ -165,7 +209,7 @@ void DepositInfoUI::LaunchPaypalCharge_PayC(const DepositChargeData& order) {
             // The reply must be about the order sent, and name a number no other order has.
             const bool ours = data.app_order_id.empty() || data.app_order_id == order.app_order_id;
             if (!desk || !ours || !desk->book().Know(order.app_order_id, data.order_no)) {
-                HelperFuncs::ShowNotification(kFailedNotice);
+                HelperFuncs::ShowNotice(Notice::Failed, kFailedNotice);
                 return;
             }
             if (data.step == "webview") {
@@ -197,7 +241,7 @@ void DepositInfoUI::ConfirmCommitPaypalCharge_PayC(const std::string& orderNo) {
         desk ? desk->book().FindByNumber(orderNo, Order::kRoutePayCenter) : std::nullopt;
     if (!order) {
         DebugLog::LogWarning("DepositInfoUI: no order " + orderNo + " to confirm");
-        HelperFuncs::ShowNotification(kFailedNotice);
+        HelperFuncs::ShowNotice(Notice::Failed, kFailedNotice);
         return;
     }
     ConfirmCommit(order->app_order_id, OrderDesk::PackOf(order->pack));
@@ -234,13 +278,30 @@ bool DepositInfoUI::AnsweredPaid(const std::optional<SettleOutcome>& outcome,
     if (order && order->state == OrderState::Paid &&
         (outcome == SettleOutcome::Credited || outcome == SettleOutcome::AlreadySettled))
         return true;
-    // Not paid yet is not failed: the book keeps asking and credits it when it is.
-    HelperFuncs::ShowNotification(!outcome || outcome == SettleOutcome::StillOpen
-                                      ? OrderDesk::kCheckingNotice
-                                      : kFailedNotice);
+    // The player reads what the answer said: cancelled on the page, refused, not final yet.
+    Notice why = Notice::Failed;
+    if (order && outcome && order->state == OrderState::Cancelled)
+        why = Notice::Cancelled;
+    else if (order && outcome && order->state == OrderState::Failed)
+        why = Notice::Declined;
+    else if (outcome == SettleOutcome::StillOpen)
+        why = Notice::Checking;
+    HelperFuncs::ShowNotice(why, kFailedNotice);
     if (outcome != SettleOutcome::Closed)
         if (FunctionDefine* define = FunctionDefine::Instance.get()) define->OnChargeFailed(pack);
     return false;
+}
+
+Notice DepositInfoUI::WhyRefused(const PayCenterResponse& reply) {
+    return reply.error && reply.error->error_code != 0 ? Notice::Declined : Notice::Failed;
+}
+
+Notice DepositInfoUI::WhyRefused(const ResponsePtr& reply) {
+    // A request that ended without an answer carries its transport state as a small negative
+    // code.
+    const bool unanswered =
+        !reply || (reply->code < HttpRespCode::Succ && reply->code >= HttpRespCode::TimedOut);
+    return unanswered ? Notice::NoConnection : Notice::Failed;
 }
 
 void DepositInfoUI::OnPaypalCharge_BS(const DepositChargeData& order) {
@@ -251,15 +312,16 @@ void DepositInfoUI::OnPaypalCharge_BS(const DepositChargeData& order) {
             const auto* created = reply ? ResponseAs<ChargeCreateResponse>(*reply) : nullptr;
             OrderDesk* desk = OrderDesk::Instance.get();
             // Until the server names an order no page opens, so nothing can be paid.
-            auto refused = [desk, appOrderId] {
-                HelperFuncs::ShowNotification(kFailedNotice);
+            auto refused = [desk, appOrderId](Notice why) {
+                HelperFuncs::ShowNotice(why, kFailedNotice);
                 if (desk) desk->book().LaunchFailed(appOrderId);
             };
-            if (!created || created->code != 0 || !created->data) return refused();
+            if (!created || created->code != 0 || !created->data) return refused(WhyRefused(reply));
             chargeCreateResponse = std::make_shared<ChargeCreateResponse>(*created);
             const ChargeCreateResponse::Data& data = *created->data;
-            if (data.IsInRisk() || !desk || !desk->book().Know(appOrderId, data.order_id))
-                return refused();
+            if (data.IsInRisk()) return refused(Notice::Declined);
+            if (!desk || !desk->book().Know(appOrderId, data.order_id))
+                return refused(Notice::Failed);
             PaymentWebParams params;
             params.order_no = "";
             params.order_id = data.order_id;

@@ -9,8 +9,10 @@
 
 #include "meta/singletons.h"
 #include "payments/order_book.h"
+#include "payments/pay_center_response.h"
 #include "platform/ui.h"
 #include "server/charge_messages.h"
+#include "server/helper_funcs.h"
 
 namespace tf {
 
@@ -31,6 +33,13 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     Button* OnCredit = nullptr;
     Button* closeBtn = nullptr;
     Button* contactUsBtn = nullptr;
+    // The question a large pack asks before it is bought, with its text and two answers.
+    GameObject* confirmPanel = nullptr;
+    Text* confirmText = nullptr;
+    Button* confirmYes = nullptr;
+    Button* confirmNo = nullptr;
+    // Packs from this price on ask once for the player's word before their launch.
+    static constexpr double kConfirmFromAmount = 100;
     Commodity commodity;
     // The last game-server charge reply.
     static inline std::shared_ptr<ChargeCreateResponse> chargeCreateResponse;
@@ -42,7 +51,11 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     // "5", "5.5", "4.99": cents rounded up after cutting at four decimals, trailing zeros of
     // the fraction dropped; SEPARATOR is the device culture's decimal mark.
     static std::string PriceText(double amount, const std::string& separator = ".");
+    // A tap on a pay button: a large pack asks first, the others go on at once.
     void OnCharge(const std::string& channelKey);
+    bool confirming() const { return confirmPanel && confirmPanel->activeSelf(); }
+    void OnConfirmYes();
+    void OnConfirmNo();
     void OnPaypalCharge_BS(const DepositChargeData& order);
     void OnPaypalCharge_PayC(const DepositChargeData& order) { LaunchPaypalCharge_PayC(order); }
     void LaunchPaypalCharge_PayC(const DepositChargeData& order);
@@ -59,11 +72,19 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     // raised unless the order book already did.
     static bool AnsweredPaid(const std::optional<SettleOutcome>& outcome,
                              const std::string& appOrderId, const Commodity& pack);
+    // Why a launch the payment centre answered did not go on: its own refusal (a declined
+    // payment) or anything else.
+    static Notice WhyRefused(const PayCenterResponse& reply);
+    // Why a game-server reply did not go on: no answer came at all, or anything else.
+    static Notice WhyRefused(const ResponsePtr& reply);
 
   protected:
     void _Awake() override;
 
   private:
+    // The pay button's work once the player has agreed.
+    void Launch(const std::string& channelKey);
+    std::string confirmingChannel_;
     // Asks after the order APPORDERID for PACK; a paid one closes the panel.
     void ConfirmCommit(const std::string& appOrderId, const Commodity& pack);
 };

@@ -3,10 +3,12 @@
 #include "ads/admob.h"
 #include "data/wallet.h"
 #include "meta/shop_requests.h"
+#include "payments/coin_packs.h"
 #include "payments/deposit_info_ui.h"
 #include "platform/engine.h"
 #include "server/debug_log.h"
 #include "server/function_define.h"
+#include "server/helper_funcs.h"
 
 namespace tf {
 
@@ -77,6 +79,8 @@ void MoreCoinPopup::BuyProductByIndex(int index) {
 void MoreCoinPopup::OnChargeSuccess(const ChargeMallResponse::Commodity& commodity) {
     // The order book credited the pack of the order in the save that settled it.
     DebugLog::Log("MoreCoinPopup OnChargeSuccess index = " + std::to_string(commodity.id));
+    const ProductData* pack = FindCoinPack(commodity.id);
+    HelperFuncs::ShowNotice(Notice::Credited, "", pack ? pack->coinCount : 0);
 }
 
 void MoreCoinPopup::OnChargeFailed(const ChargeMallResponse::Commodity& commodity) {

@@ -203,7 +203,7 @@ void OrderDesk::Update() {
                              std::to_string(static_cast<int>(kWaitCeilingSeconds)) +
                              " s; the order is asked after again later");
         if (c.hideWait) c.hideWait();
-        HelperFuncs::ShowNotification(kCheckingNotice);
+        HelperFuncs::ShowNotice(Notice::Checking, kCheckingNotice);
         if (c.onCeiling) c.onCeiling();
     }
     // One question a path at a time, and never onto a path still held: the dispatcher would

@@ -4,6 +4,7 @@
 #include "platform/engine.h"
 #include "server/debug_log.h"
 #include "server/function_define.h"
+#include "server/helper_funcs.h"
 #include "server/http_helper.h"
 #include "server/waitting_ui.h"
 
@@ -80,7 +81,14 @@ Routine PayCenterManager::RequestRoutine(std::shared_ptr<Claim> claim) {
 void PayCenterManager::OnRequestFinished(const std::shared_ptr<PayCenterRequest>& request,
                                          const HttpResult& result) {
     HideWaittingUI(*request);
-    if (!DoResponse(*request, result) && request->repeat >= 1) StartCoroutine(DoRequest(request));
+    if (DoResponse(*request, result)) return;
+    if (request->repeat >= 1) {
+        StartCoroutine(DoRequest(request));
+        return;
+    }
+    // The services were never reached: a player waiting on this request hears why nothing
+    // happened (the start's own questions wait without an indicator and say nothing).
+    if (!request->waitName().empty()) HelperFuncs::ShowNotice(Notice::NoConnection);
 }
 
 Routine PayCenterManager::DoRequest(std::shared_ptr<PayCenterRequest> request) {

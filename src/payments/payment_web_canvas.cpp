@@ -306,14 +306,14 @@ void PaymentWebCanvas::ReplyGameServer(const ResponsePtr& reply, int serial,
     // A later page is another order: this answer has settled its own and shows nothing.
     if (serial != showSerial_) return;
     buyStatus = 2;
-    if (!outcome) return NoAnswer();
+    if (!outcome) return NoAnswer(DepositInfoUI::WhyRefused(reply));
     buyStatus = 3;
     DepositInfoUI::AnsweredPaid(outcome, appOrderId, commodity);
     OnClose(true);
 }
 
-void PaymentWebCanvas::NoAnswer() {
-    HelperFuncs::ShowNotification(kFailedNotice);
+void PaymentWebCanvas::NoAnswer(Notice why) {
+    HelperFuncs::ShowNotice(why, kFailedNotice);
     OnClose(true);
     // The order stays open and is asked after at the next start.
     if (FunctionDefine* define = FunctionDefine::Instance.get()) define->OnChargeFailed(commodity);
@@ -322,7 +322,7 @@ void PaymentWebCanvas::NoAnswer() {
 void PaymentWebCanvas::ReplyPayCenter(std::optional<SettleOutcome> outcome,
                                       const std::string& appOrderId) {
     buyStatus = 2;
-    if (!outcome) return NoAnswer();
+    if (!outcome) return NoAnswer(Notice::Failed);
     params.channel.clear();
     buyStatus = 3;
     if (DepositInfoUI::AnsweredPaid(outcome, appOrderId, commodity)) {

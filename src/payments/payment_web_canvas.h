@@ -16,6 +16,7 @@
 #include "platform/ui.h"
 #include "platform/web_view.h"
 #include "server/charge_messages.h"
+#include "server/notice_board.h"
 
 namespace tf {
 
@@ -115,8 +116,8 @@ class PaymentWebCanvas : public InstanceMonoBase<PaymentWebCanvas> {
     // The game server's answer to the page's commit on the order APPORDERID: the order book
     // settles it; the page shows the outcome unless a later page (SERIAL) has opened since.
     void ReplyGameServer(const ResponsePtr& reply, int serial, const std::string& appOrderId);
-    // No answer came on the page's order: the player is told and the failure event raised.
-    void NoAnswer();
+    // No answer came on the page's order: the player is told WHY and the failure event raised.
+    void NoAnswer(Notice why);
     // The payment centre's answer, settled by the order book already.
     void ReplyPayCenter(std::optional<SettleOutcome> outcome, const std::string& appOrderId);
     // The order book's key of the page's order.

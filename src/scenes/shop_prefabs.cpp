@@ -8,6 +8,7 @@
 #include "payments/payment_web_canvas.h"
 #include "scenes/back_key.h"
 #include "scenes/ui_kit.h"
+#include "server/notice_board.h"
 
 namespace tf {
 namespace {
@@ -20,6 +21,10 @@ constexpr int kDepositCanvasOrder = 22;
 constexpr int kCardCanvasOrder = 23;
 // The payment page covers the deposit panel that opened it.
 constexpr int kWebCanvasOrder = 24;
+// The player's notices draw above every panel and popup, the waiting indicators (30) included.
+constexpr int kNoticeCanvasOrder = 40;
+constexpr Vec2 kToastSize{900, 150};
+constexpr Vec2 kConfirmBox{760, 520};
 constexpr float kToolbarHeight = 300;
 constexpr Vec2 kEditorPanel{960, 1360};
 constexpr Color kPageBackdrop = Color::Hex(0x241A5C);
@@ -141,8 +146,30 @@ void MakeDepositPanel(Engine& engine) {
         MakeButton(contact, "Button", "btn_round", kCentre, {0, 0}, {520, 110}, "Contact us");
     (void)mail;
 
+    // The large packs' question, over the panel; it takes every press while it shows.
+    GameObject* confirm = MakeStretched(main, "Confirm");
+    auto* cover = confirm->AddComponent<Image>();
+    cover->color = Color::Hex(0x0B0820, 0.5f);
+    cover->raycastTarget = true;
+    GameObject* box =
+        MakeImage(confirm, "Box", "panel", kCentre, {0, 0}, kConfirmBox)->gameObject();
+    Text* question =
+        MakeLabel(box, "Text", "", kCentre, {0, 90}, {kConfirmBox.x - 100, 220}, 56, kTextOnPanel);
+    question->outline = kClear;
+    Button* yes =
+        MakeButton(box, "bConfirmYes", "btn_green", kCentre, {-170, -150}, {300, 130}, "Yes");
+    Button* no =
+        MakeButton(box, "bConfirmNo", "btn_orange", kCentre, {170, -150}, {300, 130}, "No");
+    ShareSize({ButtonLabel(yes), ButtonLabel(no)});
+
     auto* deposit = canvas->AddComponent<DepositInfoUI>();
-    OnBack(canvas, [deposit] { deposit->OnCloseBtn(); });
+    // Back answers the large packs' question with No before it closes the panel.
+    OnBack(canvas, [deposit] {
+        if (deposit->confirming())
+            deposit->OnConfirmNo();
+        else
+            deposit->OnCloseBtn();
+    });
 }
 
 // One entry field of the card panel: its title above, the box the player types into, and the
@@ -326,9 +353,29 @@ void MakePaymentWebCanvas(Engine& engine) {
     OnBack(canvas, [web] { web->OnClose(true); });
 }
 
+// One toast: the game's dark rounded plate with a light line of text.
+GameObject* MakeToast(Engine& engine, GameObject* parent) {
+    Image* plate = MakeImage(parent, "Toast", "pill", kTop, {0, 0}, kToastSize);
+    Text* text = MakeLabel(plate->gameObject(), "Text", "", kCentre, {0, 4},
+                           {kToastSize.x - 90, kToastSize.y - 30}, 44);
+    text->outline = kClear;
+    (void)engine;
+    return plate->gameObject();
+}
+
+void MakeNoticeBoard(Engine& engine) {
+    GameObject* canvas = MakeCanvas(engine, "NoticeBoard", kNoticeCanvasOrder);
+    auto* board = canvas->AddComponent<NoticeBoard>();
+    board->toastPrefab = MakeToast;
+    // Under the top bars, clear of the panels' headers.
+    board->firstPosition = {0, -320};
+    board->rowStep = kToastSize.y + 20;
+}
+
 }  // namespace
 
 void MakeShopObjects(Engine& engine) {
+    MakeNoticeBoard(engine);
     engine.CreateObject("OrderDesk")->AddComponent<OrderDesk>();
     MakeShopPopup(engine);
     MakeDepositPanel(engine);

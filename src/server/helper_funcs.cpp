@@ -60,6 +60,21 @@ std::string HelperFuncs::ZipDecompress(const std::string& text) {
 
 void HelperFuncs::ShowNotification(const std::string& text) {
     DebugLog::Yellow("ShowNotification = " + text);
+    // The toast is a plain label: the tags of a rich text go.
+    std::string plain;
+    bool inTag = false;
+    for (char c : text) {
+        if (c == '<') inTag = true;
+        if (!inTag) plain += c;
+        if (c == '>') inTag = false;
+    }
+    if (NoticeBoard* board = NoticeBoard::Instance.get()) board->Post(plain);
+}
+
+void HelperFuncs::ShowNotice(Notice kind, const std::string& logged, int coins) {
+    const std::string text = NoticeText(kind, coins);
+    DebugLog::Yellow("ShowNotification = " + (logged.empty() ? text : logged));
+    if (NoticeBoard* board = NoticeBoard::Instance.get()) board->Post(text);
 }
 
 std::string HelperFuncs::SystemLanguageName() {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/crypto.h"
+#include "server/notice_board.h"
 
 namespace tf {
 
@@ -22,8 +23,11 @@ struct HelperFuncs {
     // The inverse; text that is not Base64 of a zlib stream (or inflates past the limit) gives
     // the empty text.
     static std::string ZipDecompress(const std::string& text);
-    // The client's notice channel: only the log in this client.
+    // The client's notice channel: the log line, and TEXT (without its colour tags) as a toast.
     static void ShowNotification(const std::string& text);
+    // A purchase notice of KIND as a toast in the player's language (COINS for a credit); the
+    // log line keeps LOGGED, or the toast's text when LOGGED is empty.
+    static void ShowNotice(Notice kind, const std::string& logged = "", int coins = 0);
     // The device's language by name ("English"), as the server expects it.
     static std::string SystemLanguageName();
 };

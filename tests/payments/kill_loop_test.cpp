@@ -33,6 +33,7 @@
 #include <nlohmann/json.hpp>
 
 #include "payments/coin_packs.h"
+#include "payments/deposit_info_ui.h"
 #include "support/services_process.h"
 
 extern char** environ;
@@ -286,10 +287,12 @@ class KillLoopTest : public ::testing::Test {
 
     // From the settled map to the panel that pays PACK on ROUTE, with the card typed in.
     bool OpenPanel(Route route, int pack) {
+        pack_ = pack;
         std::string lines = "tap bPlay\nwait 2\ntap bMoreCoin\nframes 2\ntap Pack_" +
                             std::to_string(pack) + "\nframes 2\n";
         if (route == Route::Card) {
             lines += "tap credit_card\nframes 2\n";
+            if (AsksFirst(pack)) lines += "tap bConfirmYes\nframes 2\n";
             lines += std::string("type InputField_Number ") + kCard + "\n";
             lines += "type InputField_Date 1230\ntype InputField_CVC 917\n";
             lines += "type InputField_First Jane\ntype InputField_Last Doe\n";
@@ -303,9 +306,16 @@ class KillLoopTest : public ::testing::Test {
                                     : shop["deposit"]["shown"] == true;
     }
 
-    static std::string PayButton(Route route) {
-        return route == Route::Card ? "OnConfirm" : "paypal";
+    // The large packs ask once at the deposit panel's pay button.
+    static bool AsksFirst(int pack) {
+        const ProductData* p = FindCoinPack(pack);
+        return p && p->amount >= DepositInfoUI::kConfirmFromAmount;
     }
+    std::string PayButton(Route route) const {
+        if (route == Route::Card) return "OnConfirm";
+        return AsksFirst(pack_) ? "paypal\ntap bConfirmYes" : "paypal";
+    }
+    int pack_ = 1;
 
     size_t Seen(const std::string& path) { return services_.RequestsTo(path).size(); }
     // Waits (up to 15 s) until a request to PATH beyond the first BEFORE has reached the

@@ -14,6 +14,7 @@
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "meta/select_level_controler.h"
+#include "payments/credit_card_ui.h"
 #include "payments/deposit_info_ui.h"
 #include "payments/more_coin_popup.h"
 #include "payments/order_book.h"
@@ -269,6 +270,7 @@ TEST_F(ShopFlowTest, AnOrderPaidAfterTheGameEndedIsCreditedOnceAtTheNextStart) {
         MoreCoinPopup::instance->BuyProdcutId(5);
         world_->Frames(2);
         world_->Tap("paypal");
+        world_->Tap("bConfirmYes");
         ASSERT_TRUE(Idle());
         ASSERT_EQ(PaymentWebCanvas::Instance->showCount, 1);
         const auto pending = Shop()["pending"];
@@ -357,6 +359,7 @@ TEST_F(ShopFlowTest, HostileOrMistakenAnswersCreditOnlyTheOrderReallyPaidAndOnly
         MoreCoinPopup::instance->BuyProdcutId(pack);
         world_->Frames(2);
         world_->Tap("paypal");
+        if (DepositInfoUI::Instance->confirming()) world_->Tap("bConfirmYes");  // a large pack
         ASSERT_TRUE(Idle());
     };
     auto card = [this] {
@@ -702,6 +705,105 @@ TEST_F(ShopFlowTest, AHungAnswerFreesThePlayerAfterThirtySecondsAndStillCreditsL
     EXPECT_EQ(StoredCoins(), 500);
     EXPECT_EQ(successes_, 1);
     EXPECT_EQ(Shop()["pending"].size(), 0u);
+}
+
+nlohmann::ordered_json Notices(Engine& engine) {
+    return MakeStateDump(engine)["notices"];
+}
+
+TEST_F(ShopFlowTest, APurchaseSaysWhatHappenedAndTheToastFades) {
+    const struct {
+        const char* name;
+        const char* path;  // "" for none
+        nlohmann::json outcome;
+        const char* shown;
+    } cases[] = {
+        {"paid", "", {}, "+5,000 coins"},
+        {"declined",
+         "v1/payments/paypal",
+         {{"outcome", "code"}, {"code", 402}},
+         "Payment declined. No money was taken."},
+        {"cancelled",
+         "v1/client/orders/query",
+         {{"outcome", "state"}, {"state", 9}},
+         "Payment cancelled"},
+        {"still paying",
+         "v1/client/orders/query",
+         {{"outcome", "state"}, {"state", 1}},
+         "Your payment is being checked. The coins arrive once it is confirmed."},
+        {"garbage",
+         "v1/payments/paypal",
+         {{"outcome", "garbage"}},
+         "The purchase did not go through"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(services_.baseUrl());
+        if (*c.path) Next(c.path, c.outcome);
+        MoreCoinPopup::instance->ShowPopup();
+        MoreCoinPopup::instance->BuyProdcutId(4);
+        world_->Frames(2);
+        world_->Tap("paypal");
+        ASSERT_TRUE(Idle());
+        world_->Frames(2);
+        EXPECT_EQ(Notices(world_->engine()), nlohmann::ordered_json::array({c.shown}));
+        // The shop has stopped the game clock; the toast goes on real time all the same.
+        EXPECT_EQ(world_->engine().time().timeScale, 0);
+        world_->Frames(90);  // 1.5 s more
+        EXPECT_EQ(Notices(world_->engine()).size(), 1u);
+        world_->Frames(120);
+        EXPECT_EQ(Notices(world_->engine()).size(), 0u);
+    }
+    // The failure's notice keeps its own line in the log.
+    EXPECT_TRUE(world_->log().Contains("ShowNotification = Failed"));
+}
+
+TEST_F(ShopFlowTest, ServicesThatCannotBeReachedSayNoConnection) {
+    ServicesProcess other;
+    ASSERT_TRUE(other.Start({})) << other.error();
+    const std::string gone = other.baseUrl();
+    other.Stop();
+    Start(gone);
+    MoreCoinPopup::instance->BuyProdcutId(1);
+    world_->Frames(2);
+    world_->Tap("paypal");
+    // Every try of the launch fails before the notice shows.
+    for (int i = 0; i < 20 && Notices(world_->engine()).empty(); ++i) {
+        Idle();
+        world_->Frames(30);
+    }
+    EXPECT_EQ(Notices(world_->engine()),
+              nlohmann::ordered_json::array({"No connection. Please try again."}));
+}
+
+TEST_F(ShopFlowTest, ALargePackAsksOnceForEveryTap) {
+    MoreCoinPopup::instance->BuyProdcutId(7);
+    world_->Frames(2);
+    DepositInfoUI* deposit = DepositInfoUI::Instance.get();
+    world_->Tap("paypal");
+    ASSERT_TRUE(deposit->confirming());
+    EXPECT_EQ(deposit->confirmText->text, "Buy 50,000 coins for $500?");
+    EXPECT_EQ(Seen("v1/payments/paypal").size(), 0u);  // nothing is sent before the answer
+    world_->Tap("bConfirmNo");
+    EXPECT_FALSE(deposit->confirming());
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Shop()["orders"].size(), 0u);
+
+    // The card asks here, and its panel's own confirm then goes without a second question.
+    world_->Tap("credit_card");
+    ASSERT_TRUE(deposit->confirming());
+    world_->Tap("bConfirmYes");
+    EXPECT_FALSE(deposit->confirming());
+    EXPECT_TRUE(Shop()["card"]["shown"]);
+
+    // A small pack goes at once.
+    CreditCardUI::Instance->ClosePanel();
+    MoreCoinPopup::instance->BuyProdcutId(4);
+    world_->Frames(2);
+    world_->Tap("paypal");
+    EXPECT_FALSE(deposit->confirming());
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(Seen("v1/payments/paypal").size(), 1u);
 }
 
 }  // namespace
