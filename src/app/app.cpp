@@ -160,7 +160,7 @@ bool StartGame(Engine& engine, const Options& o, Setup& setup) {
     }
     if (o.seed) engine.random().InitState(*o.seed);
     engine.settings() = std::move(setup.settings);
-    GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());
+    GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock(), &engine.app());
     RegisterGameScenes(engine);
     engine.LoadScene(kLoadingScene);
     return true;
@@ -229,6 +229,7 @@ int RunWindow(const Options& o) {
     SdlWindow* windowRaw = window.get();
     app->systemOpenUrl = [windowRaw](const std::string& a) { windowRaw->OpenUrl(a); };
     app->systemSetClipboard = [windowRaw](const std::string& t) { windowRaw->SetClipboard(t); };
+    app->systemPreferredLanguages = &SdlWindow::PreferredLanguages;
 #if TENFOLD_WEBKIT
     // Payment pages open in WebKitGTK over the window's page rectangle (GTK turns once a frame,
     // from the frame loop), from the module beside the program, loaded at the first page.

@@ -56,7 +56,7 @@ bool LevelCanShow(const LevelDataModule& data, LaterPicture::Need need) {
 void GameplayControl::Awake() {
     instance = this;
     walletToken_ = Wallet::changed.Subscribe([](int coins) {
-        if (PlayHud* top = Top()) SetLabel(top->tCoin, std::to_string(coins));
+        if (PlayHud* top = Top()) SetLabel(top->tCoin, GameManager::FormatCount(coins));
     });
     engine().setTargetFrameRate(60);
     // The scene's first frame is drawn before Start, and the pictures the scene will show are
@@ -248,7 +248,7 @@ void GameplayControl::CreateBoard() {
 
     FillTray();
     startCoin = Wallet::Coins();
-    if (PlayHud* top = Top()) SetLabel(top->tCoin, std::to_string(startCoin));
+    if (PlayHud* top = Top()) SetLabel(top->tCoin, GameManager::FormatCount(startCoin));
     // The life spent above is on disk before the game can end.
     GameManager::SaveData();
     fruitChance = data.fruitChance;

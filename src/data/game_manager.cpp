@@ -1,10 +1,12 @@
 #include "data/game_manager.h"
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 #include "data/game_config.h"
 #include "data/wallet.h"
+#include "platform/app_services.h"
 #include "platform/json_text.h"
 #include "platform/keep_aside.h"
 #include "platform/key_value_store.h"
@@ -40,10 +42,12 @@ std::string NameList(const std::vector<std::string>& names) {
 
 }  // namespace
 
-void GameManager::Attach(KeyValueStore* store, const TextResources* resources, const Clock* clock) {
+void GameManager::Attach(KeyValueStore* store, const TextResources* resources, const Clock* clock,
+                         const AppServices* app) {
     store_ = store;
     resources_ = resources;
     clock_ = clock;
+    app_ = app;
 }
 
 void GameManager::Reset() {
@@ -59,6 +63,7 @@ void GameManager::Reset() {
     store_ = nullptr;
     resources_ = nullptr;
     clock_ = nullptr;
+    app_ = nullptr;
 }
 
 int64_t GameManager::NowTicks() {
@@ -71,8 +76,9 @@ void GameManager::LoadDataSaved() {
     if (stored && !stored->empty()) {
         // A field the text lacks keeps its first-run value: a record without levelMax still
         // has level 1 open. So does a field that does not read: damage in the board or one
-        // stage entry must not take the coins and the levels won with it.
-        DataSaveModule record = FirstRunRecord();
+        // stage entry must not take the coins and the levels won with it. The language is the
+        // player's choice (or the one the record was made in), never the device's of today.
+        DataSaveModule record = FirstRunRecord(std::string(GameConfig::default_language));
         std::vector<std::string> unread;
         std::optional<std::string> notRead;
         try {
@@ -96,7 +102,7 @@ void GameManager::LoadDataSaved() {
         Log::Error("<color=red>The saved progress is unreadable (" + *notRead + "); kept under \"" +
                    kept + "\", starting from a new record</color>");
     }
-    dataSave = FirstRunRecord();
+    dataSave = FirstRunRecord(FirstRunLanguage());
     SaveData();
 }
 
@@ -112,9 +118,16 @@ std::string GameManager::KeepUnreadable(const std::string& text) {
     return kept.name;
 }
 
-DataSaveModule GameManager::FirstRunRecord() {
+std::string GameManager::FirstRunLanguage() {
+    if (app_)
+        for (const std::string& code : app_->PreferredLanguages())
+            if (IsLanguageCode(code)) return code;
+    return std::string(GameConfig::default_language);
+}
+
+DataSaveModule GameManager::FirstRunRecord(const std::string& language) {
     DataSaveModule record;
-    record.language = std::string(GameConfig::default_language);
+    record.language = language;
     record.levelMax = 1;
     record.lastLevel = 1;
     record.coin = record.bestScore = record.currentScore = 0;
@@ -272,14 +285,16 @@ void GameManager::LoadTexts() {
     auto ui = resources_ ? resources_->Load("texts_ui") : std::nullopt;
     if (!ui) {
         Log::Error("<color=red>Texts resource \"texts_ui\" is missing</color>");
-        return;
+    } else {
+        try {
+            uiTextsDic = ParseUiTexts(ParseJsonText(*ui));
+        } catch (const nlohmann::json::exception& e) {
+            Log::Error(std::string("<color=red>Texts resource \"texts_ui\" is malformed: ") +
+                       e.what() + "</color>");
+        }
     }
-    try {
-        uiTextsDic = ParseUiTexts(ParseJsonText(*ui));
-    } catch (const nlohmann::json::exception& e) {
-        Log::Error(std::string("<color=red>Texts resource \"texts_ui\" is malformed: ") + e.what() +
-                   "</color>");
-    }
+    // Labels made before the texts were read (the popups that outlive every scene) take theirs.
+    onLanguageChanged.Raise();
 }
 
 std::string GameManager::UiText(const std::string& key) {
@@ -290,6 +305,17 @@ std::string GameManager::UiText(const std::string& key) {
         if (text != language->second.end()) return text->second;
     }
     return {};
+}
+
+std::string GameManager::FormatCount(long long value) {
+    // Grouping from four digits on unless the language's texts say from how many; a value
+    // that is not a plain number there is content damage, and the usual four are used.
+    int groupFrom = 4;
+    const std::string from = UiText("groupingFrom");
+    int read = 0;
+    const auto [end, error] = std::from_chars(from.data(), from.data() + from.size(), read);
+    if (error == std::errc() && end == from.data() + from.size() && read > 0) groupFrom = read;
+    return GroupDigits(value, UiText("thousandsSeparator"), groupFrom);
 }
 
 bool GameManager::SetLanguage(const std::string& code) {

@@ -14,6 +14,7 @@
 
 namespace tf {
 
+class AppServices;
 class Clock;
 class Random;
 class KeyValueStore;
@@ -26,14 +27,16 @@ class GameManager {
     static inline std::map<std::string, std::optional<GameTextElement>> gameTextsDic;
     static inline UiTexts uiTextsDic;
     static inline std::map<int, LevelDataModule> levelsDic;
-    // Raised after the saved language has changed; open labels read their texts again.
+    // Raised after the saved language has changed or the texts have been read; open labels
+    // read their texts again.
     static inline Event<> onLanguageChanged;
     static inline int xCount = 10;
     static inline int yCount = 10;
     static inline int currentLevel = 1;
 
     // The store, resources and clock the game data is read from and saved to.
-    static void Attach(KeyValueStore* store, const TextResources* resources, const Clock* clock);
+    static void Attach(KeyValueStore* store, const TextResources* resources, const Clock* clock,
+                       const AppServices* app = nullptr);
     // Back to a process's first moment (tests run many games in one process).
     static void Reset();
 
@@ -60,6 +63,9 @@ class GameManager {
     static const GameTextElement& Texts();
     // The game's own text KEY in the saved language, else in English, else empty.
     static std::string UiText(const std::string& key);
+    // A count of coins (or anything else) as the saved language writes numbers: "51,982" in
+    // English, "51.982" in German.
+    static std::string FormatCount(long long value);
     // Makes CODE the saved language, saves and tells the open labels. An unknown code or the
     // language already in use changes nothing; returns whether the language changed.
     static bool SetLanguage(const std::string& code);
@@ -81,7 +87,9 @@ class GameManager {
     static constexpr int kMaxStoredLives = 99;
 
   private:
-    static DataSaveModule FirstRunRecord();
+    static DataSaveModule FirstRunRecord(const std::string& language);
+    // The first of the device's languages the game has texts for, else the default one.
+    static std::string FirstRunLanguage();
     static void PadRecord(DataSaveModule& record);
     static void HoldCountersInRange(DataSaveModule& record);
     // Keeps TEXT aside under the first free "fuckyou.unreadable…" key (or the one holding it
@@ -90,6 +98,7 @@ class GameManager {
     static inline KeyValueStore* store_ = nullptr;
     static inline const TextResources* resources_ = nullptr;
     static inline const Clock* clock_ = nullptr;
+    static inline const AppServices* app_ = nullptr;
 };
 
 }  // namespace tf

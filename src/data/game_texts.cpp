@@ -1,5 +1,7 @@
 #include "data/game_texts.h"
 
+#include <algorithm>
+
 namespace tf {
 
 void from_json(const nlohmann::json& j, GameTextElement& e) {
@@ -42,6 +44,18 @@ UiTexts ParseUiTexts(const nlohmann::json& j) {
         auto& language = out[code];
         for (const auto& [key, text] : texts.items())
             if (text.is_string()) language[key] = text.get<std::string>();
+    }
+    return out;
+}
+
+std::string GroupDigits(long long value, const std::string& separator, int groupFrom) {
+    const std::string text = std::to_string(value);
+    const size_t sign = value < 0 ? 1 : 0, count = text.size() - sign;
+    if (count < static_cast<size_t>(std::max(groupFrom, 1))) return text;
+    std::string out = text.substr(0, sign);
+    for (size_t i = 0; i < count; ++i) {
+        if (i > 0 && (count - i) % 3 == 0) out += separator;
+        out += text[sign + i];
     }
     return out;
 }

@@ -65,6 +65,10 @@ void from_json(const nlohmann::json& j, GameText& t);
 // Reads "texts_ui": entries that are not an object of strings are left out.
 UiTexts ParseUiTexts(const nlohmann::json& j);
 
+// VALUE in decimal with its digits grouped by threes under SEPARATOR ("1,234,567"), once it
+// has GROUP_FROM digits or more (Spanish and Polish write "1234" but "12.345").
+std::string GroupDigits(long long value, const std::string& separator, int groupFrom = 4);
+
 // Replaces every "{AMOUNT}" (or any other placeholder) in text.
 std::string ReplacePlaceholder(std::string text, const std::string& placeholder,
                                const std::string& value);

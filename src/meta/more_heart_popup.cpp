@@ -13,7 +13,9 @@ void MoreHeartPopup::Awake() {
     const GameTextElement& texts = GameManager::Texts();
     if (tNoLife) tNoLife->text = texts.noLives;
     if (tFillLife) tFillLife->text = texts.payLives;
-    if (bBuyText) bBuyText->text = std::to_string(GameConfig::heartPrice) + " " + texts.buy;
+    if (bBuyText)
+        bBuyText->text = ReplacePlaceholder(GameManager::UiText("buyFor"), "{AMOUNT}",
+                                            GameManager::FormatCount(GameConfig::heartPrice));
     if (bWatchText) bWatchText->text = texts.watch;
     instance = this;
 }

@@ -101,7 +101,7 @@ int SelectLevelControler::coin() const {
 }
 
 void SelectLevelControler::ShowCoin(int coins) {
-    if (tCoin) tCoin->text = std::to_string(coins);
+    if (tCoin) tCoin->text = GameManager::FormatCount(coins);
 }
 
 void SelectLevelControler::Awake() {

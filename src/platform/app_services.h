@@ -3,6 +3,7 @@
 // about the device, permissions, quitting, and the notice when the game comes back to the
 // foreground.
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,11 @@ class AppServices {
     virtual std::string PlatformName() const = 0;
     virtual std::string DeviceModel() const = 0;
     virtual std::string OperatingSystem() const = 0;
+    // The device's language as a lowercase code ("ru", "pt").
     virtual std::string SystemLanguage() const = 0;
+    // The languages the player set the device to, most wanted first, as lowercase codes; the
+    // first run takes the first of them the game has texts for.
+    virtual std::vector<std::string> PreferredLanguages() const { return {SystemLanguage()}; }
     virtual void RequestPermission(const std::string& permission) = 0;
     virtual void Quit() = 0;
     bool quitRequested() const { return quitRequested_; }
@@ -47,6 +52,7 @@ class DesktopAppServices : public AppServices {
     std::string DeviceModel() const override { return "Desktop"; }
     std::string OperatingSystem() const override;
     std::string SystemLanguage() const override;
+    std::vector<std::string> PreferredLanguages() const override;
     void RequestPermission(const std::string& permission) override;
     void Quit() override { quitRequested_ = true; }
     // Addresses opened so far, newest last (the automation driver and tests read them).
@@ -54,11 +60,22 @@ class DesktopAppServices : public AppServices {
     // Set by the SDL backend to open addresses and use the system clipboard.
     std::function<void(const std::string&)> systemOpenUrl;
     std::function<void(const std::string&)> systemSetClipboard;
+    // Set by the SDL backend to the system's own list of preferred languages. Without it the
+    // languages come from the locale settings of the environment, which tests set themselves.
+    std::function<std::vector<std::string>()> systemPreferredLanguages;
+    std::function<std::optional<std::string>(const std::string& name)> environment =
+        EnvironmentVariable;
+
+    static std::optional<std::string> EnvironmentVariable(const std::string& name);
 
   private:
     bool headless_;
     std::string clipboard_;
     std::vector<std::string> opened_;
 };
+
+// The language code of a locale or language tag ("ru_RU.UTF-8" and "pt-BR" give "ru" and "pt");
+// empty for the plain C locale and for nothing.
+std::string LanguageOfLocale(const std::string& locale);
 
 }  // namespace tf

@@ -62,7 +62,7 @@ class HomeStatus : public Behaviour {
     Text* lives = nullptr;
     void Update() override {
         const auto& save = GameManager::dataSave;
-        if (coins) coins->text = std::to_string(Wallet::Coins());
+        if (coins) coins->text = GameManager::FormatCount(Wallet::Coins());
         if (lives) lives->text = std::to_string(save.heart);
     }
 };

@@ -252,11 +252,12 @@ void BuildMapScene(Engine& engine) {
     GameObject* canvas = MakeCanvas(engine, "MapCanvas", 0);
     // Presses on the bar do not reach the level buttons under it.
     GameObject* bar = MakeTopBar(canvas, kBarHeight);
-    map->tCoin =
-        MakeCounter(bar, "coinPill", "sprCoin", kCentre, {-300, 0}, {300, 90}, "tCoin", "0");
-    // The plus at the pill's end opens the coin shop.
-    map->bMoreCoin =
-        MakeButton(bar, "bMoreCoin", "btn_green", kCentre, {-150, 0}, {84, 84}, "", "icon_plus");
+    // The plus at the pill's end opens the coin shop; the coin count keeps clear of it.
+    constexpr float kPillX = -300, kPillWidth = 300, kPlusX = -150, kPlusSide = 84;
+    map->tCoin = MakeCounter(bar, "coinPill", "sprCoin", kCentre, {kPillX, 0}, {kPillWidth, 90},
+                             "tCoin", "0", kPillX + kPillWidth / 2 - (kPlusX - kPlusSide / 2));
+    map->bMoreCoin = MakeButton(bar, "bMoreCoin", "btn_green", kCentre, {kPlusX, 0},
+                                {kPlusSide, kPlusSide}, "", "icon_plus");
     map->bMoreCoin->onClick.Subscribe([map] { map->ShowMoreCoinPopup(); });
     GameObject* hearts = MakeRect(bar, "hearts", kCentre, {200, 12}, {480, 110});
     for (int k = 0; k < 5; ++k) {

@@ -93,10 +93,12 @@ void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
         MakeButton(bar, "bPause", "btn_round", {0, 0.5f}, {100, 0}, {130, 130}, "", "icon_pause");
     pause->onClick.Subscribe([top] { top->ShowPausePopup(); });
 
-    top->tCoin =
-        MakeCounter(bar, "coinPill", "sprCoin", kCentre, {-230, 0}, {270, 90}, "tCoin", "0");
-    Button* moreCoin =
-        MakeButton(bar, "bMoreCoin", "btn_green", kCentre, {-100, 0}, {80, 80}, "", "icon_plus");
+    // The plus at the pill's end opens the coin shop; the coin count keeps clear of it.
+    constexpr float kPillX = -230, kPillWidth = 270, kPlusX = -100, kPlusSide = 80;
+    top->tCoin = MakeCounter(bar, "coinPill", "sprCoin", kCentre, {kPillX, 0}, {kPillWidth, 90},
+                             "tCoin", "0", kPillX + kPillWidth / 2 - (kPlusX - kPlusSide / 2));
+    Button* moreCoin = MakeButton(bar, "bMoreCoin", "btn_green", kCentre, {kPlusX, 0},
+                                  {kPlusSide, kPlusSide}, "", "icon_plus");
     moreCoin->onClick.Subscribe([top] { top->ShowMoreCoinPopup(); });
     // The counter bumps as each flying coin lands on it.
     auto* bump = top->tCoin->gameObject()->AddComponent<Animator>();

@@ -1,5 +1,6 @@
 #include "scenes/shop_prefabs.h"
 
+#include "data/game_manager.h"
 #include "meta/scene_components.h"
 #include "payments/credit_card_ui.h"
 #include "payments/deposit_info_ui.h"
@@ -50,16 +51,6 @@ constexpr Color kWrongText = Color::Hex(0xB04A00);
 // Prices read in gold on the dark plates.
 constexpr Color kPriceText = Color::Hex(0xFFD95A);
 
-// 50000 → "50,000": large numbers a player reads at a glance.
-std::string Grouped(int value) {
-    std::string digits = std::to_string(value), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
 // One pack: a card with a pile of coins (more coins for bigger packs), the coin amount and the
 // price on a plate along its bottom.
 Button* MakePackCard(GameObject* parent, const ProductData& pack, Vec2 at) {
@@ -74,7 +65,9 @@ Button* MakePackCard(GameObject* parent, const ProductData& pack, Vec2 at) {
                   {76, 76})
             ->preserveAspect = true;
     }
-    MakeLabel(o, "tCoinCount", Grouped(pack.coinCount), kCentre, {62, 34}, {250, 90}, 58);
+    // 50000 → "50,000": large numbers a player reads at a glance, as the language writes them.
+    Localize(MakeLabel(o, "tCoinCount", "", kCentre, {62, 34}, {250, 90}, 58),
+             [coins = pack.coinCount] { return GameManager::FormatCount(coins); });
     Image* plate = MakeImage(o, "pricePlate", "pill", kBottom, {0, 44}, {250, 70});
     MakeLabel(plate->gameObject(), "tPrice", "$" + DepositInfoUI::PriceText(pack.amount), kCentre,
               {0, 2}, {230, 58}, 46, kPriceText);

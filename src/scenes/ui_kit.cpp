@@ -1,5 +1,7 @@
 #include "scenes/ui_kit.h"
 
+#include <algorithm>
+
 #include "data/game_manager.h"
 #include "platform/sprites.h"
 
@@ -121,13 +123,18 @@ Text* MakeTitle(const Popup& popup, const std::string& name, float fontSize) {
 }
 
 Text* MakeCounter(GameObject* parent, const std::string& name, const std::string& icon, Vec2 anchor,
-                  Vec2 position, Vec2 size, const std::string& labelName, const std::string& text) {
+                  Vec2 position, Vec2 size, const std::string& labelName, const std::string& text,
+                  float coveredEnd) {
     Image* pill = MakeImage(parent, name, "pill", anchor, position, size);
     const float side = size.y * 0.96f;
     MakeImage(pill->gameObject(), name + "Icon", icon, {0, 0.5f}, {size.y * 0.22f, 0}, {side, side})
         ->preserveAspect = true;
-    return MakeLabel(pill->gameObject(), labelName, text, kCentre, {size.y * 0.32f, 2},
-                     {size.x - size.y * 1.0f, size.y * 0.78f}, size.y * 0.6f);
+    // The number runs from past the icon to near the pill's end, or to a little short of the
+    // button over it.
+    const float left = -size.x / 2 + size.y * 0.82f;
+    const float right = size.x / 2 - std::max(size.y * 0.18f, coveredEnd + size.y * 0.08f);
+    return MakeLabel(pill->gameObject(), labelName, text, kCentre, {(left + right) / 2, 2},
+                     {right - left, size.y * 0.78f}, size.y * 0.6f);
 }
 
 GameObject* MakeTopBar(GameObject* canvas, float height) {

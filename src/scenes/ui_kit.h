@@ -71,9 +71,12 @@ constexpr float kHeaderTextShare = 560.0f / 760.0f;
 // The title on a popup's header plate, shrunk to its face when a translation is long.
 Text* MakeTitle(const Popup& popup, const std::string& name, float fontSize = 80);
 
-// A rounded counter with an icon on its left and a number (coins, lives, goal progress).
+// A rounded counter with an icon on its left and a number (coins, lives, goal progress). A
+// button laid over the counter's right end (the coin shop's plus) covers `coveredEnd` of its
+// width: the number keeps clear of it and shrinks instead.
 Text* MakeCounter(GameObject* parent, const std::string& name, const std::string& icon, Vec2 anchor,
-                  Vec2 position, Vec2 size, const std::string& labelName, const std::string& text);
+                  Vec2 position, Vec2 size, const std::string& labelName, const std::string& text,
+                  float coveredEnd = 0);
 
 // A plate across the top of the screen that keeps presses from the scene under it.
 GameObject* MakeTopBar(GameObject* canvas, float height);

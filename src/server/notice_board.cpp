@@ -27,17 +27,6 @@ const char* NoticeKey(Notice kind) {
     return "noticeFailed";
 }
 
-// COUNT with its thousands grouped by SEPARATOR ("5,000").
-std::string Grouped(int count, const std::string& separator) {
-    const std::string digits = std::to_string(count < 0 ? -static_cast<long long>(count) : count);
-    std::string out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += separator;
-        out += digits[i];
-    }
-    return count < 0 ? "-" + out : out;
-}
-
 }  // namespace
 
 std::string NoticeText(Notice kind, int coins) {
@@ -50,7 +39,8 @@ std::string NoticeText(Notice kind, int coins) {
 }
 
 std::string CoinCountText(int coins) {
-    return Grouped(coins, GameManager::UiText("digitGroup"));
+    // Grouped as every count of the game is in the saved language ("5,000", "5 000").
+    return GameManager::FormatCount(coins);
 }
 
 void NoticeBoard::Post(const std::string& text) {

@@ -6,6 +6,7 @@
 #include "ads/admob.h"
 #include "board/board_world.h"
 #include "data/game_config.h"
+#include "data/game_manager.h"
 #include "data/wallet.h"
 #include "meta/more_heart_popup.h"
 #include "meta/select_level_controler.h"
@@ -32,7 +33,7 @@ TEST(Wallet, EveryCoinWriterGoesThroughTheWalletAndTheSaveAndTheLabelsFollow) {
         EXPECT_EQ(w.Stored()["coin"], coins);
         EXPECT_EQ(last, coins);
         if (UITopControl* top = UITopControl::instance.get(); top && top->tCoin) {
-            EXPECT_EQ(top->tCoin->text, std::to_string(coins));
+            EXPECT_EQ(top->tCoin->text, GameManager::FormatCount(coins));
         }
     };
 
@@ -74,9 +75,10 @@ TEST(Wallet, EveryCoinWriterGoesThroughTheWalletAndTheSaveAndTheLabelsFollow) {
     const int afterLife = 1515 + landed - price - GameConfig::heartPrice;
     expect(afterLife, "a life bought");
     EXPECT_EQ(w.Stored()["heart"], 1) << "the life is saved with the coins that paid for it";
-    EXPECT_EQ(SelectLevelControler::instance->tCoin->text, std::to_string(afterLife));
+    EXPECT_EQ(SelectLevelControler::instance->tCoin->text, GameManager::FormatCount(afterLife));
     MoreCoinPopup::instance->OnRewarded(5000);
-    EXPECT_EQ(SelectLevelControler::instance->tCoin->text, std::to_string(afterLife + 5000));
+    EXPECT_EQ(SelectLevelControler::instance->tCoin->text,
+              GameManager::FormatCount(afterLife + 5000));
     Wallet::changed.Unsubscribe(token);
 }
 

@@ -333,10 +333,9 @@ TEST(OutOfLives, ThePopupStopsTheClockAndTellsThePriceInTheCurrentLanguage) {
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(w.engine().time().timeScale, 0);
     const GameTextElement& texts = GameManager::Texts();
-    ASSERT_FALSE(texts.buy.empty());
     EXPECT_EQ(popup->tNoLife->text, texts.noLives);
     EXPECT_EQ(popup->tFillLife->text, texts.payLives);
-    EXPECT_EQ(popup->bBuyText->text, "50 " + texts.buy);
+    EXPECT_EQ(popup->bBuyText->text, "Buy for 50");
     EXPECT_EQ(popup->bWatchText->text, texts.watch);
 
     w.Tap("moreHeartPopup/panel/bClose");
@@ -344,6 +343,20 @@ TEST(OutOfLives, ThePopupStopsTheClockAndTellsThePriceInTheCurrentLanguage) {
     EXPECT_EQ(w.engine().time().timeScale, 1);
     EXPECT_EQ(GameManager::dataSave.heart, 0);
     EXPECT_EQ(GameManager::dataSave.coin, 120);
+}
+
+TEST(OutOfLives, EachLanguagePutsThePriceWhereItsWordingWantsIt) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"en", "Buy for 50"}, {"de", "Für 50 kaufen"}, {"ja", "50で購入"}, {"tr", "50 altına al"}};
+    for (const auto& [language, shown] : cases) {
+        SCOPED_TRACE(language);
+        TestWorld w;
+        testing::ReachHome(w);
+        GameManager::SetLanguage(language);
+        MoreHeartPopup* popup = OpenOutOfLives(w, 120);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->bBuyText->text, shown);
+    }
 }
 
 TEST(OutOfLives, BuyingTakesFiftyCoinsForALifeAndTooFewCoinsOnlyFadeTheButton) {

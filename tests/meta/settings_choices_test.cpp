@@ -2,6 +2,9 @@
 // carry their colour's mark.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <limits>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -111,7 +114,8 @@ TEST(Language, EveryTextOfOurOwnIsThereInEveryShippedLanguage) {
     TestWorld w;
     testing::ReachHome(w);
     for (const char* key : {"language", "rateTitle", "rateQuestion", "rateYes", "notNow",
-                            "neverShowAgain", "writeMail", "feedbackTitle", "feedbackLine"})
+                            "neverShowAgain", "writeMail", "feedbackTitle", "feedbackLine",
+                            "buyFor", "thousandsSeparator", "groupingFrom"})
         for (const LanguageName& l : kLanguageNames) {
             SCOPED_TRACE(std::string(l.code) + " " + key);
             auto language = GameManager::uiTextsDic.find(l.code);
@@ -120,6 +124,112 @@ TEST(Language, EveryTextOfOurOwnIsThereInEveryShippedLanguage) {
             ASSERT_NE(text, language->second.end());
             EXPECT_FALSE(text->second.empty());
         }
+}
+
+TEST(Language, AFirstRunStartsInTheDevicesLanguageWhenTheGameHasIt) {
+    struct Case {
+        std::map<std::string, std::string> environment;
+        const char* language;
+        const char* title;  // the language chooser's title
+    };
+    const Case cases[] = {
+        {{{"LANG", "ru_RU.UTF-8"}}, "ru", "Язык"},
+        {{{"LANG", "pt_BR.UTF-8"}}, "pt", "Idioma"},
+        // Korean has no texts here: the game's default.
+        {{{"LANG", "ko_KR.UTF-8"}}, "en", "Language"},
+        {{}, "en", "Language"},
+        // LC_ALL rules over LANG; LANGUAGE lists the wanted ones in order.
+        {{{"LC_ALL", "de_DE.UTF-8"}, {"LANG", "ru_RU.UTF-8"}}, "de", "Sprache"},
+        {{{"LANGUAGE", "ko:ja_JP"}, {"LANG", "en_US.UTF-8"}}, "ja", "言語"},
+        // The plain C locale asks for no language, whatever LANGUAGE says.
+        {{{"LANGUAGE", "ru"}, {"LANG", "C.UTF-8"}}, "en", "Language"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        TestWorld w({.environment = c.environment});
+        testing::ReachHome(w);
+        EXPECT_EQ(GameManager::dataSave.language, c.language);
+        EXPECT_EQ(LabelText(kLanguageTitle), c.title);
+        const auto stored = w.engine().store().GetString(GameManager::kSaveKey);
+        ASSERT_TRUE(stored);
+        EXPECT_NE(stored->find(std::string("\"language\":\"") + c.language + "\""),
+                  std::string::npos)
+            << "saved with the first record: " << *stored;
+    }
+}
+
+TEST(Language, ALanguageOnceSavedIsKeptWhateverTheDeviceSaysLater) {
+    DataFolder folder;
+    {
+        TestWorld w(folder.path, {.environment = {{"LANG", "ru_RU.UTF-8"}}});
+        testing::ReachHome(w);
+        EXPECT_EQ(GameManager::dataSave.language, "ru");
+    }
+    {
+        TestWorld w(folder.path, {.environment = {{"LANG", "de_DE.UTF-8"}}});
+        testing::ReachHome(w);
+        EXPECT_EQ(GameManager::dataSave.language, "ru");
+        // The player's own choice, made in the game, outlives a change of the device too.
+        GameManager::SetLanguage("en");
+    }
+    TestWorld w(folder.path, {.environment = {{"LANG", "fr_FR.UTF-8"}}});
+    testing::ReachHome(w);
+    EXPECT_EQ(GameManager::dataSave.language, "en");
+    EXPECT_EQ(LabelText(kLanguageTitle), "Language");
+}
+
+TEST(Language, EveryLanguageGroupsTheDigitsOfACountItsOwnWay) {
+    TestWorld w;
+    testing::ReachHome(w);
+    const std::string nbsp = "\u00a0";
+    struct Case {
+        const char* language;
+        std::string million, thousand;  // 1234567 and 1234
+    };
+    const Case cases[] = {
+        {"en", "1,234,567", "1,234"},
+        {"ru", "1" + nbsp + "234" + nbsp + "567", "1" + nbsp + "234"},
+        {"de", "1.234.567", "1.234"},
+        // Spanish and Polish leave a number of four digits whole.
+        {"es", "1.234.567", "1234"},
+        {"fr", "1" + nbsp + "234" + nbsp + "567", "1" + nbsp + "234"},
+        {"it", "1.234.567", "1.234"},
+        {"pt", "1.234.567", "1.234"},
+        {"tr", "1.234.567", "1.234"},
+        {"nl", "1.234.567", "1.234"},
+        {"pl", "1" + nbsp + "234" + nbsp + "567", "1234"},
+        {"ja", "1,234,567", "1,234"},
+    };
+    ASSERT_EQ(std::size(cases), std::size(kLanguageNames));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        GameManager::dataSave.language = c.language;
+        EXPECT_EQ(GameManager::FormatCount(1234567), c.million);
+        EXPECT_EQ(GameManager::FormatCount(1234), c.thousand);
+        EXPECT_EQ(GameManager::FormatCount(999), "999");
+        EXPECT_EQ(GameManager::FormatCount(0), "0");
+    }
+    // The digits alone, at the ends of the range.
+    EXPECT_EQ(GroupDigits(12345, ","), "12,345");
+    EXPECT_EQ(GroupDigits(12345, ".", 5), "12.345");
+    EXPECT_EQ(GroupDigits(100000, ","), "100,000");
+    EXPECT_EQ(GroupDigits(-1234567, ","), "-1,234,567");
+    EXPECT_EQ(GroupDigits(-999, ","), "-999");
+    EXPECT_EQ(GroupDigits(std::numeric_limits<long long>::min(), ","),
+              "-9,223,372,036,854,775,808");
+}
+
+TEST(Language, ACountFallsBackToFourDigitGroupsWhenTheTextsSayNothingSound) {
+    TestWorld w;
+    w.Overlay("texts_ui.json", R"({"en": {"thousandsSeparator": ",", "groupingFrom": "4"},
+                                   "de": {"thousandsSeparator": ".", "groupingFrom": "five"},
+                                   "pl": {"groupingFrom": "-3"}})");
+    testing::ReachHome(w);
+    GameManager::dataSave.language = "de";
+    EXPECT_EQ(GameManager::FormatCount(1234), "1.234");
+    // No separator of its own: English's.
+    GameManager::dataSave.language = "pl";
+    EXPECT_EQ(GameManager::FormatCount(1234), "1,234");
 }
 
 // The colour of each block under the symbol switch, read from the board's colour table.

@@ -132,7 +132,7 @@ TEST_F(ShopFlowTest, Pack4OnTheMapCreditsTheSaveAndTheLabelOnce) {
     ASSERT_TRUE(Idle());
     EXPECT_EQ(SavedCoins(), before + 5000);
     EXPECT_EQ(StoredCoins(), before + 5000);
-    EXPECT_EQ(SelectLevelControler::instance->tCoin->text, std::to_string(before + 5000));
+    EXPECT_EQ(SelectLevelControler::instance->tCoin->text, GameManager::FormatCount(before + 5000));
     EXPECT_EQ(successes_, 1);
     shop = Shop();
     EXPECT_FALSE(shop["deposit"]["shown"]);
@@ -147,7 +147,7 @@ TEST_F(ShopFlowTest, Pack4OnTheMapCreditsTheSaveAndTheLabelOnce) {
         queries[0]["params"]["order_no"].get<std::string>());
     ASSERT_TRUE(Idle());
     EXPECT_EQ(SavedCoins(), before + 5000);
-    EXPECT_EQ(SelectLevelControler::instance->tCoin->text, std::to_string(before + 5000));
+    EXPECT_EQ(SelectLevelControler::instance->tCoin->text, GameManager::FormatCount(before + 5000));
 
     world_->Tap("moreCoinPopup/bClose");
     EXPECT_FALSE(Shop()["shown"]);

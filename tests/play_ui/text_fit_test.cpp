@@ -88,5 +88,57 @@ TEST(TextFit, EveryLabelOfEveryPopupFitsItsBoxInEveryLanguage) {
     }
 }
 
+// The coin count of the map and of a level's top bar, at the most a player can hold in practice,
+// shows every digit inside its box and clear of the coin shop's plus over the pill's end.
+TEST(TextFit, ASevenDigitCoinCountShowsWholeBesideThePlus) {
+    WorldOptions options;
+    options.makeRenderer = [](const TextResources& resources) {
+        return SdlRenderer::CreateOffscreen(540, 960, resources);
+    };
+    TestWorld w(options);
+    ASSERT_TRUE(w.StepUntilScene("scn_home"));
+    GameManager::dataSave.coin = 9999999;
+    auto expectWhole = [&](const std::string& where) {
+        SCOPED_TRACE(where);
+        GameObject* pill = FindAny(w.engine(), "coinPill");
+        GameObject* plus = FindAny(w.engine(), "bMoreCoin");
+        ASSERT_NE(pill, nullptr);
+        ASSERT_NE(plus, nullptr);
+        Text* label = pill->Find("tCoin")->GetComponent<Text>();
+        const std::string shown = label->text;
+        EXPECT_EQ(shown, GameManager::FormatCount(9999999));
+        // The height a short count is drawn at, unshrunk.
+        label->text = "50";
+        w.Frames(1);
+        const float fullHeight = label->shownBounds().h;
+        label->text = shown;
+        w.Frames(1);
+        const Rect box = label->gameObject()->GetComponent<RectTransform>()->screenRect;
+        const Rect drawn = label->shownBounds();
+        const Rect plusBox = plus->GetComponent<RectTransform>()->screenRect;
+        EXPECT_GE(drawn.x, -1);
+        EXPECT_LE(drawn.x + drawn.w, box.w + 1) << "\"" << label->text << "\" needs " << drawn.w;
+        EXPECT_LE(box.x + drawn.x + drawn.w, plusBox.x) << "a digit under the plus";
+        // Shrunk to fit, but still a number one reads.
+        EXPECT_GE(drawn.h, fullHeight * 0.5f) << "drawn at " << drawn.h / fullHeight;
+    };
+    for (const char* language : {"en", "ru"})
+        for (const Vec2 screen : {Vec2{540, 960}, Vec2{320, 480}}) {
+            const std::string where = std::string(language) + " " + std::to_string(int(screen.x)) +
+                                      "x" + std::to_string(int(screen.y));
+            GameManager::SetLanguage(language);
+            w.engine().setScreenSize(screen);
+            w.engine().LoadScene("scn_selectLevel");
+            w.Frames(2);
+            expectWhole(where + " map");
+            w.engine().LoadScene("scn_home");
+            w.Frames(2);
+            GameManager::dataSave.heart = 5;
+            ASSERT_TRUE(w.StartLevel(1));
+            w.Frames(2);
+            expectWhole(where + " top bar");
+        }
+}
+
 }  // namespace
 }  // namespace tf::testing

@@ -66,7 +66,12 @@ void TestWorld::Init(WorldOptions options) {
     services.audio = std::move(audio);
     if (options.makeRenderer) services.renderer = options.makeRenderer(*services.resources);
     if (!services.renderer) services.renderer = std::make_unique<NullRenderer>();
-    services.app = std::make_unique<DesktopAppServices>(true);
+    auto app = std::make_unique<DesktopAppServices>(true);
+    app->environment = [environment = options.environment](const std::string& name) {
+        auto it = environment.find(name);
+        return it == environment.end() ? std::nullopt : std::optional<std::string>(it->second);
+    };
+    services.app = std::move(app);
     if (options.makeAds) services.ads = options.makeAds();
     if (options.makeHttp) services.http = options.makeHttp();
     if (options.makeWebViews)
@@ -80,7 +85,8 @@ void TestWorld::Init(WorldOptions options) {
     HomeControl::rateAskedThisRun = false;
     engine_ = std::make_unique<Engine>(std::move(services), Vec2{540, 960});
     engine_->random().InitState(options.seed);
-    GameManager::Attach(&engine_->store(), &engine_->resources(), &engine_->clock());
+    GameManager::Attach(&engine_->store(), &engine_->resources(), &engine_->clock(),
+                        &engine_->app());
     RegisterGameScenes(*engine_);
     if (options.startGame) engine_->LoadScene(kLoadingScene);
 }

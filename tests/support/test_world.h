@@ -4,6 +4,7 @@
 // show the case), a fixed seed and a set clock. Frames are 1/60 s, so every run is the same.
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -48,6 +49,9 @@ struct WorldOptions {
     // text with the shipped fonts); none: the headless one that draws nothing and measures by a
     // fixed advance per character.
     std::function<std::unique_ptr<Renderer>(const TextResources&)> makeRenderer = nullptr;
+    // The locale environment the game starts under ({"LANG", "ru_RU.UTF-8"}); none of the
+    // machine's own reaches the game, so by default it starts in its default language.
+    std::map<std::string, std::string> environment = {};
 };
 
 class TestWorld {

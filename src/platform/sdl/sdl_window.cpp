@@ -168,6 +168,16 @@ void SdlWindow::SetClipboard(const std::string& text) {
         Log::Warning(std::string("Cannot set the clipboard: ") + SDL_GetError());
 }
 
+std::vector<std::string> SdlWindow::PreferredLanguages() {
+    std::vector<std::string> codes;
+    SDL_Locale* locales = SDL_GetPreferredLocales();
+    if (!locales) return codes;
+    for (const SDL_Locale* l = locales; l->language; ++l)
+        if (std::string code = LanguageOfLocale(l->language); !code.empty()) codes.push_back(code);
+    SDL_free(locales);
+    return codes;
+}
+
 std::string SdlWindow::Clipboard() const {
     char* text = SDL_GetClipboardText();
     std::string out = text ? text : "";

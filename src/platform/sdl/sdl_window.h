@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/math.h"
 
@@ -58,6 +59,8 @@ class SdlWindow {
     void OpenUrl(const std::string& address);
     void SetClipboard(const std::string& text);
     std::string Clipboard() const;
+    // The languages the system's user prefers, most wanted first, as lowercase codes.
+    static std::vector<std::string> PreferredLanguages();
 
   private:
     SdlWindow() = default;
