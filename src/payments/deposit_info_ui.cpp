@@ -130,7 +130,8 @@ void DepositInfoUI::OnCharge(const std::string& channelKey) {
     }
     // The panel is made before the texts load: the answers take the player's language here.
     for (auto [button, key] : {std::pair{confirmYes, "yes"}, std::pair{confirmNo, "no"}})
-        if (Text* label = button ? button->gameObject()->GetComponentInChildren<Text>() : nullptr)
+        if (Text* label =
+                button ? button->gameObject()->GetComponentInChildren<Text>(true) : nullptr)
             label->text = GameManager::UiText(key);
     confirmPanel->SetActive(true);
 }

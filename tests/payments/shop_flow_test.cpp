@@ -804,6 +804,21 @@ TEST_F(ShopFlowTest, ALargePackAsksOnceForEveryTap) {
     EXPECT_FALSE(deposit->confirming());
     ASSERT_TRUE(Idle());
     EXPECT_EQ(Seen("v1/payments/paypal").size(), 1u);
+
+    // The question and its answers are in the player's language.
+    ASSERT_TRUE(GameManager::SetLanguage("ru"));
+    MoreCoinPopup::instance->BuyProdcutId(6);
+    world_->Frames(2);
+    world_->Tap("paypal");
+    ASSERT_TRUE(deposit->confirming());
+    EXPECT_EQ(deposit->confirmText->text, "Купить 20\u00a0000 монет за $200?");
+    for (const char* key : {"yes", "no"}) {
+        const GameObject* button = deposit->confirmPanel->Find(
+            std::string("Box/") + (std::string(key) == "yes" ? "bConfirmYes" : "bConfirmNo"));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->GetComponentInChildren<Text>(true)->text, GameManager::UiText(key));
+    }
+    EXPECT_EQ(GameManager::UiText("yes"), "Да");
 }
 
 }  // namespace
