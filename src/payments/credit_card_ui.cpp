@@ -76,6 +76,10 @@ void CreditCardUI::OnDestroy() {
 
 void CreditCardUI::OnEnable() {
     ClearFields();
+    // The panel is made before the texts load: the titles take the player's language here.
+    for (NoticeInputField* f :
+         {&if_cardnumber, &if_carddate, &if_cardcvc, &if_firstname, &if_lastname, &if_email})
+        f->ShowTitle();
     if (btn_confirm) btn_confirm->gameObject()->SetActive(true);
 }
 

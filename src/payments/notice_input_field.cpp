@@ -3,7 +3,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <regex>
+#include <utility>
 
+#include "data/game_manager.h"
 #include "payments/pay_center_request.h"
 
 namespace tf {
@@ -125,11 +127,56 @@ const char* Email(const std::string& text) {
 
 }  // namespace CardChecks
 
+namespace {
+
+// The game's text keys of the field titles and of the checks' wrong texts. The English names and
+// wrong texts stay the fields' identifiers and what the checks return; the player reads these.
+constexpr std::pair<const char*, const char*> kTitleKeys[] = {
+    {"Card Number", "cardNumber"},   {"Vaild Thru", "cardValidThru"}, {"CVC", "cardCvc"},
+    {"First Name", "cardFirstName"}, {"Last Name", "cardLastName"},   {"Email", "cardEmail"},
+};
+constexpr std::pair<const char*, const char*> kWrongKeys[] = {
+    {"Please enter the correct credit card number", "wrongCardNumber"},
+    {"Please enter the correct credit card date", "wrongCardDate"},
+    {"Please enter 2 or 4 digit year", "wrongYearDigits"},
+    {"Please enter the correct year", "wrongYear"},
+    {"Please enter the correct credit card CVC", "wrongCvc"},
+    {"Please enter the correct First Name", "wrongFirstName"},
+    {"Please enter the correct Last Name", "wrongLastName"},
+    {"Email format is not correct", "wrongEmail"},
+};
+
+template <size_t N>
+std::string Shown(const std::pair<const char*, const char*> (&keys)[N],
+                  const std::string& english) {
+    for (const auto& [text, key] : keys)
+        if (english == text) {
+            std::string shown = GameManager::UiText(key);
+            return shown.empty() ? english : shown;
+        }
+    return english;
+}
+
+}  // namespace
+
+std::string NoticeInputField::ShownTitle(const std::string& title) {
+    return Shown(kTitleKeys, title);
+}
+
+std::string NoticeInputField::ShownWrong(const char* wrong) {
+    return wrong ? Shown(kWrongKeys, wrong) : std::string();
+}
+
+void NoticeInputField::ShowTitle() {
+    if (titleLabel_ && !title_.empty()) titleLabel_->text = ShownTitle(title_);
+}
+
 void NoticeInputField::Wrap(GameObject* node, const std::string& title, NIFType mode) {
     if (!node) return;
-    if (!title.empty())
-        if (GameObject* t = node->Find("Title"))
-            if (Text* label = t->GetComponent<Text>()) label->text = title;
+    title_ = title;
+    titleLabel_ = nullptr;
+    if (GameObject* t = node->Find("Title")) titleLabel_ = t->GetComponent<Text>();
+    ShowTitle();
     inputField = node->GetComponent<InputField>();
     if (inputField) {
         inputField->onValueChanged.Clear();
@@ -215,7 +262,7 @@ void NoticeInputField::setValueNoNotify(const std::string& value) {
 
 bool NoticeInputField::Show(const char* wrong, bool showRight) {
     if (wrong) {
-        noticePanel.SetW(wrong);
+        noticePanel.SetW(ShownWrong(wrong));
         return false;
     }
     if (showRight) noticePanel.SetR("");

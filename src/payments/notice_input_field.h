@@ -70,8 +70,9 @@ bool IsLuhnValid(const std::string& digits);
 class NoticeInputField {
   public:
     NoticeInputField() = default;
-    // Wraps the input field on NODE: TITLE on its "Title" label when not empty, the mode's
-    // filter installed, the change listeners replaced by the formatter, the notice cleared.
+    // Wraps the input field on NODE: TITLE names the field, and its "Title" label shows it in
+    // the player's language when not empty; the mode's filter installed, the change listeners
+    // replaced by the formatter, the notice cleared.
     NoticeInputField(GameObject* node, const std::string& title, NIFType mode) {
         Wrap(node, title, mode);
     }
@@ -80,6 +81,14 @@ class NoticeInputField {
     NoticeInputField& operator=(const NoticeInputField&) = delete;
     void Wrap(GameObject* node, const std::string& title, NIFType mode);
     void Init(NIFType mode);
+    // Puts the title in the player's language on the "Title" label again (after a change of
+    // language, or texts read after the field was wrapped).
+    void ShowTitle();
+    // What the player reads for the field titled TITLE, and for the wrong text WRONG of a check:
+    // the game's own text in the player's language, or the English as it stands when the texts
+    // have none.
+    static std::string ShownTitle(const std::string& title);
+    static std::string ShownWrong(const char* wrong);
 
     // The character filter of MODE for C typed into TEXT: the character to insert, or 0.
     static char FilterChar(NIFType mode, const std::string& text, char c);
@@ -122,6 +131,8 @@ class NoticeInputField {
     void FormatCreditDate(const std::string& text);
 
     std::string temp_value;
+    std::string title_;
+    Text* titleLabel_ = nullptr;
 };
 
 }  // namespace tf

@@ -78,10 +78,11 @@ void MakeShopPopup(Engine& engine) {
     GameObject* canvas = MakeCanvas(engine, "MoreCoinPopup", kShopCanvasOrder);
     canvas->AddComponent<DontDestroyOnLoad>();
     const Popup p = MakePopup(canvas, "moreCoinPopup", kShopPanel);
-    MakeTitle(p, "tTitle", 76)->text = "Coin Shop";
+    LocalizeUi(MakeTitle(p, "tTitle", 76), "shopTitle");
     Text* description = MakeLabel(p.panel, "tDescription", "100 coins for every dollar", kCentre,
                                   {0, 560}, {800, 70}, 44, kTextOnPanel);
     description->outline = kClear;
+    LocalizeUi(description, "shopDescription");
     std::vector<Button*> packs;
     for (const auto& [index, pack] : MoreCoinPopup::ProductDataDict) {
         const int slot = index - 1;
@@ -118,26 +119,31 @@ void MakeDepositPanel(Engine& engine) {
     pop->clips["open"] = PopInClip(0.6f, 0.25f);
     canvas->AddComponent<PlayOnShow>()->target = panel;
     Image* header = MakeImage(panel, "header", "panel_header", kTop, {0, 10}, {740, 170});
-    MakeLabel(header->gameObject(), "tTitle", "Payment", kCentre, {0, 6}, {660, 120}, 76);
+    LocalizeUi(
+        MakeLabel(header->gameObject(), "tTitle", "Payment", kCentre, {0, 6}, {660, 120}, 76),
+        "depositTitle");
 
     Text* hint = MakeLabel(panel, "tAmountTitle", "Amount to pay", kCentre, {0, 250}, {700, 70}, 44,
                            kTextOnPanel);
     hint->outline = kClear;
+    LocalizeUi(hint, "amountToPay");
     GameObject* amount =
         MakeImage(panel, "Amount", "pill", kCentre, {0, 140}, {460, 130})->gameObject();
     MakeLabel(amount, "Value", "$0", kCentre, {0, 4}, {420, 110}, 84, kPriceText);
 
     GameObject* channels = MakeRect(panel, "Channels", kCentre, {0, -140}, {700, 380});
     MakeButton(channels, "OnPaypal", "btn_blue", kCentre, {0, 90}, {620, 150}, "PayPal");
-    MakeButton(channels, "OnCredit", "btn_green", kCentre, {0, -90}, {620, 150}, "Card");
+    LocalizeUi(ButtonLabel(MakeButton(channels, "OnCredit", "btn_green", kCentre, {0, -90},
+                                      {620, 150}, "Card")),
+               "payByCard");
 
     MakeButton(main, "OnClose", "btn_round", kCentre,
                {kDepositPanel.x / 2 - 60, kDepositPanel.y / 2 - 60}, {120, 120}, "", "icon_close");
     GameObject* contact =
         MakeRect(main, "Contact", kCentre, {0, -kDepositPanel.y / 2 - 110}, {520, 110});
-    Button* mail =
-        MakeButton(contact, "Button", "btn_round", kCentre, {0, 0}, {520, 110}, "Contact us");
-    (void)mail;
+    LocalizeUi(ButtonLabel(MakeButton(contact, "Button", "btn_round", kCentre, {0, 0}, {520, 110},
+                                      "Contact us")),
+               "contactUs");
 
     // The large packs' question, over the panel; it takes every press while it shows.
     GameObject* confirm = MakeStretched(main, "Confirm");
@@ -168,7 +174,7 @@ void MakeDepositPanel(Engine& engine) {
 // One entry field of the card panel: its title above, the box the player types into, and the
 // notice under it (a right or wrong mark with its text).
 GameObject* MakeCardField(GameObject* content, const std::string& name, Vec2 at, float width,
-                          const std::string& hint, int limit) {
+                          const std::string& hint, int limit, const std::string& hintKey = "") {
     Image* box = MakeImage(content, name, "field_box", kTop, at, {width, kFieldHeight});
     box->raycastTarget = true;
     GameObject* o = box->gameObject();
@@ -184,6 +190,8 @@ GameObject* MakeCardField(GameObject* content, const std::string& name, Vec2 at,
                                   {width - 60, kFieldHeight - 24}, 44, kPlaceholder);
     placeholder->alignment = TextAlign::Left;
     placeholder->outline = kClear;
+    // Digits read the same everywhere; the date's and the names' examples follow the language.
+    if (!hintKey.empty()) LocalizeUi(placeholder, hintKey);
     field->placeholder = placeholder;
 
     Text* title = MakeLabel(o, "Title", "", kTopLeft, {width / 2 - 10, 36}, {width - 20, 56}, 40,
@@ -219,7 +227,9 @@ void MakeCreditCardPanel(Engine& engine) {
     pop->clips["open"] = PopInClip(0.6f, 0.25f);
     canvas->AddComponent<PlayOnShow>()->target = panel;
     Image* header = MakeImage(panel, "header", "panel_header", kTop, {0, 10}, {740, 170});
-    MakeLabel(header->gameObject(), "tTitle", "Card Payment", kCentre, {0, 6}, {660, 120}, 72);
+    LocalizeUi(
+        MakeLabel(header->gameObject(), "tTitle", "Card Payment", kCentre, {0, 6}, {660, 120}, 72),
+        "cardPaymentTitle");
 
     GameObject* scroll = MakeRect(main, "ScrollView", kCentre, {0, 20}, kCardContent);
     GameObject* viewport = MakeStretched(scroll, "Viewport");
@@ -229,15 +239,15 @@ void MakeCreditCardPanel(Engine& engine) {
     MakeCardField(content, CreditCardUI::kFieldNames[0], {0, kFieldTopY}, kFullField,
                   "1234 5678 9012 3456", 23);
     MakeCardField(content, CreditCardUI::kFieldNames[1], {-half, kFieldTopY - kFieldRowStep},
-                  kHalfField, "MM/YY", 7);
+                  kHalfField, "MM/YY", 7, "cardDateHint");
     GameObject* cvc = MakeCardField(content, CreditCardUI::kFieldNames[2],
                                     {half, kFieldTopY - kFieldRowStep}, kHalfField, "123", 4);
     MakeCardField(content, CreditCardUI::kFieldNames[3], {-half, kFieldTopY - 2 * kFieldRowStep},
-                  kHalfField, "Jane", 32);
+                  kHalfField, "Jane", 32, "cardFirstNameHint");
     MakeCardField(content, CreditCardUI::kFieldNames[4], {half, kFieldTopY - 2 * kFieldRowStep},
-                  kHalfField, "Doe", 32);
+                  kHalfField, "Doe", 32, "cardLastNameHint");
     MakeCardField(content, CreditCardUI::kFieldNames[5], {0, kFieldTopY - 3 * kFieldRowStep},
-                  kFullField, "you@example.com", 64);
+                  kFullField, "you@example.com", 64, "cardEmailHint");
 
     // The CVC help: a "?" beside the CVC title, and a card back that grows out of the field.
     GameObject* cvcTitle = cvc->Find("Title");
@@ -251,9 +261,11 @@ void MakeCreditCardPanel(Engine& engine) {
     Text* helpText = MakeLabel(bubble, "tHelp", "The 3 or 4 digits on the back of your card",
                                kBottom, {0, 62}, {480, 80}, 32, kTextOnPanel);
     helpText->outline = kClear;
+    LocalizeUi(helpText, "cvcHelp");
 
-    MakeButton(main, "OnConfirm", "btn_green", kCentre, {0, -kCardPanel.y / 2 + 130}, {620, 150},
-               "Pay");
+    LocalizeUi(ButtonLabel(MakeButton(main, "OnConfirm", "btn_green", kCentre,
+                                      {0, -kCardPanel.y / 2 + 130}, {620, 150}, "Pay")),
+               "pay");
     MakeButton(main, "_OnClose_", "btn_round", kCentre,
                {kCardPanel.x / 2 - 60, kCardPanel.y / 2 - 60}, {120, 120}, "", "icon_close");
     // Above everything on the panel: any tap closes the help.
@@ -299,9 +311,15 @@ void MakePaymentWebCanvas(Engine& engine) {
     Image* bar = MakeImage(mobile, "Toolbar", "topbar", kTop, {0, -kToolbarHeight / 2},
                            {1080, kToolbarHeight});
     GameObject* toolbar = bar->gameObject();
-    MakeField(toolbar, "InputField", kCentre, {-110, 62}, {780, 110}, 40, "Address");
-    MakeButton(toolbar, "Go", "btn_green", kCentre, {420, 62}, {190, 110}, "Go");
-    MakeButton(toolbar, "Back", "btn_blue", kCentre, {-420, -72}, {190, 100}, "Back");
+    LocalizeUi(MakeField(toolbar, "InputField", kCentre, {-110, 62}, {780, 110}, 40, "Address")
+                   ->placeholder,
+               "pageAddress");
+    LocalizeUi(
+        ButtonLabel(MakeButton(toolbar, "Go", "btn_green", kCentre, {420, 62}, {190, 110}, "Go")),
+        "pageGo");
+    LocalizeUi(ButtonLabel(MakeButton(toolbar, "Back", "btn_blue", kCentre, {-420, -72}, {190, 100},
+                                      "Back")),
+               "pageBack");
     GameObject* scroll = MakeRect(toolbar, "DescScrollView", kCentre, {20, -72}, {620, 90});
     GameObject* viewport = MakeStretched(scroll, "Viewport");
     Text* status = MakeLabel(viewport, "Content", "", kCentre, {0, 0}, {620, 90}, 30);
@@ -315,6 +333,7 @@ void MakePaymentWebCanvas(Engine& engine) {
     Text* loading = MakeLabel(page->gameObject(), "tPageHint", "Secure payment page", kCentre,
                               {0, 0}, {900, 80}, 44, kPageHint);
     loading->outline = kClear;
+    LocalizeUi(loading, "pageHint");
     MakeStretched(page->gameObject(), "WebViewTemplate")->SetActive(false);
     MakeRect(mobile, "DevpWebRect", kCentre, pageAt, pageSize)->SetActive(false);
 

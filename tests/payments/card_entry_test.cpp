@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <thread>
 
@@ -291,6 +293,89 @@ TEST_F(CardPanelTest, TheCvcHelpGrowsWithOvershootAndShrinksBack) {
     world_->Step(0.25);
     EXPECT_FALSE(help->activeSelf());
     EXPECT_FALSE(world_->Find("ClickCVC"));
+}
+
+// The panels are made before the texts load and take the player's language as they show: in
+// every language each label on the coin shop, the deposit panel, the card panel (its notices
+// and the CVC help included) and the payment page's bar reads otherwise than in English, unless
+// it is a number, a price or a name the language writes as English does.
+TEST_F(CardPanelTest, ThePanelsSpeakEveryLanguage) {
+    SetUpGame();
+    // Each label that shows, by its place in the panels.
+    auto labels = [this] {
+        std::map<std::string, std::string> out;
+        auto walk = [&out](GameObject* root, bool includeInactive) {
+            if (!root) return;
+            for (Text* label : root->GetComponentsInChildren<Text>(includeInactive)) {
+                // What the player typed is theirs, not the game's.
+                GameObject* owner = label->gameObject()->parent();
+                auto* field = owner ? owner->GetComponent<InputField>() : nullptr;
+                if (label->text.empty() || (field && field->textComponent == label)) continue;
+                std::string path;
+                for (GameObject* o = label->gameObject(); o; o = o->parent())
+                    path = o->name() + "/" + path;
+                out[path] = label->text;
+            }
+        };
+        MoreCoinPopup::instance->ShowPopup();
+        world_->Frames(2);
+        walk(MoreCoinPopup::instance->gameObject(), false);
+        OpenCardPanel();
+        walk(DepositInfoUI::Instance->gameObject(), false);
+        // A wrong entry in each field that shows one; the names show theirs only when empty.
+        Type("InputField_Number", "4111");
+        Type("InputField_Date", "1");
+        Type("InputField_CVC", "1");
+        Type("InputField_Email", "x");
+        world_->Tap("HelpBtn");
+        world_->Frames(2);
+        walk(CreditCardUI::Instance->gameObject(), false);
+        // The payment page's bar, as it stands before a page opens.
+        walk(PaymentWebCanvas::Instance->gameObject()->Find("MobilePlatform"), true);
+        CreditCardUI::Instance->CloseUI();
+        DepositInfoUI::Instance->CloseUI();
+        MoreCoinPopup::instance->Close();
+        world_->Frames(2);
+        return out;
+    };
+    auto sameEverywhere = [](const std::string& text) {
+        if (text.starts_with("$") || text == "PayPal" || text == "CVC" || text == "Email")
+            return true;
+        std::string rest = text;
+        for (const char* mark : {"\u00a0", "\u202f", " ", ",", ".", "'"})
+            for (size_t at; (at = rest.find(mark)) != std::string::npos;)
+                rest.erase(at, std::string_view(mark).size());
+        return std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+
+    const std::map<std::string, std::string> english = labels();
+    const auto find = [&english](std::string_view tail) {
+        for (const auto& [path, text] : english)
+            if (path.ends_with(tail)) return text;
+        return std::string();
+    };
+    EXPECT_EQ(find("InputField_Date/Title/"), "Valid Thru");
+    EXPECT_EQ(find("InputField_Number/Notice/Text/"),
+              "Please enter the correct credit card number");
+    EXPECT_EQ(find("InputField_Email/Notice/Text/"), "Email format is not correct");
+    EXPECT_EQ(find("FloatCVC/tHelp/"), "The 3 or 4 digits on the back of your card");
+    EXPECT_EQ(find("Toolbar/Back/label/"), "Back");
+    ASSERT_GT(english.size(), 25u);
+
+    ASSERT_EQ(GameManager::gameTextsDic.size(), 11u);
+    for (const auto& [code, texts] : GameManager::gameTextsDic) {
+        if (code == "en") continue;
+        ASSERT_TRUE(GameManager::SetLanguage(code)) << code;
+        const std::map<std::string, std::string> shown = labels();
+        EXPECT_EQ(shown.size(), english.size()) << code;
+        for (const auto& [path, text] : shown) {
+            const auto en = english.find(path);
+            ASSERT_NE(en, english.end()) << code << " " << path;
+            if (!sameEverywhere(text)) {
+                EXPECT_NE(text, en->second) << code << " " << path;
+            }
+        }
+    }
 }
 
 TEST_F(CardPanelTest, ACompletePaymentCreditsTheCoinsAndClosesThePanel) {
