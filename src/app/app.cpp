@@ -205,13 +205,24 @@ int RunHeadless(const Options& o) {
     return 0;
 }
 
+// The one line a windowed start without a window prints; the run then ends with status 2.
+void NoWindow(const std::string& why) {
+    std::cerr << "tenfold: " << why << "; set a display, or run with --headless\n";
+}
+
 int RunWindow(const Options& o) {
+    // Told before anything starts, so the player reads the one line that matters.
+    if (const std::string why = SdlWindow::NoDisplayReason(); !why.empty()) {
+        NoWindow(why);
+        return 2;
+    }
     // The services first: the store then opens on a worker while SDL opens the window.
     Setup setup = MakeServices(o, true);
-    auto window = SdlWindow::Create(o.width, o.height);
+    std::string whyNot;
+    auto window = SdlWindow::Create(o.width, o.height, whyNot);
     if (!window) {
-        std::cerr << "tenfold: no display to open a window on (use --headless --script FILE)\n";
-        return 1;
+        NoWindow(whyNot);
+        return 2;
     }
     // Held here, between the window and the engine: at the end the worker that loads them is
     // joined after the engine is gone and before the window closes SDL's video.

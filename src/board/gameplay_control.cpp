@@ -318,8 +318,8 @@ Routine GameplayControl::BoardEffect() {
     co_await NextFrame();
 }
 
-void GameplayControl::ShowBooster(bool) {
-    if (PlayHud* top = Top()) top->ShowBoosterPopup();
+void GameplayControl::ShowBooster(bool isShowWhenLose) {
+    if (PlayHud* top = Top()) top->ShowBoosterPopup(isShowWhenLose);
 }
 
 // ---- the tray ----

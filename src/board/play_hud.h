@@ -20,7 +20,9 @@ class PlayHud : public Behaviour {
 
     // Takes the current level's first goal and shows its icon.
     virtual void Init() = 0;
-    virtual void ShowBoosterPopup() = 0;
+    // NO_SPACE_LEFT: offered because no tray shape fits, so the popup says why and offers to
+    // decline; the top bar's own button opens the plain choice.
+    virtual void ShowBoosterPopup(bool noSpaceLeft) = 0;
 };
 
 // The level's goal while a top bar is up; null without one.

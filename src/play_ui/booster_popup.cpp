@@ -177,9 +177,15 @@ bool BoosterPopup::Pay(int type) {
     return Wallet::Spend(table ? table->GetBoosterPrice(type) : 0);
 }
 
+void BoosterPopup::setNoSpaceLeft(bool v) {
+    _noSpaceLeft = v;
+    if (noSpaceLeftGroup) noSpaceLeftGroup->SetActive(v);
+}
+
 void BoosterPopup::Close() {
     const bool dropped = _isUsingBooster;
     setIsUsingBooster(false);
+    setNoSpaceLeft(false);
     gameObject()->SetActive(false);
     // A booster armed from the lose popup took the lost game back; dropped unused, the tray
     // is tested again so a board with no room still ends the game instead of standing still.

@@ -74,6 +74,9 @@ class BoosterPopup : public Behaviour {
     Text* tHowToUse = nullptr;
     // The plate the how-to-use line sits on, shown and hidden with it; set in the scene.
     GameObject* howToUsePanel = nullptr;
+    // The "No space left!" heading and the button that declines the offer, shown together on
+    // the choice only when a game that ran out of room opened it; set in the scene.
+    GameObject* noSpaceLeftGroup = nullptr;
     std::vector<Booster*> boostersList;
     int boosterUsingType = BT_CHANGE_FIGURES;
 
@@ -89,12 +92,15 @@ class BoosterPopup : public Behaviour {
     // Applies the armed booster to the pressed cell, pays and closes.
     void ApplyOnCell(Grid& cell);
     void Close();
+    bool noSpaceLeft() const { return _noSpaceLeft; }
+    void setNoSpaceLeft(bool v);
 
   private:
     void ChangeFigures();
     // Takes the booster's price from the wallet; false when the coins do not cover it.
     bool Pay(int type);
     bool _isUsingBooster = false;
+    bool _noSpaceLeft = false;
     bool typed_ = false;
 };
 

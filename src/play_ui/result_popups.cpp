@@ -73,10 +73,11 @@ Routine WinPopupControl::CountUpRoutine() {
     // count up into the saved total.
     GameplayControl* game = GameplayControl::instance.get();
     const int score = game ? game->score() : 0;
+    // One line for the count-up as a whole: a line per frame would bury the log.
+    if (RoundHalfEven(s) < score) Log::Info("tang score");
     while (RoundHalfEven(s) < score) {
         s += (score - s) / 10;
         if (tScore) tScore->text = std::to_string(RoundHalfEven(s));
-        Log::Info("tang score");
         co_await NextFrame();
     }
     StoreResult(RoundHalfEven(s));

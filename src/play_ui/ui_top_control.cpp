@@ -6,6 +6,7 @@
 #include "data/game_manager.h"
 #include "meta/shop_requests.h"
 #include "platform/log.h"
+#include "play_ui/booster_popup.h"
 
 namespace tf {
 
@@ -48,10 +49,14 @@ void UITopControl::ShowPausePopup() {
     if (Admob* ads = Admob::instance.get()) ads->ShowIads();
 }
 
-void UITopControl::ShowBoosterPopup() {
+void UITopControl::ShowBoosterPopup(bool noSpaceLeft) {
     // A won game is closing: coins spent now would buy nothing.
     if (GameplayControl* game = GameplayControl::instance.get(); game && game->isWin) return;
-    if (boosterPopup && !boosterPopup->activeSelf()) boosterPopup->SetActive(true);
+    if (!boosterPopup) return;
+    // A popup the player already opened stays open, and now says why the game stopped.
+    if (BoosterPopup* popup = boosterPopup->GetComponent<BoosterPopup>())
+        popup->setNoSpaceLeft(noSpaceLeft);
+    if (!boosterPopup->activeSelf()) boosterPopup->SetActive(true);
 }
 
 std::string TargetPopup::GoalLine(const TargetModule& target, const std::string& iconName) {

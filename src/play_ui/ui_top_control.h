@@ -24,7 +24,7 @@ class UITopControl : public PlayHud {
     }
     void Init() override;
     void ShowPausePopup();
-    void ShowBoosterPopup() override;
+    void ShowBoosterPopup(bool noSpaceLeft) override;
     void ShowMoreCoinPopup();
     // The icon picture of the goal.
     SpriteRef TargetIcon() const;

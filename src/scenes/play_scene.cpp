@@ -51,6 +51,10 @@ constexpr BoosterRow kBoosterTable[] = {
 constexpr Vec2 kBoosterPanel{940, 1180};
 constexpr Vec2 kBoosterTile{400, 430};
 constexpr float kBoosterTileGap = 440;
+// The no-room heading and its decline button sit above and below the panel, clear of the
+// coin header and of the tiles.
+constexpr float kNoSpaceHeadingY = 810;
+constexpr float kNoThanksY = -730;
 // The how-to-use plate sits over the tray, which cannot be used while a booster is armed,
 // and leaves the board free for the press.
 constexpr float kHowToUseY = 330;
@@ -121,7 +125,7 @@ void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
                                     "tTargetCount", "0/0");
     Button* booster = MakeButton(bar, "bBooster", "btn_orange", {1, 0.5f}, {-95, 0}, {130, 130}, "",
                                  "booster_single");
-    booster->onClick.Subscribe([top] { top->ShowBoosterPopup(); });
+    booster->onClick.Subscribe([top] { top->ShowBoosterPopup(false); });
     top->iTargetIcon = bar->Find("goalPill/goalPillIcon")->GetComponent<Image>();
     top->sprCup = engine.sprites().Get("iconScore");
     top->sprCupX2 = engine.sprites().Get("iconCombo");
@@ -268,6 +272,18 @@ GameObject* MakeBoosterPopup(GameObject* canvas) {
     MakeCloseButton(choice.panel, kTopRight, {-40, -40})->onClick.Subscribe([popup] {
         popup->Close();
     });
+    // Offered by a game that ran out of room: the reason above the panel, and a way back to
+    // the lose popup below it, so the choice never looks like a shop that opened by itself.
+    GameObject* noSpace = MakeStretched(choice.root, "noSpaceLeft");
+    Text* heading =
+        MakeLabel(noSpace, "tNoSpaceLeft", "", kCentre, {0, kNoSpaceHeadingY}, {1000, 150}, 96);
+    LocalizeUi(heading, "noSpaceLeft");
+    Button* noThanks =
+        MakeButton(noSpace, "bNoThanks", "btn_blue", kCentre, {0, kNoThanksY}, {560, 140}, " ");
+    LocalizeUi(ButtonLabel(noThanks), "noThanks");
+    noThanks->onClick.Subscribe([popup] { popup->Close(); });
+    noSpace->SetActive(false);
+    popup->noSpaceLeftGroup = noSpace;
 
     Image* plate = MakeImage(root, "howToUse", "panel", kBottom, {0, kHowToUseY}, {1000, 260});
     plate->raycastTarget = true;

@@ -196,3 +196,16 @@ play(fullshot "wait 1\nshot /dev/full\n")
 if(NOT fullshot_RC EQUAL 2 OR NOT fullshot_ERR MATCHES "script line 2")
     message(FATAL_ERROR "shot /dev/full: exit status ${fullshot_RC}, expected 2:\n${fullshot_ERR}")
 endif()
+
+# The windowed game with no display says so in one line and ends, instead of running unseen
+# until killed. The tests run under a virtual display: the command takes it away.
+execute_process(
+    COMMAND "${CMAKE_COMMAND}" -E env --unset=DISPLAY --unset=WAYLAND_DISPLAY
+            --unset=SDL_VIDEODRIVER "${TENFOLD}" --data-dir "${DATA}"
+    TIMEOUT 60 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+string(REGEX MATCHALL "\n" breaks "${err}")
+list(LENGTH breaks lines)
+if(NOT rc EQUAL 2 OR NOT lines EQUAL 1 OR NOT err MATCHES "no display.*--headless")
+    message(FATAL_ERROR "no display: exit status ${rc}, expected 2 with one line saying to set a"
+                        " display or use --headless:\n${err}${out}")
+endif()

@@ -75,6 +75,26 @@ TEST(WinPopup, StoresTheResultWithoutLoweringIt) {
     }
 }
 
+TEST(WinPopup, AScoreCountUpLogsItsLineOnceNotEveryFrame) {
+    // 500 points count up over some 66 frames; a game won on 0 points has nothing to count.
+    for (int score : {500, 0}) {
+        SCOPED_TRACE(score);
+        BoardWorld w;
+        w.Play(MakeLevel(20, TGT_SCORE, 1), {kSquare});
+        GameplayControl* game = w.Game();
+        w.Place(0, 5, 5);
+        ASSERT_TRUE(game->isWin);
+        game->setScore(score);
+        w.Step(6);
+        ASSERT_EQ(game->winPopup->GetComponent<WinPopupControl>()->tScore->text,
+                  score ? std::to_string(score) : "0");
+        const auto& lines = w.log().lines();
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const CaptureSink::Line& l) { return l.text == "tang score"; }),
+                  score ? 1 : 0);
+    }
+}
+
 TEST(WinPopup, LeavingDuringTheCountUpStillStoresTheResult) {
     // The map and replay buttons show before the score has counted up; a player who takes
     // one at once (or the back key, which is the map button) must not lose the level's unlock,

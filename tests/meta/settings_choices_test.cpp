@@ -113,9 +113,10 @@ TEST(Language, OurOwnTextsFallBackToEnglishWhereALanguageLacksOne) {
 TEST(Language, EveryTextOfOurOwnIsThereInEveryShippedLanguage) {
     TestWorld w;
     testing::ReachHome(w);
-    for (const char* key : {"language", "rateTitle", "rateQuestion", "rateYes", "notNow",
-                            "neverShowAgain", "writeMail", "feedbackTitle", "feedbackLine",
-                            "buyFor", "thousandsSeparator", "groupingFrom"})
+    for (const char* key :
+         {"language", "rateTitle", "rateQuestion", "rateYes", "notNow", "neverShowAgain",
+          "writeMail", "feedbackTitle", "feedbackLine", "buyFor", "thousandsSeparator",
+          "groupingFrom", "noSpaceLeft", "noThanks"})
         for (const LanguageName& l : kLanguageNames) {
             SCOPED_TRACE(std::string(l.code) + " " + key);
             auto language = GameManager::uiTextsDic.find(l.code);

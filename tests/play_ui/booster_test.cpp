@@ -6,6 +6,7 @@
 #include "board/board_world.h"
 #include "payments/more_coin_popup.h"
 #include "play_ui/booster_popup.h"
+#include "scenes/ui_kit.h"
 
 namespace tf::testing {
 namespace {
@@ -192,6 +193,33 @@ TEST(Boosters, TheLosePopupOffersBoostersAndAUsedOneTakesTheGameBack) {
             EXPECT_EQ(game->moveCount(), moves - 1) << "the game goes on";
         }
     }
+}
+
+TEST(Boosters, ANoRoomLossSaysSoAndNoThanksLeadsToTheLosePopup) {
+    BoardWorld w;
+    w.PlayWithSave(NoRoomLevel(), {kBar5}, [](DataSaveModule& save) { save.coin = 500; });
+    GameplayControl* game = w.Game();
+
+    // Opened by the player from the top bar: the plain choice, no reason, no decline.
+    w.Tap("bBooster");
+    ASSERT_TRUE(w.Shown("boosterPopup"));
+    EXPECT_FALSE(w.Shown("tNoSpaceLeft"));
+    EXPECT_FALSE(w.Shown("bNoThanks"));
+    w.Tap("bClose");
+
+    game->CheckHaveStartBlockMatch();
+    w.Step(2.1);
+    ASSERT_TRUE(w.Shown("boosterPopup"));
+    ASSERT_TRUE(w.Shown("tNoSpaceLeft")) << "the offer says why the game stopped";
+    EXPECT_EQ(w.Find("tNoSpaceLeft")->GetComponent<Text>()->text, "No space left!");
+    ASSERT_TRUE(w.Shown("bNoThanks"));
+    EXPECT_EQ(ui_kit::ButtonLabel(w.Find("bNoThanks")->GetComponent<Button>())->text, "No thanks");
+
+    w.Tap("bNoThanks");
+    EXPECT_FALSE(w.Shown("boosterPopup"));
+    EXPECT_TRUE(w.Shown("losePopup")) << "declined: the loss stands";
+    EXPECT_TRUE(game->isFailed);
+    EXPECT_EQ(game->coinCount(), 500);
 }
 
 TEST(Boosters, QuickTapsBuyOnceAndABoosterBoughtDuringTheLoseWaitSavesTheGame) {

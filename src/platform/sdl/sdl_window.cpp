@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/app_services.h"
 #include "platform/engine.h"
@@ -16,11 +17,34 @@
 
 namespace tf {
 
-std::unique_ptr<SdlWindow> SdlWindow::Create(int width, int height) {
+std::string SdlWindow::NoDisplayReason() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER"))
+        return "no display to open the window on (DISPLAY and WAYLAND_DISPLAY are unset)";
+#endif
+    return "";
+}
+
+std::unique_ptr<SdlWindow> SdlWindow::Create(int width, int height, std::string& whyNot) {
+    whyNot = NoDisplayReason();
+    if (!whyNot.empty()) return nullptr;
     // Android sends the back button to the game instead of closing the activity.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        Log::Error(std::string("Cannot start SDL video: ") + SDL_GetError());
+        whyNot = std::string("cannot start video (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    // A display named but out of reach leaves SDL on a driver that draws for nobody; the game
+    // would run unseen until killed. Chosen on purpose in SDL_VIDEODRIVER, it is kept.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(chosen && *chosen)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        whyNot = "no display to open the window on (the one named cannot be reached)";
         return nullptr;
     }
     std::unique_ptr<SdlWindow> window(new SdlWindow());
@@ -34,7 +58,7 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(int width, int height) {
         if (window->window_) break;
     }
     if (!window->window_) {
-        Log::Error(std::string("Cannot open the window: ") + SDL_GetError());
+        whyNot = std::string("cannot open the window (") + SDL_GetError() + ")";
         return nullptr;  // the destructor stops video again
     }
     return window;

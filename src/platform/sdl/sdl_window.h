@@ -20,9 +20,13 @@ class SdlRenderer;
 
 class SdlWindow {
   public:
+    // Why no window can be shown here, or empty when one may be: a Linux desktop session
+    // names its display in DISPLAY or WAYLAND_DISPLAY, and without either (and no video
+    // driver chosen in SDL_VIDEODRIVER) SDL would fall back to drawing where nobody sees it.
+    static std::string NoDisplayReason();
     // Starts SDL's video and events and opens a resizable window titled "Tenfold" of this size
-    // in pixels. Null (with a logged error) when there is no display.
-    static std::unique_ptr<SdlWindow> Create(int width, int height);
+    // in pixels. Null when there is no display, with the reason in WHY_NOT.
+    static std::unique_ptr<SdlWindow> Create(int width, int height, std::string& whyNot);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
