@@ -55,14 +55,17 @@ void Admob::InitHandler() {
     if (!rewardBasedVideo) return;
     RewardBasedVideoAd& v = *rewardBasedVideo;
     videoTokens_ = {
-        v.OnAdLoaded.Subscribe([] {}),
-        v.OnAdFailedToLoad.Subscribe(
-            [this](const std::string&) { StartCoroutine(RetryVideoLater()); }),
-        v.OnAdOpening.Subscribe([] {}),
+        v.OnAdLoaded.Subscribe([this] { onVideoReadyChanged.Raise(); }),
+        v.OnAdFailedToLoad.Subscribe([this](const std::string&) {
+            StartCoroutine(RetryVideoLater());
+            onVideoReadyChanged.Raise();
+        }),
+        v.OnAdOpening.Subscribe([this] { onVideoReadyChanged.Raise(); }),
         v.OnAdStarted.Subscribe([] {}),
         v.OnAdRewarded.Subscribe([this](const std::string&, double) { rewardedVideo = true; }),
         v.OnAdClosed.Subscribe([this] {
             ReloadVideoAds();
+            onVideoReadyChanged.Raise();
             if (rewardedVideo) {
                 rewardedVideo = false;
                 onVideoAdsFinish();
@@ -141,6 +144,25 @@ Routine Admob::WaitToLoadVideo() {
         }
         co_await WaitSeconds(0.5);
     }
+}
+
+void VideoOfferShown::OnEnable() {
+    Refresh();
+    if (Admob* ads = Admob::instance.get()) {
+        source_ = ads;
+        token_ = ads->onVideoReadyChanged.Subscribe([this] { Refresh(); });
+    }
+}
+
+void VideoOfferShown::OnDisable() {
+    if (Admob* ads = source_.get(); ads && token_) ads->onVideoReadyChanged.Unsubscribe(*token_);
+    token_.reset();
+    source_ = nullptr;
+}
+
+void VideoOfferShown::Refresh() {
+    const Admob* ads = Admob::instance.get();
+    if (offer) offer->SetActive(ads && ads->isVideoAdmobLoad());
 }
 
 }  // namespace tf

@@ -3,6 +3,7 @@
 // video paying 15 coins, over the ad network SDK. The game's show requests do nothing and no
 // part of the game sets the service up, so no advert is loaded or shown.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/ads_sdk.h"
@@ -56,6 +57,9 @@ class Admob : public Behaviour {
     // Raised with the coins a finished video paid, after they are in the saved progress: the
     // board and the top bar of a running level take them from here.
     Event<int> onVideoCoins;
+    // Raised when a rewarded video may have become ready or stopped being ready (loaded,
+    // failed to load, opened, closed), so the advert buttons can follow it.
+    Event<> onVideoReadyChanged;
     RoutineHandle StartWaitToLoadVideo() { return StartCoroutine(WaitToLoadVideo()); }
 
   private:
@@ -68,6 +72,21 @@ class Admob : public Behaviour {
         uint64_t loaded = 0, failed = 0, opening = 0, closed = 0;
     } iadTokens_;
     std::vector<uint64_t> videoTokens_;
+};
+
+// Keeps an advert button on screen only while a rewarded video is ready: with none loaded the
+// offer is hidden rather than left doing nothing when tapped, and it comes back when one loads.
+// Sits on the popup that holds the button, so it follows while the popup is open.
+class VideoOfferShown : public Behaviour {
+  public:
+    GameObject* offer = nullptr;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Refresh();
+
+  private:
+    Ref<Admob> source_;
+    std::optional<Event<>::Token> token_;
 };
 
 }  // namespace tf

@@ -238,7 +238,7 @@ int RunWindow(const Options& o) {
     setup.services.audio = modules->MakeAudioDevice();
     auto* app = static_cast<DesktopAppServices*>(setup.services.app.get());
     SdlWindow* windowRaw = window.get();
-    app->systemOpenUrl = [windowRaw](const std::string& a) { windowRaw->OpenUrl(a); };
+    app->systemOpenUrl = [windowRaw](const std::string& a) { return windowRaw->OpenUrl(a); };
     app->systemSetClipboard = [windowRaw](const std::string& t) { windowRaw->SetClipboard(t); };
     app->systemPreferredLanguages = &SdlWindow::PreferredLanguages;
 #if TENFOLD_WEBKIT

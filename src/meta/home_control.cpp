@@ -8,6 +8,7 @@
 #include "meta/shop_requests.h"
 #include "platform/engine.h"
 #include "platform/key_value_store.h"
+#include "platform/sprites.h"
 
 namespace tf {
 
@@ -64,6 +65,10 @@ void HomeControl::bSymbolsClick() {
     const bool on = !BlockSymbols::On(engine().store());
     BlockSymbols::SetOn(engine().store(), on);
     if (bSymbols) bSymbols->SetIcon(on ? sprSymbolsOn : sprSymbolsOff);
+    for (const SymbolBlock& block : symbolBlocks)
+        if (block.image)
+            block.image->sprite =
+                engine().sprites().Get(BlockSymbols::SpriteName(block.colour, on));
 }
 
 void HomeControl::SendEMail() {

@@ -1,6 +1,7 @@
 #pragma once
 // The home scene: play, the audio switch, the support mail and the title.
 #include <string>
+#include <vector>
 
 #include "platform/game_object.h"
 #include "platform/ui.h"
@@ -19,6 +20,12 @@ class HomeControl : public Behaviour {
     GameObject* languagePopup = nullptr;
     // The symbol switch's faces: blocks with their colour's symbol, plain colour.
     SpriteRef sprSymbolsOn = nullptr, sprSymbolsOff = nullptr;
+    // The coloured squares on this screen, redrawn at once when the switch flips.
+    struct SymbolBlock {
+        Image* image;
+        int colour;
+    };
+    std::vector<SymbolBlock> symbolBlocks;
     // The rating popup of this scene; shown at most once per run.
     GameObject* ratePopup = nullptr;
     static inline bool rateAskedThisRun = false;
@@ -32,7 +39,8 @@ class HomeControl : public Behaviour {
     // Saves CODE as the language (the open labels follow at once) and closes the chooser.
     void ChooseLanguage(const std::string& code);
     void CloseLanguages();
-    // Flips whether blocks carry their colour's symbol; the next board shows the choice.
+    // Flips whether blocks carry their colour's symbol: the switch and the squares on screen
+    // show it at once, and every board after it.
     void bSymbolsClick();
     // The support mail, as the deposit panel's contact link writes it.
     void SendEMail();

@@ -1,6 +1,7 @@
 #include "meta/rate_control.h"
 
 #include "data/game_manager.h"
+#include "meta/player_notices.h"
 #include "platform/app_services.h"
 #include "platform/engine.h"
 #include "platform/key_value_store.h"
@@ -24,6 +25,8 @@ void RateControl::Close() {
 }
 
 void RateControl::Rate() {
+    // Where the device has no store to rate in, the player is told rather than left wondering.
+    if (!engine().app().OpenStorePage()) PlayerNotices::Post(GameManager::UiText("noStorePage"));
     GameManager::dataSave.isRate = true;
     GameManager::SaveData();
     Close();
@@ -67,7 +70,8 @@ std::string RateControl::FeedbackLink() const {
 }
 
 void RateControl::EmailUs() {
-    engine().app().OpenUrl(FeedbackLink());
+    if (!engine().app().OpenUrl(FeedbackLink()))
+        PlayerNotices::Post(GameManager::UiText("noMailApp"));
     engine().store().SetInt("Rate", 1);
     engine().store().Flush();
     Close();

@@ -9,10 +9,10 @@
 
 namespace tf {
 
-void DesktopAppServices::OpenUrl(const std::string& address) {
+bool DesktopAppServices::OpenUrl(const std::string& address) {
     opened_.push_back(address);
     Log::Info("Open address: " + address);
-    if (!headless_ && systemOpenUrl) systemOpenUrl(address);
+    return systemOpenUrl && systemOpenUrl(address);
 }
 
 void DesktopAppServices::SetClipboard(const std::string& text) {

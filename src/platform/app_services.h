@@ -14,7 +14,12 @@ namespace tf {
 class AppServices {
   public:
     virtual ~AppServices() = default;
-    virtual void OpenUrl(const std::string& address) = 0;
+    // Hands the address to the system's handler (browser, mail application); false when the
+    // device has none for it or refused it, so the game can tell the player.
+    virtual bool OpenUrl(const std::string& address) = 0;
+    // Opens the game's page in the device's app store; false where there is no store (the
+    // desktop and headless have none).
+    virtual bool OpenStorePage() { return false; }
     virtual void SetClipboard(const std::string& text) = 0;
     virtual std::string Clipboard() const = 0;
     virtual std::string Version() const { return "1.0.0"; }
@@ -45,7 +50,8 @@ class AppServices {
 class DesktopAppServices : public AppServices {
   public:
     explicit DesktopAppServices(bool headless) : headless_(headless) {}
-    void OpenUrl(const std::string& address) override;
+    // Headless has no handler: the address is only recorded and logged, and not taken.
+    bool OpenUrl(const std::string& address) override;
     void SetClipboard(const std::string& text) override;
     std::string Clipboard() const override { return clipboard_; }
     std::string PlatformName() const override { return headless_ ? "Headless" : "Desktop"; }
@@ -57,8 +63,9 @@ class DesktopAppServices : public AppServices {
     void Quit() override { quitRequested_ = true; }
     // Addresses opened so far, newest last (the automation driver and tests read them).
     const std::vector<std::string>& openedUrls() const { return opened_; }
-    // Set by the SDL backend to open addresses and use the system clipboard.
-    std::function<void(const std::string&)> systemOpenUrl;
+    // Set by the SDL backend to open addresses (true when the system took one) and use the
+    // system clipboard.
+    std::function<bool(const std::string&)> systemOpenUrl;
     std::function<void(const std::string&)> systemSetClipboard;
     // Set by the SDL backend to the system's own list of preferred languages. Without it the
     // languages come from the locale settings of the environment, which tests set themselves.

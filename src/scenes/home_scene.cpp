@@ -24,8 +24,11 @@ constexpr float kPlayY = -420;
 constexpr float kLogoY = 430;
 constexpr Vec2 kRoundButton{150, 150};
 
-// Squares drifting gently behind the title, in the block colours.
-void MakeDecoration(GameObject* parent) {
+// Squares drifting gently behind the title, in the block colours, wearing their marks as the
+// player's choice says; their pictures go to the symbol switch, which redraws them.
+std::vector<HomeControl::SymbolBlock> MakeDecoration(GameObject* parent) {
+    std::vector<HomeControl::SymbolBlock> blocks;
+    const bool symbols = BlockSymbols::On(parent->engine().store());
     struct Piece {
         Vec2 at;
         float size;
@@ -39,8 +42,9 @@ void MakeDecoration(GameObject* parent) {
     for (size_t i = 0; i < std::size(pieces); ++i) {
         const Piece& p = pieces[i];
         Image* img =
-            MakeImage(parent, "deco" + std::to_string(i), BlockSymbols::SpriteName(p.colour, true),
-                      kCentre, p.at, {p.size, p.size});
+            MakeImage(parent, "deco" + std::to_string(i),
+                      BlockSymbols::SpriteName(p.colour, symbols), kCentre, p.at, {p.size, p.size});
+        blocks.push_back({img, p.colour});
         img->color = kWhite.WithAlpha(0.55f);
         auto* anim = img->gameObject()->AddComponent<Animator>();
         AnimClip clip;
@@ -53,6 +57,7 @@ void MakeDecoration(GameObject* parent) {
         anim->framesPerSecond = kAmbientFramesPerSecond;
         anim->Play("drift");
     }
+    return blocks;
 }
 
 // The player's coins and lives at the top of the home screen.
@@ -205,12 +210,13 @@ void BuildHomeScene(Engine& engine) {
     GameObject* canvas = MakeCanvas(engine, "HomeCanvas", 0);
     MakeBackdrop(canvas, "bg_home");
     GameObject* content = MakeStretched(canvas, "content");
-    MakeDecoration(content);
+    std::vector<HomeControl::SymbolBlock> decoBlocks = MakeDecoration(content);
 
     MakeImage(content, "logo", "logo", kCentre, {0, kLogoY}, {860, 390})->preserveAspect = true;
     MakeLabel(content, "title", "Tenfold", kCentre, {0, kLogoY - 10}, {800, 220}, 160);
 
     auto* home = engine.CreateObject("HomeControl")->AddComponent<HomeControl>();
+    home->symbolBlocks = std::move(decoBlocks);
     home->bPlay =
         MakeButton(content, "bPlay", "btn_green", kCentre, {0, kPlayY}, kPlaySize, "", "icon_play");
     home->bPlay->onClick.Subscribe([home] { home->Play(); });

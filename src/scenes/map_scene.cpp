@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "ads/admob.h"
 #include "data/game_manager.h"
 #include "meta/more_heart_popup.h"
 #include "meta/select_level_controler.h"
@@ -168,6 +169,9 @@ void MakeMoreHeartPopup(GameObject* canvas, SelectLevelControler* map) {
                                {120, 120}, "", "icon_close");
     popup->bBuy->onClick.Subscribe([popup] { popup->Buy(); });
     watch->onClick.Subscribe([popup] { popup->WatchAd(); });
+    // No video ready, no advert button: a tap would show nothing.
+    watch->gameObject()->SetActive(false);
+    root->AddComponent<VideoOfferShown>()->offer = watch->gameObject();
     close->onClick.Subscribe([popup] { popup->Close(); });
     OnBack(root, [popup] { popup->Close(); });
     map->MoreHeartPopup = root;
@@ -259,6 +263,10 @@ void BuildMapScene(Engine& engine) {
     map->bMoreCoin = MakeButton(bar, "bMoreCoin", "btn_green", kCentre, {kPlusX, 0},
                                 {kPlusSide, kPlusSide}, "", "icon_plus");
     map->bMoreCoin->onClick.Subscribe([map] { map->ShowMoreCoinPopup(); });
+    // The coin count itself is the way into the shop too, not only the small plus.
+    bar->Find("coinPill")->AddComponent<Button>()->onClick.Subscribe([map] {
+        map->ShowMoreCoinPopup();
+    });
     GameObject* hearts = MakeRect(bar, "hearts", kCentre, {200, 12}, {480, 110});
     for (int k = 0; k < 5; ++k) {
         const Vec2 at{(k - 2) * 88.0f, 0};

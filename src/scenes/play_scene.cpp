@@ -104,6 +104,10 @@ void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
     Button* moreCoin = MakeButton(bar, "bMoreCoin", "btn_green", kCentre, {kPlusX, 0},
                                   {kPlusSide, kPlusSide}, "", "icon_plus");
     moreCoin->onClick.Subscribe([top] { top->ShowMoreCoinPopup(); });
+    // The coin count itself is the way into the shop too, not only the small plus.
+    bar->Find("coinPill")->AddComponent<Button>()->onClick.Subscribe([top] {
+        top->ShowMoreCoinPopup();
+    });
     // The counter bumps as each flying coin lands on it.
     auto* bump = top->tCoin->gameObject()->AddComponent<Animator>();
     AnimClip clip;

@@ -1,6 +1,8 @@
 #include "scenes/shop_prefabs.h"
 
+#include "ads/admob.h"
 #include "data/game_manager.h"
+#include "meta/player_notices.h"
 #include "meta/scene_components.h"
 #include "payments/credit_card_ui.h"
 #include "payments/deposit_info_ui.h"
@@ -9,6 +11,7 @@
 #include "payments/payment_web_canvas.h"
 #include "scenes/back_key.h"
 #include "scenes/ui_kit.h"
+#include "server/helper_funcs.h"
 #include "server/notice_board.h"
 
 namespace tf {
@@ -37,6 +40,9 @@ constexpr Vec2 kPackCard{400, 250};
 constexpr float kPackColumnX = 215;
 constexpr float kPackTopY = 360;
 constexpr float kPackRowStep = 285;
+// The video offer sits in the strip between the last pack and the panel's foot.
+constexpr Vec2 kWatchAt{0, -682};
+constexpr Vec2 kWatchSize{460, 96};
 constexpr Vec2 kDepositPanel{880, 1000};
 constexpr Vec2 kCardPanel{960, 1560};
 constexpr Vec2 kCardContent{840, 1160};
@@ -92,10 +98,20 @@ void MakeShopPopup(Engine& engine) {
     }
     Button* close = MakeButton(p.panel, "bClose", "btn_round", kTopRight, {-40, -40}, {120, 120},
                                "", "icon_close");
+    // Free coins for a video, under the packs; shown only while a video is ready to play.
+    Button* watch = MakeButton(p.panel, "bWatchAds", "btn_green", kCentre, kWatchAt, kWatchSize,
+                               " ", "icon_play");
+    Text* watchText = watch->gameObject()->Find("label")->GetComponent<Text>();
+    Localize(watchText, [] { return GameManager::Texts().watch; });
+    watch->gameObject()->SetActive(false);
+    p.root->AddComponent<VideoOfferShown>()->offer = watch->gameObject();
 
     auto* shop = canvas->AddComponent<MoreCoinPopup>();
     shop->popup = p.root;
     shop->tDescription = description;
+    shop->bWatchAds = watch;
+    shop->tWatchAds = watchText;
+    watch->onClick.Subscribe([shop] { shop->WatchAds(); });
     for (Button* b : packs) {
         const int index = std::stoi(b->gameObject()->name().substr(5));
         b->onClick.Subscribe([shop, index] { shop->BuyProdcutId(index); });
@@ -382,6 +398,7 @@ void MakeNoticeBoard(Engine& engine) {
     // Under the top bars, clear of the panels' headers.
     board->firstPosition = {0, -320};
     board->rowStep = kToastSize.y + 20;
+    PlayerNotices::post = [](const std::string& text) { HelperFuncs::ShowNotification(text); };
 }
 
 }  // namespace

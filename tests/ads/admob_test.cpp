@@ -13,6 +13,7 @@
 #include "data/game_manager.h"
 #include "meta/more_heart_popup.h"
 #include "platform/ads_sdk.h"
+#include "platform/ui.h"
 #include "play_ui/ui_top_control.h"
 #include "support/map_steps.h"
 #include "support/test_world.h"
@@ -115,7 +116,11 @@ TEST_F(AdService, TheGameNeverAsksForAnAdvertAndTheWatchButtonGivesNothing) {
     w.Tap("Level_1");
     w.Frames(1);
     ASSERT_NE(MoreHeartPopup::instance.get(), nullptr);
-    w.Tap("moreHeartPopup/panel/bWatch");
+    GameObject* watch = MoreHeartPopup::instance->gameObject()->Find("panel/bWatch");
+    ASSERT_NE(watch, nullptr);
+    EXPECT_FALSE(watch->activeSelf()) << "no video loaded: no offer to press";
+    // Pressed all the same (from code), it still gives nothing.
+    watch->GetComponent<Button>()->Click();
     w.Step(15);
     EXPECT_TRUE(MoreHeartPopup::instance->gameObject()->activeSelf());
     EXPECT_EQ(GameManager::dataSave.coin, 20);

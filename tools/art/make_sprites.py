@@ -1403,26 +1403,33 @@ def _g_check(c, op):
                      stroke_width=14, stroke_linecap="round", stroke_linejoin="round")]
 
 
-def _symbols(c, op):
-    # a block with its mark
-    return [rect(20, 20, 60, 60, 12, fill="none", stroke=c, stroke_opacity=op, stroke_width=8)] + \
-        block_symbol(3, 50, 51, 17, fill=c, fill_opacity=op)
+def symbol_switch(on):
+    """The block-mark switch: four squares in block colours. On, each carries its colour's
+    mark in white; off, the squares are plain and a slash crosses them, so the state reads at a
+    glance and the picture still says what it is about."""
+    def fn():
+        s = Svg(100, 100)
+        side, gap = 36, 6
+        for k in range(4):
+            x = 14 + (k % 2) * (side + gap)
+            y = 12 + (k // 2) * (side + gap)
+            s.add(rect(x, y + 4, side, side, 8, fill=INK, fill_opacity=0.35))
+            s.add(rect(x, y, side, side, 8, fill=BLOCK_COLOURS[k], stroke=WHITE, stroke_width=3))
+            if on:
+                for part in block_symbol(k, x + side / 2, y + side / 2 + 1, 10, fill=WHITE):
+                    s.add(part)
+        if not on:
+            s.add(line(14, 14, 86, 86, stroke=ROUND_BUTTON, stroke_width=20, stroke_linecap="round"))
+            s.add(line(14, 14, 86, 86, stroke=WHITE, stroke_width=10, stroke_linecap="round"))
+        return s
+    return fn
 
 
-def _g_symbols_on(c, op):
-    return _symbols(c, op)
+SPRITES["icon_symbols_on"] = symbol_switch(True)
+SPRITES["icon_symbols_off"] = symbol_switch(False)
 
 
-def _g_symbols_off(c, op):
-    return [rect(20, 20, 60, 60, 12, fill="none", stroke=c, stroke_opacity=op, stroke_width=8)] + \
-        block_symbol(3, 50, 51, 17, fill=c, fill_opacity=op * 0.35) + [
-        line(16, 16, 86, 86, stroke=ROUND_BUTTON if c == WHITE else c, stroke_opacity=op,
-             stroke_width=18, stroke_linecap="round"),
-        line(16, 16, 86, 86, stroke=c, stroke_opacity=op, stroke_width=9, stroke_linecap="round")]
-
-
-for _name, _fn in [("icon_language", _g_language), ("icon_check", _g_check),
-                   ("icon_symbols_on", _g_symbols_on), ("icon_symbols_off", _g_symbols_off)]:
+for _name, _fn in [("icon_language", _g_language), ("icon_check", _g_check)]:
     SPRITES[_name] = glyph(_fn)
 
 

@@ -182,9 +182,10 @@ bool SdlWindow::minimized() const {
     return (SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0;
 }
 
-void SdlWindow::OpenUrl(const std::string& address) {
-    if (SDL_OpenURL(address.c_str()) != 0)
-        Log::Warning(std::string("Cannot open the address: ") + SDL_GetError());
+bool SdlWindow::OpenUrl(const std::string& address) {
+    if (SDL_OpenURL(address.c_str()) == 0) return true;
+    Log::Warning(std::string("Cannot open the address: ") + SDL_GetError());
+    return false;
 }
 
 void SdlWindow::SetClipboard(const std::string& text) {

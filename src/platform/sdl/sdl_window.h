@@ -60,7 +60,7 @@ class SdlWindow {
     void SetFramePump(std::function<void()> pump) { framePump_ = std::move(pump); }
 
     // The system's handling of an address (the browser) and the system clipboard.
-    void OpenUrl(const std::string& address);
+    bool OpenUrl(const std::string& address);
     void SetClipboard(const std::string& text);
     std::string Clipboard() const;
     // The languages the system's user prefers, most wanted first, as lowercase codes.
