@@ -1,9 +1,8 @@
 #include "data/wallet.h"
 
-#include <limits>
-
 #include "data/game_manager.h"
 #include "platform/log.h"
+#include "platform/math.h"
 
 namespace tf {
 
@@ -17,7 +16,7 @@ void Wallet::Credit(int n) {
         return;
     }
     int& coin = GameManager::dataSave.coin;
-    coin = coin > std::numeric_limits<int>::max() - n ? std::numeric_limits<int>::max() : coin + n;
+    coin = AddClamped(coin, n);
     GameManager::SaveData();
     changed.Raise(coin);
 }

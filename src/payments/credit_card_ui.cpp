@@ -285,7 +285,7 @@ void CreditCardUI::ConfirmCommit_PayC(const std::string& orderNo) {
     desk->Confirm(
         *this, appOrderId, "CreditCardUI", std::nullopt,
         [self, appOrderId, pack](std::optional<SettleOutcome> outcome) {
-            if (DepositInfoUI::AnsweredPaid(outcome, appOrderId, pack))
+            if (OrderDesk::AnsweredPaid(outcome, appOrderId, pack))
                 if (CreditCardUI* panel = self.get()) panel->PaidAndClose();
         },
         nullptr);

@@ -256,7 +256,8 @@ void DepositInfoUI::ConfirmResultPaypalCharge_PayC(const std::string& orderNo,
     if (!order) return;
     const SettleOutcome outcome =
         desk->Settle(order->app_order_id, OrderDesk::FromPayCenter(reply));
-    if (AnsweredPaid(outcome, order->app_order_id, OrderDesk::PackOf(order->pack))) CloseUI();
+    if (OrderDesk::AnsweredPaid(outcome, order->app_order_id, OrderDesk::PackOf(order->pack)))
+        CloseUI();
 }
 
 void DepositInfoUI::ConfirmCommit(const std::string& appOrderId, const Commodity& pack) {
@@ -266,31 +267,10 @@ void DepositInfoUI::ConfirmCommit(const std::string& appOrderId, const Commodity
     desk->Confirm(
         *this, appOrderId, "DepositInfoUI", std::nullopt,
         [self, appOrderId, pack](std::optional<SettleOutcome> outcome) {
-            if (AnsweredPaid(outcome, appOrderId, pack))
+            if (OrderDesk::AnsweredPaid(outcome, appOrderId, pack))
                 if (DepositInfoUI* panel = self.get()) panel->CloseUI();
         },
         nullptr);
-}
-
-bool DepositInfoUI::AnsweredPaid(const std::optional<SettleOutcome>& outcome,
-                                 const std::string& appOrderId, const Commodity& pack) {
-    OrderDesk* desk = OrderDesk::Instance.get();
-    const std::optional<Order> order = desk ? desk->book().Find(appOrderId) : std::nullopt;
-    if (order && order->state == OrderState::Paid &&
-        (outcome == SettleOutcome::Credited || outcome == SettleOutcome::AlreadySettled))
-        return true;
-    // The player reads what the answer said: cancelled on the page, refused, not final yet.
-    Notice why = Notice::Failed;
-    if (order && outcome && order->state == OrderState::Cancelled)
-        why = Notice::Cancelled;
-    else if (order && outcome && order->state == OrderState::Failed)
-        why = Notice::Declined;
-    else if (outcome == SettleOutcome::StillOpen)
-        why = Notice::Checking;
-    HelperFuncs::ShowNotice(why, kFailedNotice);
-    if (outcome != SettleOutcome::Closed)
-        if (FunctionDefine* define = FunctionDefine::Instance.get()) define->OnChargeFailed(pack);
-    return false;
 }
 
 Notice DepositInfoUI::WhyRefused(const PayCenterResponse& reply) {

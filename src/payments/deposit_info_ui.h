@@ -67,11 +67,6 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     void OnCloseBtn() { CloseUI(); }
     void OnContactUsBtn() { SendServiceEmail(); }
     static void SendServiceEmail();
-    // What a player's question on an order ended with: true when the order is paid (credited
-    // now or by an earlier answer); otherwise the failure notice shows, and the failure event is
-    // raised unless the order book already did.
-    static bool AnsweredPaid(const std::optional<SettleOutcome>& outcome,
-                             const std::string& appOrderId, const Commodity& pack);
     // Why a launch the payment centre answered did not go on: its own refusal (a declined
     // payment) or anything else.
     static Notice WhyRefused(const PayCenterResponse& reply);

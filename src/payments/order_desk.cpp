@@ -1,7 +1,6 @@
 #include "payments/order_desk.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "payments/credit_card_ui.h"
@@ -11,6 +10,7 @@
 #include "payments/pay_center_messages.h"
 #include "payments/payment_web_canvas.h"
 #include "platform/engine.h"
+#include "platform/numbers.h"
 #include "platform/wall_clock.h"
 #include "server/charge_requests.h"
 #include "server/debug_log.h"
@@ -32,12 +32,8 @@ int64_t NowSeconds() {
 // An amount as a service writes it ("5", "5.00", or with a decimal comma); NaN when it is
 // not a number, which no price matches.
 double ReadAmount(std::string text) {
-    for (char& c : text)
-        if (c == ',') c = '.';
-    double value = 0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc{} || end != text.data() + text.size()) return std::nan("");
-    return value;
+    std::replace(text.begin(), text.end(), ',', '.');
+    return ParseNumber<double>(text, -1e12, 1e12).value_or(std::nan(""));
 }
 
 }  // namespace
@@ -79,6 +75,28 @@ SettleOutcome OrderDesk::Settle(const std::string& appOrderId, const OrderAnswer
     if (outcome == SettleOutcome::Credited) define->OnChargeSucc(PackOf(order->pack));
     if (outcome == SettleOutcome::Closed) define->OnChargeFailed(PackOf(order->pack));
     return outcome;
+}
+
+bool OrderDesk::AnsweredPaid(const std::optional<SettleOutcome>& outcome,
+                             const std::string& appOrderId,
+                             const ChargeMallResponse::Commodity& pack) {
+    OrderDesk* desk = OrderDesk::Instance.get();
+    const std::optional<Order> order = desk ? desk->book().Find(appOrderId) : std::nullopt;
+    if (order && order->state == OrderState::Paid &&
+        (outcome == SettleOutcome::Credited || outcome == SettleOutcome::AlreadySettled))
+        return true;
+    // The player reads what the answer said: cancelled on the page, refused, not final yet.
+    Notice why = Notice::Failed;
+    if (order && outcome && order->state == OrderState::Cancelled)
+        why = Notice::Cancelled;
+    else if (order && outcome && order->state == OrderState::Failed)
+        why = Notice::Declined;
+    else if (outcome == SettleOutcome::StillOpen)
+        why = Notice::Checking;
+    HelperFuncs::ShowNotice(why, DepositInfoUI::kFailedNotice);
+    if (outcome != SettleOutcome::Closed)
+        if (FunctionDefine* define = FunctionDefine::Instance.get()) define->OnChargeFailed(pack);
+    return false;
 }
 
 OrderAnswer OrderDesk::FromPayCenter(const QueryOrderResponse& reply) {

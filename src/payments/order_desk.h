@@ -57,6 +57,12 @@ class OrderDesk : public InstanceMonoBase<OrderDesk> {
     // the network is not idle yet.
     bool Asking() const { return !unsent_.empty() || (rescuing_ && !PlayerBusy()); }
 
+    // What a player's question on the order APPORDERID ended with: true when the order is paid
+    // (credited now or by an earlier answer); otherwise the player is told why, and the failure
+    // event is raised for PACK unless the order book already did.
+    static bool AnsweredPaid(const std::optional<SettleOutcome>& outcome,
+                             const std::string& appOrderId,
+                             const ChargeMallResponse::Commodity& pack);
     // The answers of both routes in the book's one form.
     static OrderAnswer FromPayCenter(const QueryOrderResponse& reply);
     static OrderAnswer FromGameServer(const QueryOrderPayCResponse& reply,

@@ -308,7 +308,7 @@ void PaymentWebCanvas::ReplyGameServer(const ResponsePtr& reply, int serial,
     buyStatus = 2;
     if (!outcome) return NoAnswer(DepositInfoUI::WhyRefused(reply));
     buyStatus = 3;
-    DepositInfoUI::AnsweredPaid(outcome, appOrderId, commodity);
+    OrderDesk::AnsweredPaid(outcome, appOrderId, commodity);
     OnClose(true);
 }
 
@@ -325,7 +325,7 @@ void PaymentWebCanvas::ReplyPayCenter(std::optional<SettleOutcome> outcome,
     if (!outcome) return NoAnswer(Notice::Failed);
     params.channel.clear();
     buyStatus = 3;
-    if (DepositInfoUI::AnsweredPaid(outcome, appOrderId, commodity)) {
+    if (OrderDesk::AnsweredPaid(outcome, appOrderId, commodity)) {
         if (params.deposite_type == DepositInfoUI::channel_key_credit_card) {
             if (closeCardPanel) closeCardPanel();
         } else if (DepositInfoUI* deposit = DepositInfoUI::Instance.get()) {

@@ -104,6 +104,16 @@ class ShopFlowTest : public ::testing::Test {
         auto text = world_->engine().store().GetString("fuckyou");
         return text ? nlohmann::json::parse(*text).value("coin", -1) : -1;
     }
+    // The open card panel filled with a card the sandbox charges, then confirmed.
+    void PayByCard() {
+        for (const char* line :
+             {"type InputField_Number 4000056655665556", "type InputField_Date 1230",
+              "type InputField_CVC 9173", "type InputField_First Jane", "type InputField_Last Doe",
+              "type InputField_Email jane@mail.com"})
+            ASSERT_TRUE(world_->RunScriptLine(line)) << line;
+        world_->Frames(1);
+        world_->Tap("OnConfirm");
+    }
     void GoToMap() {
         world_->Tap("bPlay");
         ASSERT_TRUE(world_->StepUntilScene("scn_selectLevel"));
@@ -367,13 +377,7 @@ TEST_F(ShopFlowTest, HostileOrMistakenAnswersCreditOnlyTheOrderReallyPaidAndOnly
         world_->Frames(2);
         world_->Tap("credit_card");
         world_->Frames(1);
-        for (const char* line :
-             {"type InputField_Number 4000056655665556", "type InputField_Date 1230",
-              "type InputField_CVC 9173", "type InputField_First Jane", "type InputField_Last Doe",
-              "type InputField_Email jane@mail.com"})
-            ASSERT_TRUE(world_->RunScriptLine(line)) << line;
-        world_->Frames(1);
-        world_->Tap("OnConfirm");
+        PayByCard();
         ASSERT_TRUE(Idle());
     };
     const std::string query = "v1/client/orders/query";
@@ -556,12 +560,7 @@ TEST_F(ShopFlowTest, ACardPageIsConfirmedAtThePaymentCentreWithPayPalOnTheServer
     world_->Frames(2);
     world_->Tap("credit_card");
     world_->Frames(1);
-    for (const char* line : {"type InputField_Number 4000056655665556", "type InputField_Date 1230",
-                             "type InputField_CVC 9173", "type InputField_First Jane",
-                             "type InputField_Last Doe", "type InputField_Email jane@mail.com"})
-        ASSERT_TRUE(world_->RunScriptLine(line)) << line;
-    world_->Frames(1);
-    world_->Tap("OnConfirm");
+    PayByCard();
     ASSERT_TRUE(Idle());
     const std::string orderNo = PaymentWebCanvas::Instance->params.order_no;
     ASSERT_FALSE(orderNo.empty());
