@@ -180,8 +180,10 @@ class OpeningCurtain : public Behaviour {
 }  // namespace
 
 void BuildLoadingScene(Engine& engine) {
-    for (const char* soft : {"bg_loading", "bg_home", "bg_play", "map_bg_1", "map_bg_2", "map_bg_3",
-                             "map_bg_4", "map_bg_5", "map_bg_6", "map_bg_7", "map_bg_8"})
+    for (const char* soft :
+         {"bg_loading", "bg_home", "bg_play", "map_bg_1", "map_bg_2", "map_bg_3", "map_bg_4",
+          "map_bg_5", "map_bg_6", "map_bg_7", "map_bg_8", "map_land_1", "map_land_2", "map_land_3",
+          "map_land_4", "map_land_5", "map_land_6", "map_land_7", "map_land_8"})
         if (engine.resources().Find(std::string("sprites/") + soft + ".svg"))
             engine.sprites().SetDetail(soft, 0.5f);
     GameObject* camera = engine.CreateObject("Main Camera");

@@ -31,9 +31,12 @@ constexpr float kTopMargin = 5.0f;
 constexpr int kMapLevels = 99;
 constexpr float kStarSize = 0.44f;
 constexpr float kStarSpacing = 0.46f;
-// The map beyond the trail, on a screen wider than the map.
-constexpr Color kBeyondTint{0.62f, 0.66f, 0.7f, 1};
+// The land beside the map, on a screen wider than the map: under the pieces, so the trail's
+// column is always drawn whole over it.
 constexpr int kBeyondOrder = -11;
+// How much wider than the map a view must be before the land beside it shows more than the
+// map's edge (world units: a fraction of a pixel).
+constexpr float kWiderThanTheMap = 0.01f;
 // The top bar's height, reference pixels.
 constexpr float kBarHeight = 220;
 // How far a level's button reaches with its stars below (0.86 + half a star) and the marker's
@@ -57,6 +60,52 @@ int PieceCount(Engine& engine) {
     return std::max(n, 1);
 }
 
+// The land on both sides of the map, as wide as the view needs: copies of each piece laid side
+// by side outwards. Once the view is wider than the map they are the piece's land without its
+// trail, so no second road runs beside the first, every other one mirrored, so each edge meets
+// its neighbour's own edge; drawn in the land's own colours, as a dimmed side would band the
+// screen. While the view is the map's width, all that shows of them is through the map's
+// outermost column of pixels, which the picture leaves faint: there they are the piece itself,
+// unmirrored, so that an opaque edge of the same ground lies under it and not the dark.
+void LayLandBeside(Engine& engine, float viewHalfWidth) {
+    GameObject* map = engine.FindObject("Map");
+    if (!map) return;
+    const float reach = viewHalfWidth - kPieceWidth / 2;
+    const int perSide =
+        std::max(1, int(std::ceil((reach - kWiderThanTheMap) / (kPieceWidth - kSeamOverlap))));
+    const bool wider = reach > kWiderThanTheMap;
+    int k = 0;
+    for (const auto& owned : map->children()) {
+        GameObject* piece = owned.get();
+        ++k;
+        const auto* own = piece->GetComponent<SpriteRenderer>();
+        if (!own) continue;
+        const std::string land = "map_land_" + std::to_string(k);
+        const bool hasLand = engine.resources().Find("sprites/" + land + ".svg").has_value();
+        const std::string art = wider && hasLand ? land : "map_bg_" + std::to_string(k);
+        const SpriteRef picture = engine.sprites().Get(art);
+        for (const float side : {-1.0f, 1.0f})
+            for (int n = 1; n <= perSide; ++n) {
+                const std::string name = (side < 0 ? "left" : "right") + std::to_string(n);
+                GameObject* beyond = piece->Find(name);
+                SpriteRenderer* sr = nullptr;
+                if (!beyond) {
+                    beyond = engine.CreateObject(name, piece);
+                    // Each reaches a little under its inner neighbour, as the pieces do under
+                    // each other.
+                    beyond->transform().localPosition = {side * n * (kPieceWidth - kSeamOverlap), 0,
+                                                         0};
+                    sr = AddSprite(beyond, art, kBeyondOrder, own->size);
+                } else {
+                    sr = beyond->GetComponent<SpriteRenderer>();
+                }
+                if (!sr) continue;
+                sr->sprite = picture;
+                sr->flipX = wider && n % 2 == 1;
+            }
+    }
+}
+
 // Fits the map camera to the screen, when the map is built and whenever the window is resized:
 // the view's height (the map's width across a portrait screen; four units on a landscape one, so
 // the buttons stay large enough to tap and several levels show at once), the finger's scale and
@@ -74,6 +123,7 @@ class MapViewFit : public Behaviour {
         scroller->uiworldRatio = cam->orthographicSize / screen.y;
         if (auto* measure = map ? map->GetComponent<MapGenerator>() : nullptr) measure->Measure();
         const float half = cam->orthographicSize;
+        LayLandBeside(engine(), half * screen.x / screen.y);
         scroller->targetPosition =
             scroller->boundary.ClampCameraPosition(scroller->targetPosition, half);
         transform().localPosition =
@@ -197,18 +247,6 @@ void BuildMapScene(Engine& engine) {
         piece->transform().localPosition = {0, k * kPieceHeight + overlap / 2, 5};
         const std::string art = "map_bg_" + std::to_string(k + 1);
         AddSprite(piece, art, -10, {kPieceWidth, kPieceHeight + overlap});
-        // A screen wider than the map shows the land going on beyond the trail: the piece
-        // mirrored at each side (so the edges meet seamlessly), dimmed to keep the eye on the
-        // trail. Each reaches a little under the piece, as the pieces do under each other, and
-        // has the piece's size, so it is drawn from the same picture.
-        for (const float side : {-1.0f, 1.0f}) {
-            GameObject* beyond = engine.CreateObject(side < 0 ? "left" : "right", piece);
-            beyond->transform().localPosition = {side * (kPieceWidth - kSeamOverlap), 0, 0};
-            SpriteRenderer* sr =
-                AddSprite(beyond, art, kBeyondOrder, {kPieceWidth, kPieceHeight + overlap});
-            sr->flipX = true;
-            sr->color = kBeyondTint;
-        }
     }
     mapRoot->AddComponent<MapGenerator>()->cam = scroller;
     fit->Fit();

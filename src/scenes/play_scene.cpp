@@ -90,7 +90,46 @@ class LevelNumber : public Behaviour {
     }
 };
 
-void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
+// On a landscape screen the bar runs the window's width, but what it holds stays together over
+// the board, where the player's eyes are: the buttons at the bar's ends come in from the
+// window's edges to the board's. A portrait screen keeps them at the window's edges.
+class BarOverBoard : public Behaviour {
+  public:
+    const GameplayControl* game = nullptr;
+    // The items placed against one end of the bar, with their place against it.
+    struct End {
+        RectTransform* rt;
+        float anchorX, x;
+    };
+    std::vector<End> ends;
+
+    void Update() override {
+        if (engine().screenSize() != placed_) Place();
+    }
+
+  private:
+    void Place() {
+        const Vec2 screen = engine().screenSize();
+        if (!game || screen.x <= 0 || screen.y <= 0) return;
+        placed_ = screen;
+        const bool landscape = screen.x >= screen.y;
+        // The board's width in the bar's reference pixels, from the camera fit the board has
+        // (or is about to have, this frame) on this screen.
+        const float unitPx =
+            screen.y / (2 * GameplayControl::FitHalfHeight(screen, game->viewBounds));
+        const float column =
+            std::min(kFrameSide * unitPx / Canvas::ScaleFor(screen), Canvas::SizeFor(screen).x);
+        for (const End& end : ends) {
+            const float anchor = landscape ? 0.5f : end.anchorX;
+            end.rt->anchorMin.x = end.rt->anchorMax.x = anchor;
+            end.rt->anchoredPosition.x = end.x + (landscape ? (end.anchorX - 0.5f) * column : 0);
+        }
+    }
+    Vec2 placed_;
+};
+
+void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top,
+                const GameplayControl* game) {
     GameObject* bar = ui_kit::MakeTopBar(canvas, kTopBarHeight);
 
     Button* pause =
@@ -133,6 +172,13 @@ void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top) {
     top->iTargetIcon = bar->Find("goalPill/goalPillIcon")->GetComponent<Image>();
     top->sprCup = engine.sprites().Get("iconScore");
     top->sprCupX2 = engine.sprites().Get("iconCombo");
+
+    auto* overBoard = bar->AddComponent<BarOverBoard>();
+    overBoard->game = game;
+    for (Button* end : {pause, booster}) {
+        auto* rt = end->gameObject()->GetComponent<RectTransform>();
+        overBoard->ends.push_back({rt, rt->anchorMin.x, rt->anchoredPosition.x});
+    }
 }
 
 void MakeTargetPopup(GameObject* canvas, GameplayControl* game) {
@@ -408,7 +454,7 @@ void BuildPlayScene(Engine& engine) {
 
     GameObject* canvas = MakeCanvas(engine, "PlayCanvas", 0);
     auto* top = canvas->AddComponent<UITopControl>();
-    MakeTopBar(engine, canvas, top);
+    MakeTopBar(engine, canvas, top, game);
 
     // The tutorial line sits under every popup.
     Ref<TutorialControl> tutorial = MakeTutorial(engine, canvas);

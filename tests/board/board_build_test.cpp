@@ -61,6 +61,28 @@ void ExpectBoardShowsWhole(BoardWorld& w) {
         }
 }
 
+// What the top bar holds lies in the window, and on a landscape screen over the board's
+// column, not at the window's far edges.
+void ExpectBarOverTheBoard(BoardWorld& w) {
+    const Vec2 screen = w.engine().screenSize();
+    const Rect window{0, 0, screen.x, screen.y};
+    const Rect board =
+        OnScreen(*w.engine().mainCamera(), *w.Find("boardFrame")->GetComponent<SpriteRenderer>());
+    const Rect column{board.x - 1, 0, board.w + 2, screen.y};
+    for (const char* item :
+         {"bPause", "coinPill", "bMoreCoin", "movesPlate", "levelTab", "goalPill", "bBooster"}) {
+        GameObject* o = w.Find(std::string("topBar/") + item);
+        ASSERT_NE(o, nullptr) << item;
+        const Rect r = o->GetComponent<RectTransform>()->screenRect;
+        EXPECT_TRUE(Inside(r, window)) << item << " at x " << r.x << " … " << r.x + r.w;
+        if (screen.x >= screen.y) {
+            EXPECT_TRUE(Inside(r, column))
+                << item << " at x " << r.x << " … " << r.x + r.w << ", the board from " << board.x
+                << " to " << board.x + board.w;
+        }
+    }
+}
+
 TEST(BoardBuild, TheWholeBoardShowsBetweenTopBarAndTrayOnEveryScreen) {
     // Phones keep the phone fit (1080×1920: 9.6 units); other screens grow it.
     struct Case {
@@ -79,6 +101,7 @@ TEST(BoardBuild, TheWholeBoardShowsBetweenTopBarAndTrayOnEveryScreen) {
             EXPECT_FLOAT_EQ(w.engine().mainCamera()->orthographicSize, c.halfHeight);
         }
         ExpectBoardShowsWhole(w);
+        ExpectBarOverTheBoard(w);
         EXPECT_TRUE(CoversTheWindow(w.engine(), "bg_play"));
     }
 }
@@ -88,13 +111,15 @@ TEST(BoardBuild, AWindowResizedMidGameRefitsAtOnce) {
     w.Play(MakeLevel(20, TGT_SCORE, 100), {kSquare, kSquare, kSquare});
     w.DragShape(0, 4, 4);
     w.Frames(5);
-    for (Vec2 size : {Vec2{1280, 720}, Vec2{320, 480}, Vec2{2560, 1600}}) {
+    for (Vec2 size :
+         {Vec2{1280, 720}, Vec2{320, 480}, Vec2{2560, 1600}, Vec2{2560, 1080}, Vec2{540, 960}}) {
         SCOPED_TRACE(std::to_string(int(size.x)) + "x" + std::to_string(int(size.y)));
         w.engine().setScreenSize(size);
         w.Frames(1);
         EXPECT_FLOAT_EQ(w.engine().mainCamera()->orthographicSize,
                         GameplayControl::FitHalfHeight(size, w.Game()->viewBounds));
         ExpectBoardShowsWhole(w);
+        ExpectBarOverTheBoard(w);
         EXPECT_TRUE(CoversTheWindow(w.engine(), "bg_play"));
     }
     EXPECT_TRUE(w.Occupied(4, 4));

@@ -3,6 +3,8 @@
 // section of the state dump.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -102,16 +104,31 @@ void ExpectShowsWhole(TestWorld& w, LevelBtn& level) {
     }
 }
 
-// The map's art (the trail's pieces and the land beyond them) covers the whole window.
+// The map's art (the trail's pieces and the land beside them) covers the whole window in its own
+// colours, and the trail shows once: a piece with the trail that shows in the window is the
+// one in the middle.
 void ExpectMapCoversTheWindow(TestWorld& w) {
     const Vec2 s = w.engine().screenSize();
+    const auto isMap = [](const DrawCmd& cmd) {
+        return cmd.sprite && (cmd.sprite->name.starts_with("map_bg_") ||
+                              cmd.sprite->name.starts_with("map_land_"));
+    };
     for (const Vec2 at : {Vec2{1, 1}, Vec2{s.x - 1, 1}, Vec2{1, s.y / 2}, Vec2{s.x - 1, s.y / 2},
                           Vec2{1, s.y - 1}, Vec2{s.x - 1, s.y - 1}}) {
         bool covered = false;
         for (const DrawCmd& cmd : w.engine().lastDrawList().cmds)
-            covered |= cmd.sprite && cmd.sprite->name.starts_with("map_bg_") &&
-                       testing::Inside({at.x, at.y, 0, 0}, cmd.dst);
+            covered |= isMap(cmd) && testing::Inside({at.x, at.y, 0, 0}, cmd.dst);
         EXPECT_TRUE(covered) << "nothing of the map at " << at.x << ", " << at.y;
+    }
+    for (const DrawCmd& cmd : w.engine().lastDrawList().cmds) {
+        if (!isMap(cmd)) continue;
+        EXPECT_EQ(cmd.color, kWhite) << cmd.sprite->name << " drawn dimmed at x " << cmd.dst.x;
+        if (!cmd.sprite->name.starts_with("map_bg_")) continue;
+        const float shown = std::min(cmd.dst.x + cmd.dst.w, s.x) - std::max(cmd.dst.x, 0.0f);
+        const bool middle = std::abs(cmd.dst.x + cmd.dst.w / 2 - s.x / 2) < 1;
+        EXPECT_TRUE(middle || shown <= cmd.dst.w / 100)
+            << "a second trail: " << cmd.sprite->name << " shows " << shown << " px at x "
+            << cmd.dst.x;
     }
 }
 
@@ -185,7 +202,10 @@ TEST(LevelMap, AWindowResizedOnTheMapRefitsTheView) {
     testing::OpenMapFromHome(w);
     LevelBtn* next = Button(w, 20);
     ASSERT_NE(next, nullptr);
-    for (const Vec2 screen : {Vec2{2560, 1080}, Vec2{320, 480}, Vec2{1280, 720}}) {
+    // A screen over three maps wide needs a second copy of the land on each side; back on a
+    // phone, only the map's edge shows of the land beside.
+    for (const Vec2 screen :
+         {Vec2{2560, 1080}, Vec2{320, 480}, Vec2{1280, 720}, Vec2{4400, 1000}, Vec2{540, 960}}) {
         SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
         w.engine().setScreenSize(screen);
         w.Frames(2);

@@ -1532,7 +1532,15 @@ def trail_points(amp=250, steps=48):
     return p
 
 
+# While set, the pieces are drawn as the land beside the map: the same ground and props with
+# no trail, for the sides of a screen wider than the map, where a second road would lead
+# nowhere.
+LAND_ONLY = False
+
+
 def draw_trail(s, edge=TRAIL_EDGE, fill=TRAIL):
+    if LAND_ONLY:
+        return []
     d = smooth_open(trail_points())
     return [path(d, fill="none", stroke=edge, stroke_width=120, stroke_linecap="butt", stroke_linejoin="round"),
             path(d, fill="none", stroke=fill, stroke_width=100, stroke_linecap="butt", stroke_linejoin="round"),
@@ -1542,6 +1550,8 @@ def draw_trail(s, edge=TRAIL_EDGE, fill=TRAIL):
 
 def draw_sky_trail(s, ground_y, sky_y):
     """Trail that is a sandy path below ground_y and a lilac road above sky_y."""
+    if LAND_ONLY:
+        return []
     edge = s.vlin([(0, SKY_TRAIL_EDGE), (1, TRAIL_EDGE)], sky_y, ground_y)
     fill = s.vlin([(0, SKY_TRAIL), (1, TRAIL)], sky_y, ground_y)
     return draw_trail(s, edge, fill)
@@ -2374,10 +2384,11 @@ def map_bg_7():
     s = Svg(MAP_W, MAP_H)
     map_ground(s, [(0, SEAMS[7]), (330, "#5A3FA6"), (600, "#9C5CB4"), (800, "#E98696"), (960, "#FFC08A"),
                    (1080, "#FFE0A6"), (1300, SEAMS[6]), (MAP_H, SEAMS[6])])
-    # sun going down behind the range
-    s.add(circle(830, 930, 230, fill=s.rad([(0, "#FFE7A8", 0.55), (0.45, "#FFE7A8", 0.25), (1, "#FFE7A8", 0)],
-                                           830, 930, 230)))
-    s.add(circle(830, 930, 92, fill=s.vlin([(0, "#FFF3C4"), (1, "#FFC46B")], 838, 1022)))
+    # sun going down behind the range (one sun: the land beside the map has none)
+    if not LAND_ONLY:
+        s.add(circle(830, 930, 230, fill=s.rad([(0, "#FFE7A8", 0.55), (0.45, "#FFE7A8", 0.25), (1, "#FFE7A8", 0)],
+                                               830, 930, 230)))
+        s.add(circle(830, 930, 92, fill=s.vlin([(0, "#FFF3C4"), (1, "#FFC46B")], 838, 1022)))
     # pink evening clouds
     for (cx, cy, w, op) in [(150, 720, 210, 0.55), (880, 600, 280, 0.5), (860, 300, 200, 0.35), (990, 820, 150, 0.5)]:
         s.add(cloud(cx, cy, w, "#FFD6E0", op, "#C2629A"))
@@ -2445,30 +2456,35 @@ def map_bg_8():
         for (x, y) in stars:
             s.add(circle(x, y, 9, fill="#FFF6C8", fill_opacity=0.2))
             s.add(sparkle(x, y, 9, "#FFF6C8", 0.95))
-    # moon
-    s.add(circle(820, 300, 200, fill=s.rad([(0.55, "#FFF6C8", 0.22), (1, "#FFF6C8", 0)], 820, 300, 200)))
-    s.add(polygon(crescent(820, 300, 120, 866, 270, 104), fill=s.rad([(0, "#FFFBE6"), (1, "#FFE08A")], 780, 320, 140),
-                  stroke="#FFE08A", stroke_width=2, stroke_linejoin="round"))
-    for (x, y, r) in [(736, 352, 12), (770, 400, 8), (716, 300, 7)]:
-        s.add(circle(x, y, r, fill="#F2CF6E", fill_opacity=0.7))
-    # a ringed planet
-    s.add(circle(170, 900, 70, fill=s.rad([(0, "#FF9FC8"), (1, "#C0508A")], 150, 875, 90)))
-    s.add(ellipse(170, 902, 118, 24, fill="none", stroke="#FFD6EA", stroke_width=8, stroke_opacity=0.85,
-                  transform="rotate(-18 170 902)"))
-    s.add(ellipse(145, 872, 22, 12, fill=WHITE, fill_opacity=0.3))
-    # a small blue world far away
-    s.add(circle(980, 1180, 34, fill=s.rad([(0, "#9FE3FF"), (1, "#3C7FD0")], 970, 1168, 42)))
-    s.add(ellipse(970, 1168, 12, 7, fill=WHITE, fill_opacity=0.4))
-    # shooting star
-    s.add(path("M880 1720 L1010 1640", fill="none", stroke="#FFF6C8", stroke_width=5, stroke_opacity=0.35,
-               stroke_linecap="round"))
-    s.add(path("M940 1683 L1010 1640", fill="none", stroke="#FFF6C8", stroke_width=5, stroke_opacity=0.7,
-               stroke_linecap="round"))
-    s.add(sparkle(1012, 1638, 14, WHITE, 0.95))
+    # the moon, the planets and the shooting star are one of a kind: the land beside the map's
+    # sky has stars only
+    if not LAND_ONLY:
+        # moon
+        s.add(circle(820, 300, 200, fill=s.rad([(0.55, "#FFF6C8", 0.22), (1, "#FFF6C8", 0)], 820, 300, 200)))
+        s.add(polygon(crescent(820, 300, 120, 866, 270, 104), fill=s.rad([(0, "#FFFBE6"), (1, "#FFE08A")], 780, 320, 140),
+                      stroke="#FFE08A", stroke_width=2, stroke_linejoin="round"))
+        for (x, y, r) in [(736, 352, 12), (770, 400, 8), (716, 300, 7)]:
+            s.add(circle(x, y, r, fill="#F2CF6E", fill_opacity=0.7))
+        # a ringed planet
+        s.add(circle(170, 900, 70, fill=s.rad([(0, "#FF9FC8"), (1, "#C0508A")], 150, 875, 90)))
+        s.add(ellipse(170, 902, 118, 24, fill="none", stroke="#FFD6EA", stroke_width=8, stroke_opacity=0.85,
+                      transform="rotate(-18 170 902)"))
+        s.add(ellipse(145, 872, 22, 12, fill=WHITE, fill_opacity=0.3))
+        # a small blue world far away
+        s.add(circle(980, 1180, 34, fill=s.rad([(0, "#9FE3FF"), (1, "#3C7FD0")], 970, 1168, 42)))
+        s.add(ellipse(970, 1168, 12, 7, fill=WHITE, fill_opacity=0.4))
+        # shooting star
+        s.add(path("M880 1720 L1010 1640", fill="none", stroke="#FFF6C8", stroke_width=5, stroke_opacity=0.35,
+                   stroke_linecap="round"))
+        s.add(path("M940 1683 L1010 1640", fill="none", stroke="#FFF6C8", stroke_width=5, stroke_opacity=0.7,
+                   stroke_linecap="round"))
+        s.add(sparkle(1012, 1638, 14, WHITE, 0.95))
     # soft night clouds
     for (cx, cy, w) in [(860, 1000, 220), (190, 1760, 240), (150, 200, 180)]:
         s.add(cloud(cx, cy, w, "#8C7CE8", 0.22, "#2A1F70"))
     # the trail is a starry road here, its colours carried on from below
+    if LAND_ONLY:
+        return s
     d = smooth_open(trail_points())
     s.add(path(d, fill="none", stroke=SKY_TRAIL_EDGE, stroke_width=120, stroke_linecap="butt", stroke_linejoin="round"))
     s.add(path(d, fill="none", stroke=s.vlin([(0, "#7A64D8"), (1, SKY_TRAIL)], SEAM_PAD, MAP_H - SEAM_PAD),
@@ -2528,6 +2544,21 @@ def level_current():
     s = Svg(170, 170)
     s.add(level_button(s, "#3CC464", ring=True))
     return s
+
+
+def land_only(piece):
+    def make():
+        global LAND_ONLY
+        LAND_ONLY = True
+        try:
+            return piece()
+        finally:
+            LAND_ONLY = False
+    return make
+
+
+for _k in range(1, 9):
+    SPRITES["map_land_%d" % _k] = land_only(SPRITES["map_bg_%d" % _k])
 
 
 @sprite("map_marker")
