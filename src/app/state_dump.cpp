@@ -1,5 +1,11 @@
 #include "app/state_dump.h"
 
+#include <algorithm>
+#include <functional>
+#include <set>
+#include <utility>
+#include <vector>
+
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
@@ -12,9 +18,11 @@
 #include "payments/pay_center_manager.h"
 #include "payments/payment_web_canvas.h"
 #include "platform/headless/logging_audio_device.h"
+#include "platform/ui.h"
 #include "play_ui/booster_popup.h"
 #include "play_ui/tutorial_control.h"
 #include "play_ui/ui_top_control.h"
+#include "scenes/back_key.h"
 #include "server/notice_board.h"
 #include "server/server_api_manager.h"
 #include "server/waitting_ui.h"
@@ -205,6 +213,96 @@ nlohmann::ordered_json ShopSection(Engine& engine) {
     return shop;
 }
 
+// One label of a panel: its component and the names from its own node up to the panel's root
+// (the root left out), its own name first.
+struct PanelLabel {
+    const Text* label;
+    std::vector<std::string> names;
+};
+
+// The last `count` names of a label's path, top first: "bNext/label".
+std::string PathTail(const PanelLabel& l, size_t count) {
+    std::string tail;
+    for (size_t k = count; k-- > 0;) tail += l.names[k] + (k > 0 ? "/" : "");
+    return tail;
+}
+
+// A panel's labels as a player reads them: only the shown ones with something to read, keyed by
+// their node name, or where the panel has several labels of that name (shown or not, so that a
+// key stays the same while the panel changes) by the shortest path ending in it that is theirs
+// alone. What is typed into an input field is the player's and never a label: the card number
+// and the security code stay out of the dump.
+nlohmann::ordered_json PanelLabels(GameObject& root) {
+    std::set<const Text*> typed;
+    for (const InputField* field : root.GetComponentsInChildren<InputField>(true))
+        if (field->textComponent) typed.insert(field->textComponent);
+    std::vector<PanelLabel> all;
+    for (const Text* label : root.GetComponentsInChildren<Text>(true)) {
+        if (typed.contains(label)) continue;
+        PanelLabel l{label, {}};
+        for (const GameObject* o = label->gameObject(); o && o != &root; o = o->parent())
+            l.names.push_back(o->name());
+        if (l.names.empty()) l.names.push_back(root.name());
+        all.push_back(std::move(l));
+    }
+    nlohmann::ordered_json labels = nlohmann::ordered_json::object();
+    for (size_t at = 0; at < all.size(); ++at) {
+        const PanelLabel& l = all[at];
+        const std::string& text = l.label->text;
+        if (!l.label->enabled() || !l.label->gameObject()->activeInHierarchy() ||
+            text.find_first_not_of(" \t\n") == std::string::npos)
+            continue;
+        std::string key;
+        for (size_t count = 1; key.empty() && count <= l.names.size(); ++count) {
+            const std::string tail = PathTail(l, count);
+            const bool alone = std::none_of(all.begin(), all.end(), [&](const PanelLabel& other) {
+                return &other != &l && other.names.size() >= count &&
+                       PathTail(other, count) == tail;
+            });
+            if (alone) key = tail;
+        }
+        // Labels on the very same path: the second and later ones by their place among them.
+        if (key.empty()) {
+            key = PathTail(l, l.names.size());
+            const auto before = std::count_if(all.begin(), all.begin() + static_cast<long>(at),
+                                              [&](const PanelLabel& other) {
+                                                  return other.names.size() == l.names.size() &&
+                                                         PathTail(other, other.names.size()) == key;
+                                              });
+            if (before > 0) key += "#" + std::to_string(before + 1);
+        }
+        labels[key] = text;
+    }
+    return labels;
+}
+
+// The popups and panels in front of the scene, back to front as they are drawn: every one the
+// back key closes (its root carries the back action) and the tutorial's bubble, which takes no
+// presses; each by its root's name, with its labels.
+nlohmann::ordered_json LabelsSection(Engine& engine) {
+    const TutorialControl* tutorial = TutorialControl::instance.get();
+    const GameObject* bubble = tutorial ? tutorial->tutorialPopup : nullptr;
+    std::vector<std::pair<int, GameObject*>> canvases;
+    for (const SceneSlot* slot : engine.loadedScenes())
+        for (const auto& root : slot->roots)
+            if (const auto* c = root->GetComponent<Canvas>(); c && c->enabled())
+                canvases.emplace_back(c->sortingOrder, root.get());
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    nlohmann::ordered_json panels = nlohmann::ordered_json::object();
+    const std::function<void(GameObject&)> visit = [&](GameObject& o) {
+        if (!o.activeInHierarchy() || o.destroying()) return;
+        const auto* action = o.GetComponent<BackAction>();
+        if ((action && action->enabled()) || &o == bubble) {
+            panels[o.name()] = PanelLabels(o);
+            return;
+        }
+        for (const auto& child : o.children()) visit(*child);
+    };
+    for (const auto& [order, canvas] : canvases) visit(*canvas);
+    return panels;
+}
+
 }  // namespace
 
 nlohmann::ordered_json MakeStateDump(Engine& engine) {
@@ -231,6 +329,7 @@ nlohmann::ordered_json MakeStateDump(Engine& engine) {
     if (NoticeBoard* board = NoticeBoard::Instance.get())
         for (const std::string& text : board->Shown()) notices.push_back(text);
     dump["notices"] = std::move(notices);
+    dump["labels"] = LabelsSection(engine);
     return dump;
 }
 

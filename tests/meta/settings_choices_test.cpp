@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "board/block_color_define.h"
 #include "data/block_symbols.h"
@@ -16,6 +17,7 @@
 #include "platform/sprites.h"
 #include "platform/ui.h"
 #include "support/map_steps.h"
+#include "support/panel_language.h"
 #include "support/test_world.h"
 
 namespace tf {
@@ -231,6 +233,80 @@ TEST(Language, ACountFallsBackToFourDigitGroupsWhenTheTextsSayNothingSound) {
     // No separator of its own: English's.
     GameManager::dataSave.language = "pl";
     EXPECT_EQ(GameManager::FormatCount(1234), "1,234");
+}
+
+// Every popup and panel on a player's way from the home screen into a level, as the driver's
+// dump reads them: in English, Russian and Japanese each stop shows its panel, no label of it is
+// blank, and the two translations read otherwise than English wherever a language has its own
+// words (not in counts, prices and names).
+TEST(Language, EveryPanelOnTheWayIntoALevelReadsInTheChosenLanguage) {
+    struct Stop {
+        const char* panel;
+        std::vector<std::string> open, close;  // driver lines
+        size_t labels;                         // at least; the pause popup shows only icons
+        bool noLives = false;                  // the lives popup is what a spent life opens
+    };
+    const std::vector<Stop> stops = {
+        {"quitPopup", {"key back", "frames 2"}, {"tap bNo", "frames 2"}, 3},
+        {"moreHeartPopup",
+         {"tap bPlay", "wait 2", "tap Level_1", "frames 2"},
+         {"tap bClose", "frames 2"},
+         3,
+         true},
+        {"targetPopup", {"level 1", "wait 2"}, {"tap targetPopup", "frames 2"}, 1},
+        {"tutorialPopup", {"wait 1"}, {}, 1},
+        {"pausePopup", {"tap bPause", "frames 2"}, {"tap bPlay", "frames 2"}, 0},
+        {"boosterPopup", {"tap bBooster", "frames 2"}, {"tap bClose", "frames 2"}, 4},
+        {"moreCoinPopup", {"tap bMoreCoin", "frames 2"}, {"tap bClose", "frames 2"}, 9},
+    };
+    // What each stop shows, by language.
+    std::map<std::string, std::vector<testing::PanelLabels>> seen;
+    for (const char* language : {"en", "ru", "ja"}) {
+        SCOPED_TRACE(language);
+        TestWorld w;
+        testing::ReachHome(w);
+        if (std::string(language) != "en") {
+            ASSERT_TRUE(GameManager::SetLanguage(language));
+        }
+        for (const Stop& stop : stops) {
+            SCOPED_TRACE(stop.panel);
+            if (stop.noLives) GameManager::dataSave.heart = 0;
+            for (const std::string& line : stop.open) ASSERT_TRUE(w.RunScriptLine(line));
+            const testing::PanelLabels shown = testing::ShownPanelLabels(w.engine());
+            ASSERT_TRUE(shown.contains(stop.panel));
+            EXPECT_GE(shown.at(stop.panel).size(), stop.labels);
+            for (const auto& [panel, labels] : shown)
+                for (const auto& [key, text] : labels)
+                    EXPECT_NE(text.find_first_not_of(' '), std::string::npos)
+                        << panel << " " << key;
+            seen[language].push_back(shown);
+            for (const std::string& line : stop.close) ASSERT_TRUE(w.RunScriptLine(line));
+            if (stop.noLives) GameManager::dataSave.heart = 5;
+        }
+    }
+    // Labels of one name (every button's "label") go by the shortest path that is theirs alone;
+    // the hidden ones are not there.
+    const std::map<std::string, std::string> quit = {
+        {"tQuestion", "Quit the game?"}, {"bYes/label", "Yes"}, {"bNo/label", "No"}};
+    EXPECT_EQ(seen["en"].front().at("quitPopup"), quit);
+    for (const char* language : {"ru", "ja"})
+        for (size_t k = 0; k < stops.size(); ++k) {
+            const testing::PanelLabels& english = seen["en"].at(k);
+            const testing::PanelLabels& shown = seen[language].at(k);
+            ASSERT_EQ(shown.size(), english.size()) << language << " " << stops[k].panel;
+            for (const auto& [panel, labels] : shown) {
+                ASSERT_TRUE(english.contains(panel)) << language << " " << panel;
+                const auto& en = english.at(panel);
+                EXPECT_EQ(labels.size(), en.size()) << language << " " << panel;
+                for (const auto& [key, text] : labels) {
+                    const auto same = en.find(key);
+                    ASSERT_NE(same, en.end()) << language << " " << panel << " " << key;
+                    if (!testing::SameInEveryLanguage(text)) {
+                        EXPECT_NE(text, same->second) << language << " " << panel << " " << key;
+                    }
+                }
+            }
+        }
 }
 
 // The colour of each block under the symbol switch, read from the board's colour table.

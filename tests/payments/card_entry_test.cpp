@@ -26,6 +26,7 @@
 #include "platform/settings.h"
 #include "server/function_define.h"
 #include "server/server_api_manager.h"
+#include "support/panel_language.h"
 #include "support/services_process.h"
 #include "support/test_world.h"
 
@@ -338,16 +339,6 @@ TEST_F(CardPanelTest, ThePanelsSpeakEveryLanguage) {
         world_->Frames(2);
         return out;
     };
-    auto sameEverywhere = [](const std::string& text) {
-        if (text.starts_with("$") || text == "PayPal" || text == "CVC" || text == "Email")
-            return true;
-        std::string rest = text;
-        for (const char* mark : {"\u00a0", "\u202f", " ", ",", ".", "'"})
-            for (size_t at; (at = rest.find(mark)) != std::string::npos;)
-                rest.erase(at, std::string_view(mark).size());
-        return std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
-    };
-
     const std::map<std::string, std::string> english = labels();
     const auto find = [&english](std::string_view tail) {
         for (const auto& [path, text] : english)
@@ -371,7 +362,7 @@ TEST_F(CardPanelTest, ThePanelsSpeakEveryLanguage) {
         for (const auto& [path, text] : shown) {
             const auto en = english.find(path);
             ASSERT_NE(en, english.end()) << code << " " << path;
-            if (!sameEverywhere(text)) {
+            if (!testing::SameInEveryLanguage(text)) {
                 EXPECT_NE(text, en->second) << code << " " << path;
             }
         }
