@@ -2,6 +2,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <string>
 
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
@@ -128,11 +129,17 @@ void WinPopupControl::Next() {
 // ---- lose ----
 
 void LosePopup::OnEnable() {
-    if (tLevelFailed) tLevelFailed->text = GameManager::Texts().noMoves;
+    GameplayControl* game = GameplayControl::instance.get();
+    // Moves left means the board had no room: the title says so, as the booster offer over it
+    // does, instead of a "no moves" that contradicts the move counter.
+    const bool noRoom = game && game->moveCount() > 0;
+    if (tLevelFailed) {
+        const std::string noSpace = noRoom ? GameManager::UiText("noSpaceLeft") : std::string();
+        tLevelFailed->text = noSpace.empty() ? GameManager::Texts().noMoves : noSpace;
+    }
     if (AudioManager* audio = AudioManager::instance.get()) audio->PlaySound(AC_LOSE);
     StartCoroutine(ButtonRoutine());
-    GameplayControl* game = GameplayControl::instance.get();
-    if (game && game->moveCount() > 0) {
+    if (noRoom) {
         // A booster armed from the top bar but never tapped goes back to the choice, which
         // now opens over this popup.
         if (BoosterPopup* boosters = BoosterPopup::instance.get())

@@ -6,6 +6,7 @@
 #include "board/board_world.h"
 #include "payments/more_coin_popup.h"
 #include "play_ui/booster_popup.h"
+#include "play_ui/result_popups.h"
 #include "scenes/ui_kit.h"
 
 namespace tf::testing {
@@ -218,6 +219,8 @@ TEST(Boosters, ANoRoomLossSaysSoAndNoThanksLeadsToTheLosePopup) {
     w.Tap("bNoThanks");
     EXPECT_FALSE(w.Shown("boosterPopup"));
     EXPECT_TRUE(w.Shown("losePopup")) << "declined: the loss stands";
+    EXPECT_EQ(game->losePopup->GetComponent<LosePopup>()->tLevelFailed->text, "No space left!")
+        << "moves are left: the title may not say there are none";
     EXPECT_TRUE(game->isFailed);
     EXPECT_EQ(game->coinCount(), 500);
 }
