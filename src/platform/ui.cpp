@@ -206,6 +206,9 @@ struct Run {
     float sizeFactor = 1;        // of the label's size; negative: minus the size in reference px
     bool space = false;
     bool newline = false;
+    // Japanese: no line may end between the run before and this one (the two stand in one
+    // phrase), unless the phrase is too long for a whole line.
+    bool joinPrev = false;
     float width = 0;
 };
 
@@ -261,6 +264,17 @@ bool NoLineEnd(uint32_t cp) {
         U"([{\uFF08\uFF3B\uFF5B\u3014\u3008\u300A\u300C\u300E\u3010\u3018\u3016\u201C"
         U"\u2018\uFF5F";
     return kChars.find(static_cast<char32_t>(cp)) != std::u32string_view::npos;
+}
+
+bool IsHiragana(uint32_t cp) {
+    return cp >= 0x3041 && cp <= 0x309F;
+}
+
+// Japanese punctuation and closing marks: a phrase ends after them.
+bool IsJapanesePunctuation(uint32_t cp) {
+    return (cp >= 0x3000 && cp <= 0x303F) || (cp >= 0xFF01 && cp <= 0xFF0F) ||
+           (cp >= 0xFF1A && cp <= 0xFF20) || (cp >= 0xFF3B && cp <= 0xFF40) ||
+           (cp >= 0xFF5B && cp <= 0xFF65) || cp == 0x2026 || cp == 0x2025;
 }
 
 // The text a label shows: at most kMaxLabelBytes, cut where a character starts.
@@ -403,6 +417,27 @@ void GlueUnbreakable(std::vector<Run>& runs) {
     runs = std::move(glued);
 }
 
+// Japanese is written without spaces, and a line broken inside a word reads badly: a line may
+// end only where a phrase ends, after its closing particles (kana after a word of kanji,
+// katakana, digits or a picture) or after punctuation. Runs between two such places are marked
+// as one phrase.
+void JoinJapanesePhrases(std::vector<Run>& runs) {
+    auto ink = [](const Run& r) { return !r.space && !r.newline && (r.sprite || !r.text.empty()); };
+    for (size_t i = 1; i < runs.size(); ++i) {
+        const Run& prev = runs[i - 1];
+        Run& run = runs[i];
+        if (!ink(prev) || !ink(run)) continue;
+        // Pictures stand inside a phrase, like a word of kanji.
+        const uint32_t last = prev.sprite ? 0 : LastCodePoint(prev.text);
+        const uint32_t first = run.sprite ? 0 : CodePoint(run.text, 0);
+        // As IsCjkStart reads a character's first byte.
+        if (last < 0x3000 && first < 0x3000) continue;
+        const bool phraseEnds =
+            IsJapanesePunctuation(last) || (IsHiragana(last) && !IsHiragana(first));
+        run.joinPrev = !phraseEnds;
+    }
+}
+
 // The runs of a label's text, with the unbreakable ones joined.
 std::vector<Run> MakeRuns(Engine& engine, const std::string& text, bool rich) {
     std::vector<Run> runs;
@@ -411,6 +446,7 @@ std::vector<Run> MakeRuns(Engine& engine, const std::string& text, bool rich) {
     else
         SplitWords(text, std::nullopt, 1, runs);
     GlueUnbreakable(runs);
+    JoinJapanesePhrases(runs);
     return runs;
 }
 
@@ -465,12 +501,26 @@ Lines BreakLines(Renderer& r, std::vector<Run>& runs, const Text& t, float w, fl
                 ? size * (run.sprite->size.y > 0 ? run.sprite->size.x / run.sprite->size.y : 1)
             : run.newline ? 0
                           : r.MeasureText(run.text, size, face).x;
+    }
+    float phraseWidth = 0;  // of the phrase the run belongs to
+    for (size_t i = 0; i < runs.size(); ++i) {
+        Run& run = runs[i];
+        const float size = px(run);
         if (run.newline) {
             out.lines.push_back({});
             continue;
         }
+        if (!run.joinPrev) {
+            phraseWidth = run.width;
+            for (size_t j = i + 1; j < runs.size() && runs[j].joinPrev; ++j)
+                phraseWidth += runs[j].width;
+        }
+        // A phrase wider than a whole line must break inside: between its characters.
+        const bool longPhrase = phraseWidth > w;
+        const bool mayBreak = !run.joinPrev || longPhrase;
+        const float needs = longPhrase || run.joinPrev ? run.width : phraseWidth;
         Line& line = out.lines.back();
-        if (t.wrap && !run.space && line.width > 0 && line.width + run.width > w) {
+        if (t.wrap && !run.space && mayBreak && line.width > 0 && line.width + needs > w) {
             while (!line.runs.empty() && line.runs.back().space) {
                 line.width -= line.runs.back().width;
                 line.runs.pop_back();

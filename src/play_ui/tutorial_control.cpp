@@ -106,9 +106,21 @@ void TutorialControl::ShowHand(bool shown) {
     if (SpriteRenderer* hand = tutorialHand->render) hand->setEnabled(shown);
 }
 
+bool TutorialControl::TouchOnPopup() const {
+    const Input& input = engine().input();
+    GameObject* o = engine().PointerTargetAt(input.pressPosition());
+    while (o && o->parent()) o = o->parent();
+    const Canvas* canvas = o ? o->GetComponent<Canvas>() : nullptr;
+    return canvas && canvas->sortingOrder >= kPopupCanvasOrder;
+}
+
 void TutorialControl::Update() {
-    // The touch that closes the text still acts on what is under it.
-    if (engine().input().GetMouseButtonDown() && tutorialPopup) tutorialPopup->SetActive(false);
+    // The touch that closes the text still acts on what is under it. A touch on a popup over
+    // it (the pause popup the back key opened, the coin shop) answers that popup: the text
+    // waits under it and is there again when the game resumes.
+    if (engine().input().GetMouseButtonDown() && tutorialPopup && tutorialPopup->activeSelf() &&
+        !TouchOnPopup())
+        tutorialPopup->SetActive(false);
     // The hand has done its work once the player has placed a shape.
     GameplayControl* game = GameplayControl::instance.get();
     const LevelDataModule* level = GameManager::Level(GameManager::currentLevel);

@@ -38,6 +38,8 @@ class TutorialControl : public Behaviour {
     Routine OpenWhenUncovered();
     // The goal popup (or the pause or booster popup) is up over the play scene.
     static bool PopupShown();
+    // This frame's touch went down on a popup drawn over the play scene.
+    bool TouchOnPopup() const;
 };
 
 }  // namespace tf

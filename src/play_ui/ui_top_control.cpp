@@ -5,6 +5,7 @@
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
 #include "meta/shop_requests.h"
+#include "platform/engine.h"
 #include "platform/log.h"
 #include "play_ui/booster_popup.h"
 
@@ -93,6 +94,23 @@ std::string TargetPopup::GoalLine(const TargetModule& target, const std::string&
 
 void TargetPopup::OnEnable() {
     if (!built_) StartCoroutine(BuildText());
+    StartCoroutine(ShowTapHint());
+}
+
+Routine TargetPopup::ShowTapHint() {
+    if (!tTapToContinue) co_return;
+    // The label's own alpha, read before any fade (a popup closed mid-fade leaves it part way).
+    if (hintAlpha_ < 0) hintAlpha_ = tTapToContinue->color.a;
+    GameObject* hint = tTapToContinue->gameObject();
+    hint->SetActive(false);
+    // Real time: the hint comes on schedule whatever the game clock does.
+    co_await WaitRealSeconds(kTapHintDelay);
+    hint->SetActive(true);
+    for (double t = 0; t < kTapHintFade; t += engine().time().unscaledDeltaTime) {
+        tTapToContinue->color.a = hintAlpha_ * static_cast<float>(t / kTapHintFade);
+        co_await NextFrame();
+    }
+    tTapToContinue->color.a = hintAlpha_;
 }
 
 Routine TargetPopup::BuildText() {

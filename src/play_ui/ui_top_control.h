@@ -30,10 +30,14 @@ class UITopControl : public PlayHud {
     SpriteRef TargetIcon() const;
 };
 
-// The goal of the level in one line, the goal's icon inline; a tap anywhere closes it.
+// The goal of the level in one line, the goal's icon inline; a tap anywhere closes it. A moment
+// after it opens, a line under the goal tells a player who waits how to go on.
 class TargetPopup : public Behaviour {
   public:
     RichText* text = nullptr;
+    Text* tTapToContinue = nullptr;
+    // Long enough to read the goal first; the hint then fades in over kTapHintFade.
+    static constexpr double kTapHintDelay = 1.2, kTapHintFade = 0.25;
     void OnEnable() override;
     void OnPointerClick() override { gameObject()->SetActive(false); }
     // The goal line for a target, placeholders filled.
@@ -41,7 +45,9 @@ class TargetPopup : public Behaviour {
 
   private:
     Routine BuildText();
+    Routine ShowTapHint();
     bool built_ = false;
+    float hintAlpha_ = -1;
 };
 
 }  // namespace tf

@@ -20,6 +20,9 @@ constexpr float kSparkleSide = 1.4f;
 constexpr Vec2 kSweepHalf{5, 1};
 constexpr float kArrowScale = 0.9f;
 constexpr float kCoinSide = 0.6f;
+// A shape's frame, in its own squares, and the margin a finger may miss it by in the tray.
+constexpr float kShapeFrame = 5;
+constexpr float kTrayFingerMargin = 0.5f;
 // Sprites of the effects, named once for the prefabs and the pictures made ahead.
 constexpr const char* kSparkleSprite = "sprClearFx";
 constexpr const char* kFlashSprite = "block_ghost";
@@ -157,8 +160,12 @@ Prefab MakeCoinPrefab() {
 
 Block* MakeBlock(Engine& engine, const std::string& name, int order) {
     GameObject* o = engine.CreateObject(name);
+    // A shape is picked up anywhere in its frame of 5 × 5 squares, the gaps of an L as well as
+    // its squares, and a finger's margin around it: half a board cell, which closes the gaps
+    // between the tray's places and keeps clear of the board above.
     auto* collider = o->AddComponent<BoxCollider2D>();
-    collider->size = {6, 6};  // generous, so a finger finds small shapes
+    const float side = kShapeFrame + 2 * kTrayFingerMargin / Block::kTrayScale;
+    collider->size = {side, side};
     collider->sortingOrder = 5;
     auto* block = o->AddComponent<Block>();
     block->blockCellPrefap = [order](Engine& e, GameObject* parent) {

@@ -190,11 +190,15 @@ void MakeTargetPopup(GameObject* canvas, GameplayControl* game) {
     headerIcon->preserveAspect = true;
     headerIcon->gameObject()->AddComponent<GoalIconMirror>()->image = headerIcon;
     auto* popup = root->AddComponent<TargetPopup>();
-    GameObject* line = MakeRect(panel, "text", kCentre, {0, 40}, {760, 260});
+    // Dark on the light card, as all body text on panels; the line's box spans the card's face.
+    GameObject* line = MakeRect(panel, "text", kCentre, {0, 50}, {800, 280});
     popup->text = line->AddComponent<RichText>();
     popup->text->fontSize = 64;
-    popup->text->outline = kTextShadow;
-    popup->text->outlineWidth = 4;
+    popup->text->color = kTextOnPanel;
+    Text* hint = MakeLabel(panel, "tTapToContinue", "", kBottom, {0, 90}, {760, 70}, 44,
+                           kTextOnPanel.WithAlpha(0.7f));
+    hint->outline = Color{0, 0, 0, 0};
+    popup->tTapToContinue = LocalizeUi(hint, "tapToContinue");
     OnBack(root, [root] { root->SetActive(false); });
     game->targetPopup = root;
 }

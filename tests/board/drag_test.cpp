@@ -127,6 +127,70 @@ TEST(Drag, LettingGoDuringThePickUpPutsTheShapeBack) {
     EXPECT_EQ(game->moveCount(), 19);
 }
 
+TEST(Drag, AShapeIsPickedUpAnywhereInItsFrameAndAFingersMarginAroundIt) {
+    // An L of three squares down the frame's second column and two along its bottom row: its
+    // gap fills the frame's upper right.
+    const std::string kL = "00000,01110,00010,00010,00000_5_3";
+    BoardWorld w;
+    w.Play(MakeLevel(20, TGT_SCORE, 1000), {kL});
+    w.Step(0.5);  // the tray's shapes have popped in to their full size
+    GameplayControl* game = w.Game();
+    Block* shape = game->listStartBlock[1];
+    Camera* cam = w.engine().mainCamera();
+    // World units from the shape's centre; its frame reaches 1.25 to every side in the tray.
+    const struct {
+        const char* where;
+        Vec2 offset;
+        bool picked;
+    } cases[] = {
+        {"in the gap of the L", {0.5f, 0.5f}, true},
+        {"on a square", {-0.5f, -0.5f}, true},
+        {"right of the frame, within the margin", {1.65f, 0}, true},
+        {"below the frame, within the margin", {0, -1.65f}, true},
+        {"above the frame, within the margin", {-1.0f, 1.65f}, true},
+        {"far below the frame", {0, -2.2f}, false},
+        {"far above the frame, short of the board", {0, 2.2f}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.where);
+        const Vec2 at = cam->WorldToScreenPoint(shape->transform().position() +
+                                                Vec3{c.offset.x, c.offset.y, 0});
+        w.engine().input().PushPointerDown(at);
+        w.Frames(1);
+        EXPECT_EQ(game->startBlock(), c.picked ? shape : nullptr);
+        EXPECT_EQ(shape->gameObject()->activeSelf(), !c.picked);
+        // Let go at once: the shape goes back to the tray.
+        w.engine().input().PushPointerUp(at);
+        w.Frames(2);
+        ASSERT_TRUE(shape->gameObject()->activeSelf());
+    }
+    EXPECT_EQ(w.Played("AC_TAKE_BLOCK"), 5);
+    EXPECT_EQ(game->moveCount(), 20);
+}
+
+TEST(Drag, OnTheSmallestPhoneATrayShapeIsAtLeastSevenMillimetresWideToAFinger) {
+    // 320 × 480 is a phone of the baseline density, 160 pixels to the inch.
+    constexpr float kPixelsPerMm = 160 / 25.4f, kHalfWidth = 3.5f * kPixelsPerMm;
+    BoardWorld w;
+    w.engine().setScreenSize({320, 480});
+    w.Play(MakeLevel(20, TGT_SCORE, 1000), {kSquare});
+    w.Step(0.5);  // the tray's shapes have popped in to their full size
+    GameplayControl* game = w.Game();
+    Camera* cam = w.engine().mainCamera();
+    for (int k = 0; k < 3; ++k)
+        for (float side : {-1.0f, 1.0f}) {
+            SCOPED_TRACE("shape " + std::to_string(k) + (side < 0 ? ", left" : ", right"));
+            Block* shape = game->listStartBlock[k];
+            const Vec2 at =
+                cam->WorldToScreenPoint(shape->transform().position()) + Vec2{side * kHalfWidth, 0};
+            w.engine().input().PushPointerDown(at);
+            w.Frames(1);
+            EXPECT_EQ(game->startBlock(), shape);
+            w.engine().input().PushPointerUp(at);
+            w.Frames(2);
+        }
+}
+
 TEST(Drag, TheBackKeyPausesWithoutSavingButNotWithAShapeInTheHand) {
     BoardWorld w;
     w.Play(MakeLevel(20, TGT_SCORE, 1000), {kSquare});

@@ -1,5 +1,7 @@
 // The popups around the board: the goal popup, the win popup's stars and stored result, its
 // way on past the last level, and the pause popup's stopped clock.
+#include <cmath>
+
 #include "board/block_color_define.h"
 #include "board_world.h"
 #include "meta/load_scene_fading.h"
@@ -253,6 +255,44 @@ TEST(TargetPopup, TellsTheGoalWithItsIconAndClosesOnATap) {
         EXPECT_FALSE(w.Shown("targetPopup"));
         w.DragShape(0, 4, 4);
         EXPECT_TRUE(w.Occupied(4, 4));
+    }
+}
+
+// The contrast of a colour against white, as the accessibility guidelines measure it.
+float ContrastOnWhite(Color c) {
+    auto linear = [](float v) {
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    const float lum = 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+    return 1.05f / (lum + 0.05f);
+}
+
+TEST(TargetPopup, ReadsDarkOnItsCardAndSaysTapToContinueAfterAMoment) {
+    struct Case {
+        const char* locale;
+        std::string hint;
+    };
+    for (const Case& c : {Case{"en_US.UTF-8", "Tap to continue"},
+                          Case{"ru_RU.UTF-8", "Нажмите, чтобы продолжить"}}) {
+        SCOPED_TRACE(c.locale);
+        WorldOptions options;
+        options.environment = {{"LANG", c.locale}};
+        BoardWorld w(options);
+        w.Play(MakeLevel(20, TGT_SCORE, 7), {kSquare}, false);
+        auto* popup = w.Find("targetPopup")->GetComponent<TargetPopup>();
+        EXPECT_GE(ContrastOnWhite(popup->text->color), 4.5f) << "the goal line on the white card";
+        EXPECT_GE(ContrastOnWhite(popup->tTapToContinue->color), 3.0f);
+
+        EXPECT_FALSE(w.Shown("targetPopup/tTapToContinue")) << "the goal is read first";
+        w.Step(TargetPopup::kTapHintDelay - 0.2);
+        EXPECT_FALSE(w.Shown("targetPopup/tTapToContinue"));
+        w.Step(0.2 + TargetPopup::kTapHintFade + 0.05);
+        ASSERT_TRUE(w.Shown("targetPopup/tTapToContinue"));
+        EXPECT_EQ(popup->tTapToContinue->text, c.hint);
+        EXPECT_GT(popup->tTapToContinue->color.a, 0.5f) << "faded in";
+
+        w.Tap("targetPopup");
+        EXPECT_FALSE(w.Shown("targetPopup"));
     }
 }
 

@@ -875,13 +875,23 @@ std::vector<std::string> DrawnLines(const DrawList& list) {
     return out;
 }
 
-TEST(TextLayout, JapaneseBreaksBetweenCharactersButNeverBeforeAClosingMarkOrAfterAnOpeningOne) {
+TEST(TextLayout,
+     JapaneseBreaksBetweenPhrasesElseCharactersNeverBeforeAClosingMarkOrAfterAnOpening) {
     // 150 px wide at 13.2 px a character: eleven characters to a line.
     const struct {
         const char* why;
         const char* text;
         std::vector<std::string> lines;
     } cases[] = {
+        {"a line ends after a phrase's closing kana, not inside a word",
+         "ブロックを盤面にドラッグしよう",
+         {"ブロックを盤面に", "ドラッグしよう"}},
+        {"digits and katakana stay one word with the kana that close it",
+         "ここでさらに140ポイントを",
+         {"ここでさらに", "140ポイントを"}},
+        {"a line ends after punctuation",
+         "アイウエオカキ、クケコサシス",
+         {"アイウエオカキ、", "クケコサシス"}},
         {"a full stop stays on its line, and the last character is not left alone",
          "あいうえおかきくけこ。さ",
          {"あいうえおかきくけ", "こ。さ"}},

@@ -90,6 +90,37 @@ TEST(Tutorial, WhileTheWindowRestsUnderTheGoalPopupTheTextStillOpensWhenThePopup
     EXPECT_LE(frames, 2);
 }
 
+TEST(Tutorial, TheBackKeyPausesOverTheTextAndTheGameResumesWithTheTextStillThere) {
+    // The two ways back into the game from the pause popup: its play button and the back key.
+    for (const char* resume : {"tap pausePopup/bPlay", "key back"}) {
+        SCOPED_TRACE(resume);
+        TestWorld w;
+        w.Overlay("BlockData.json", kSquarePool);
+        ASSERT_TRUE(w.StartLevel(9));
+        w.Step(3);
+        ASSERT_TRUE(Popup()->activeSelf());
+
+        ASSERT_TRUE(w.RunScriptLine("key back"));
+        w.Frames(1);
+        EXPECT_TRUE(w.Find("pausePopup")) << "the back key pauses the game";
+        EXPECT_EQ(w.engine().time().timeScale, 0);
+        EXPECT_TRUE(Popup()->activeSelf()) << "the text waits under the pause popup";
+
+        ASSERT_TRUE(w.RunScriptLine(resume));
+        w.Frames(1);
+        EXPECT_FALSE(w.Find("pausePopup"));
+        EXPECT_EQ(w.engine().time().timeScale, 1);
+        EXPECT_TRUE(Popup()->activeSelf()) << "the text is there again after the pause";
+
+        // The next touch on the board closes it, as before the pause.
+        const int moves = w.Game()->moveCount();
+        w.DragShape(0, 4, 4);
+        EXPECT_FALSE(Popup()->activeSelf());
+        w.Step(1);
+        EXPECT_EQ(w.Game()->moveCount(), moves - 1);
+    }
+}
+
 TEST(Tutorial, AWonLevelOrALevelWithoutATutorialShowsNothing) {
     struct Case {
         int level, stars;
