@@ -13,9 +13,12 @@ build: deps
 	@cmake --build build -j $(JOBS)
 
 # The local game server runs beside the game on the port of the settings' payCenterUrl and
-# stops with it.
+# stops with it. A PayPal purchase opens the sandbox's pay page, as a player's would;
+# `make run SANDBOX=` pays at once instead.
+SANDBOX ?= --paypal-page
+
 run: build
-	@./build/tenfold-services --log build/services.log & services=$$!; \
+	@./build/tenfold-services --log build/services.log $(SANDBOX) & services=$$!; \
 	trap 'kill $$services 2>/dev/null' EXIT INT TERM; ./build/tenfold
 
 # Tests build apart from the game, with AddressSanitizer and UndefinedBehaviorSanitizer on,

@@ -81,11 +81,13 @@ std::string FindSettingsFile(const Options& o) {
 const SettingKinds& GameSettingKinds() {
     using enum SettingKind;
     static const SettingKinds kinds = {
-        {"supportEmail", Text},           {"adBannerId", Text},        {"adInterstitialId", Text},
-        {"adRewardedVideoId", Text},      {"payCenterUrl", Text},      {"authKey", Text},
-        {"isOpenMessageEncrypt", Switch}, {"messageEncryptKey", Text}, {"payCenterAppKey", Text},
-        {"payCenterAppSecret", Text},     {"buildCode", TextOrWhole},  {"isPayCenter", Switch},
-        {"allowCleartext", Switch},
+        {"supportEmail", Text},           {"adBannerId", Text},
+        {"adInterstitialId", Text},       {"adRewardedVideoId", Text},
+        {"payCenterUrl", Text},           {"authKey", Text},
+        {"isOpenMessageEncrypt", Switch}, {"messageEncryptKey", Text},
+        {"payCenterAppKey", Text},        {"payCenterAppSecret", Text},
+        {"buildCode", TextOrWhole},       {"isPayCenter", Switch},
+        {"allowCleartext", Switch},       {"paymentPageDeveloperBar", Switch},
     };
     return kinds;
 }

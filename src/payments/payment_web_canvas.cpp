@@ -67,12 +67,16 @@ void PaymentWebCanvas::_Awake() {
             if (Button* b = node->GetComponent<Button>()) b->onClick.Subscribe(std::move(action));
     };
     mobilePlatform = o->Find("MobilePlatform");
+    toolbar = o->Find("MobilePlatform/Toolbar");
     webRect = o->Find("MobilePlatform/WebRect");
     devpWebRect = o->Find("MobilePlatform/DevpWebRect");
     webViewTemplate = o->Find("MobilePlatform/WebRect/WebViewTemplate");
     addressField = field("MobilePlatform/Toolbar/InputField");
     if (GameObject* node = o->Find("MobilePlatform/Toolbar/DescScrollView/Viewport/Content"))
         statusLabel = node->GetComponent<Text>();
+    if (GameObject* node = o->Find("MobilePlatform/Toolbar/Host"))
+        hostLabel = node->GetComponent<Text>();
+    lockIcon = o->Find("MobilePlatform/Toolbar/Lock");
     editor = o->Find("Editor");
     orderIdField = field("Editor/Panel/order_id");
     endUrlField = field("Editor/Panel/end_url");
@@ -87,9 +91,41 @@ void PaymentWebCanvas::_Awake() {
         if (jsField) engine().app().SetClipboard(jsField->text());
     });
     o->SetActive(false);
-    // A phone shows the page without its address field; the desktop keeps it for testing.
-    const std::string platform = engine().app().PlatformName();
-    if (platform == "Android" || platform == "IPhonePlayer") SetDevp();
+    // A player sees the page's host and Close, on a phone and on the desktop alike; the
+    // addresses the page visits are for whoever tests the payment, when the settings say so.
+    developerBar = engine().settings().GetBool(kDeveloperBarSetting, false);
+    LayOutBar();
+}
+
+void PaymentWebCanvas::LayOutBar() {
+    if (toolbar)
+        for (const char* row : {"InputField", "Go", "Back", "DescScrollView"})
+            if (GameObject* node = toolbar->Find(row)) node->SetActive(developerBar);
+    const float bar = developerBar ? kDeveloperBarHeight : kPlayerBarHeight;
+    if (auto* rect = toolbar ? toolbar->GetComponent<RectTransform>() : nullptr) {
+        rect->sizeDelta.y = bar;
+        rect->anchoredPosition.y = -bar / 2;
+    }
+    // The page takes the height the bar leaves.
+    for (GameObject* page : {webRect, devpWebRect})
+        if (auto* rect = page ? page->GetComponent<RectTransform>() : nullptr) {
+            rect->sizeDelta.y = -(bar + 2 * kPageMargin);
+            rect->anchoredPosition.y = -bar / 2;
+        }
+}
+
+std::string PaymentWebCanvas::PageHost(const std::string& address) {
+    const std::optional<WebOrigin> origin = ParseWebOrigin(address);
+    return origin ? origin->host : "";
+}
+
+void PaymentWebCanvas::ShowHost(const std::string& address) {
+    const std::optional<WebOrigin> origin = ParseWebOrigin(address.empty() ? params.url : address);
+    const std::string host = origin ? origin->host : "";
+    if (hostLabel && hostLabel->text != host) hostLabel->text = host;
+    // The padlock vouches for the connection only: a page that came over https.
+    const bool secure = origin && origin->scheme == "https";
+    if (lockIcon && lockIcon->activeSelf() != secure) lockIcon->SetActive(secure);
 }
 
 void PaymentWebCanvas::Show(const ChargeMallResponse::Commodity& pack,
@@ -105,6 +141,7 @@ void PaymentWebCanvas::Show(const ChargeMallResponse::Commodity& pack,
     if (urlParamsField) urlParamsField->setText("");
     if (statusLabel) statusLabel->text = "";
     if (addressField) addressField->setText(params.url);
+    ShowHost("");
 
     if (!engine().webViews()) {
         ShowDevelopmentPanel();
@@ -163,6 +200,8 @@ void PaymentWebCanvas::Update() {
     if (GameObject* node = webViewNode_.get())
         if (auto* rect = node->GetComponent<RectTransform>()) webView_->SetFrame(rect->screenRect);
     const std::string address = webView_->Url();
+    // The bar names the site the payer is on now, wherever the page led.
+    ShowHost(address);
     if (buyStatus == 0 && params.CheckChargeEnd(address))
         ConfirmCommit(params.order_no, 1, address, "");
 }
@@ -351,8 +390,8 @@ void PaymentWebCanvas::OnCommit() {
 }
 
 void PaymentWebCanvas::SetDevp() {
-    if (addressField)
-        addressField->gameObject()->SetActive(!addressField->gameObject()->activeSelf());
+    developerBar = !developerBar;
+    LayOutBar();
 }
 
 void PaymentWebCanvas::WebGo(const std::string& url) {

@@ -5,6 +5,10 @@
 // order once with the game server or the payment centre and reports the outcome through the
 // payment settings' events. Without a web view backend the page opens in the system browser
 // and a development panel lets the tester commit the end address by hand.
+//
+// Over the page sits a slim bar with the host of the page shown (a padlock beside it when the
+// page came over https) and Close. The developer bar adds the address field, Go, Back and the
+// status line of the pages visited; it shows only where the settings ask for it.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,14 +74,28 @@ class PaymentWebCanvas : public InstanceMonoBase<PaymentWebCanvas> {
     int buyStatus = 0;
     // How often a page was asked for (tests read it).
     int showCount = 0;
+    // The developer bar (address, Go, Back, status line) shows over the player's bar.
+    bool developerBar = false;
+
+    // The setting that turns the developer bar on; the player's bar is the default.
+    static constexpr const char* kDeveloperBarSetting = "paymentPageDeveloperBar";
+    // The bars' heights (reference pixels): the player's one row, and with the developer's
+    // two rows under it.
+    static constexpr float kPlayerBarHeight = 150;
+    static constexpr float kDeveloperBarHeight = 430;
+    // The gap between the bar and the page, and between the page and the screen's foot.
+    static constexpr float kPageMargin = 20;
 
     // Nodes.
     GameObject* mobilePlatform = nullptr;
     GameObject* webRect = nullptr;
     GameObject* devpWebRect = nullptr;
     GameObject* webViewTemplate = nullptr;
+    GameObject* toolbar = nullptr;
     InputField* addressField = nullptr;
     Text* statusLabel = nullptr;
+    Text* hostLabel = nullptr;
+    GameObject* lockIcon = nullptr;
     GameObject* editor = nullptr;
     InputField* orderIdField = nullptr;
     InputField* endUrlField = nullptr;
@@ -92,6 +110,12 @@ class PaymentWebCanvas : public InstanceMonoBase<PaymentWebCanvas> {
     void OnBack();
     void OnCommit();
     void SetDevp();
+    // The host of ADDRESS as the bar shows it: the host alone (lower case), never the scheme,
+    // user name, port, path, query or fragment, which may carry order data; "" for an address
+    // with no web origin (about:, data:, javascript:, a malformed one).
+    static std::string PageHost(const std::string& address);
+    // The host the bar shows now.
+    std::string shownHost() const { return hostLabel ? hostLabel->text : ""; }
     // The driver's web_go: the page (or, without a web view, the browser's page) moves to URL.
     void WebGo(const std::string& url);
 
@@ -110,6 +134,10 @@ class PaymentWebCanvas : public InstanceMonoBase<PaymentWebCanvas> {
 
   private:
     void MakeWebView();
+    // Shows the developer rows or not, and fits the bar and the page under it.
+    void LayOutBar();
+    // The bar names the site of ADDRESS (the page's first address while nothing loaded yet).
+    void ShowHost(const std::string& address);
     void ShowDevelopmentPanel();
     void OnPageStarted(const std::string& url);
     void OnPageFinished(int status, const std::string& url);

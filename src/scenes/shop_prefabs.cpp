@@ -29,7 +29,6 @@ constexpr int kWebCanvasOrder = 24;
 constexpr int kNoticeCanvasOrder = 40;
 constexpr Vec2 kToastSize{900, 150};
 constexpr Vec2 kConfirmBox{760, 520};
-constexpr float kToolbarHeight = 300;
 constexpr Vec2 kEditorPanel{960, 1360};
 constexpr Color kPageBackdrop = Color::Hex(0x241A5C);
 constexpr Color kFieldText = Color::Hex(0xFFFFFF);
@@ -315,8 +314,19 @@ InputField* MakeField(GameObject* parent, const std::string& name, Vec2 anchor, 
     return field;
 }
 
-// The payment page: a toolbar (address, Go, Back, the status line, Close) over the page's
-// rectangle; and the development panel used where the page opens in the system browser.
+// The page's rectangle under the bar, down to the screen's foot (the page sets its height to
+// what its bar leaves).
+GameObject* MakePageRect(GameObject* parent, const std::string& name) {
+    GameObject* o = MakeRect(parent, name, kCentre, {0, 0}, {1040, 0});
+    auto* rect = o->GetComponent<RectTransform>();
+    rect->anchorMin = {0.5f, 0};
+    rect->anchorMax = {0.5f, 1};
+    return o;
+}
+
+// The payment page: the bar over the page's rectangle (the page's host with a padlock for
+// https, and Close; with the developer bar also the address, Go, Back and the status line), and
+// the development panel used where the page opens in the system browser.
 void MakePaymentWebCanvas(Engine& engine) {
     GameObject* canvas = MakeCanvas(engine, "PaymentWebCanvas", kWebCanvasOrder);
     auto* backdrop = MakeStretched(canvas, "Backdrop")->AddComponent<Image>();
@@ -324,34 +334,43 @@ void MakePaymentWebCanvas(Engine& engine) {
     backdrop->raycastTarget = true;
 
     GameObject* mobile = MakeStretched(canvas, "MobilePlatform");
-    Image* bar = MakeImage(mobile, "Toolbar", "topbar", kTop, {0, -kToolbarHeight / 2},
-                           {1080, kToolbarHeight});
+    constexpr float kRow = PaymentWebCanvas::kPlayerBarHeight;
+    Image* bar = MakeImage(mobile, "Toolbar", "topbar", kTop, {0, -kRow / 2}, {1080, kRow});
     GameObject* toolbar = bar->gameObject();
-    LocalizeUi(MakeField(toolbar, "InputField", kCentre, {-110, 62}, {780, 110}, 40, "Address")
+    // The player's row, along the bar's top: where the page is, and the way out of it.
+    const float rowY = -kRow / 2;
+    MakeImage(toolbar, "Lock", "icon_lock", kTop, {-478, rowY}, {56, 56})->preserveAspect = true;
+    Text* host = MakeLabel(toolbar, "Host", "", kTop, {-150, rowY}, {580, 80}, 44);
+    host->alignment = TextAlign::Left;
+    host->wrap = false;
+    Button* close = MakeButton(toolbar, "Close", "btn_blue", kTop, {370, rowY}, {300, 104}, "Close",
+                               "icon_close");
+    LocalizeUi(ButtonLabel(close), "pageClose");
+    // The developer's rows under it.
+    const float addressY = -kRow - 65, statusY = addressY - 130;
+    LocalizeUi(MakeField(toolbar, "InputField", kTop, {-110, addressY}, {780, 110}, 40, "Address")
                    ->placeholder,
                "pageAddress");
-    LocalizeUi(
-        ButtonLabel(MakeButton(toolbar, "Go", "btn_green", kCentre, {420, 62}, {190, 110}, "Go")),
-        "pageGo");
-    LocalizeUi(ButtonLabel(MakeButton(toolbar, "Back", "btn_blue", kCentre, {-420, -72}, {190, 100},
-                                      "Back")),
+    LocalizeUi(ButtonLabel(
+                   MakeButton(toolbar, "Go", "btn_green", kTop, {420, addressY}, {190, 110}, "Go")),
+               "pageGo");
+    LocalizeUi(ButtonLabel(MakeButton(toolbar, "Back", "btn_blue", kTop, {-420, statusY},
+                                      {190, 100}, "Back")),
                "pageBack");
-    GameObject* scroll = MakeRect(toolbar, "DescScrollView", kCentre, {20, -72}, {620, 90});
+    GameObject* scroll = MakeRect(toolbar, "DescScrollView", kTop, {95, statusY}, {790, 90});
     GameObject* viewport = MakeStretched(scroll, "Viewport");
-    Text* status = MakeLabel(viewport, "Content", "", kCentre, {0, 0}, {620, 90}, 30);
+    Text* status = MakeLabel(viewport, "Content", "", kCentre, {0, 0}, {790, 90}, 30);
     status->alignment = TextAlign::Left;
-    MakeButton(toolbar, "Close", "btn_round", kCentre, {440, -72}, {110, 110}, "", "icon_close");
 
-    const Vec2 pageSize{1040, 1920 - kToolbarHeight - 40};
-    const Vec2 pageAt{0, -kToolbarHeight / 2};
-    Image* page = MakeImage(mobile, "WebRect", "", kCentre, pageAt, pageSize);
+    GameObject* pageRect = MakePageRect(mobile, "WebRect");
+    Image* page = pageRect->AddComponent<Image>();
     page->color = kWhite;
     Text* loading = MakeLabel(page->gameObject(), "tPageHint", "Secure payment page", kCentre,
                               {0, 0}, {900, 80}, 44, kPageHint);
     loading->outline = kClear;
     LocalizeUi(loading, "pageHint");
     MakeStretched(page->gameObject(), "WebViewTemplate")->SetActive(false);
-    MakeRect(mobile, "DevpWebRect", kCentre, pageAt, pageSize)->SetActive(false);
+    MakePageRect(mobile, "DevpWebRect")->SetActive(false);
 
     GameObject* editor = MakeStretched(canvas, "Editor");
     GameObject* panel =

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,7 @@ class PaymentWebTest : public ::testing::Test {
             << problem;
         world_->engine().settings().Set("payCenterUrl", services_.baseUrl());
         world_->engine().settings().Set("isPayCenter", payCenter ? "true" : "false");
+        for (const auto& [key, value] : moreSettings) world_->engine().settings().Set(key, value);
         world_->engine().LoadScene("scn_loading");
         ASSERT_TRUE(world_->StepUntilScene("scn_home"));
         FunctionDefine::Instance->chargeSuccessCallBackParams1.Subscribe(
@@ -105,6 +107,8 @@ class PaymentWebTest : public ::testing::Test {
     nlohmann::ordered_json Web() { return MakeStateDump(world_->engine())["shop"]["web"]; }
     int Coins() const { return GameManager::dataSave.coin; }
 
+    // Settings of the worlds Start makes, over the shipped ones.
+    std::map<std::string, std::string> moreSettings;
     // The web view backend of the worlds Start makes; the scripted one when empty.
     std::function<std::unique_ptr<WebViewHost>()> makeWebViews;
     ServicesProcess services_;

@@ -92,6 +92,71 @@ TEST_P(ClosingThePage, BeforeTheEndAsksWithPayStatus0) {
 INSTANTIATE_TEST_SUITE_P(ByCloseOrBack, ClosingThePage,
                          ::testing::Values("tap MobilePlatform/Toolbar/Close", "key back"));
 
+// The bar names the site and nothing more of its address: a path or query may carry the order,
+// and a user name before "@" may spell another site's name.
+TEST(PageHost, IsTheHostAloneOfTheAddress) {
+    const struct {
+        const char* address;
+        const char* host;
+    } cases[] = {
+        {"https://www.paypal.com/checkoutnow?token=EC-12&order_no=PC1001", "www.paypal.com"},
+        {"http://127.0.0.1:8787/sandbox/paycentre/PC1001", "127.0.0.1"},
+        {"HTTPS://Pay.Example:8443/a/b#order=7", "pay.example"},
+        {"https://pay.example?order_no=PC1001", "pay.example"},
+        {"https://www.paypal.com@evil.example/login", "evil.example"},
+        {"https://payer:secret@pay.example/", "pay.example"},
+        {"http://[::1]:8787/sandbox", "[::1]"},
+        {"javascript:alert(document.cookie)", ""},
+        {"data:text/html,<h1>www.paypal.com</h1>", ""},
+        {"about:blank", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PaymentWebCanvas::PageHost(c.address), c.host) << c.address;
+}
+
+// The player's bar (host and Close) unless the settings ask for the developer's (address, Go,
+// Back, status line); either way the page lies under the bar, not beneath it, and the bar names
+// the site the payer is on now.
+class PageBar : public PaymentWebTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(PageBar, ShowsTheDeveloperRowsOnlyWithTheSettingAndNamesTheSite) {
+    const bool developer = GetParam();
+    // Unset (as a settings file without the key leaves it), the player's bar shows.
+    moreSettings[PaymentWebCanvas::kDeveloperBarSetting] = developer ? "true" : "";
+    Start(true);
+    Next("v1/payments/paypal", {{"outcome", "webview"}});
+    BuyPack1();
+    GameObject* bar = Page()->toolbar;
+    ASSERT_NE(bar, nullptr);
+    for (const char* row : {"InputField", "Go", "Back", "DescScrollView"}) {
+        ASSERT_NE(bar->Find(row), nullptr) << row;
+        EXPECT_EQ(bar->Find(row)->activeInHierarchy(), developer) << row;
+    }
+    EXPECT_TRUE(bar->Find("Close")->activeInHierarchy());
+    EXPECT_EQ(Page()->shownHost(), "127.0.0.1");
+    EXPECT_FALSE(bar->Find("Lock")->activeSelf()) << "a padlock over plain http";
+    world_->Frames(2);
+    const Rect top = bar->GetComponent<RectTransform>()->screenRect;
+    const Rect page = View()->frame();
+    EXPECT_GE(page.y, top.y + top.h);
+    EXPECT_LE(page.y, top.y + top.h + PaymentWebCanvas::kPageMargin);
+    EXPECT_GT(page.h, 0);
+
+    // The payer's page went on to another site.
+    const std::string orderNo = Page()->params.order_no;
+    Run("web_go " + OtherHost() + "/sandbox/paycentre/" + orderNo + "?order_no=" + orderNo);
+    world_->Frames(2);
+    EXPECT_EQ(Page()->shownHost(), "localhost");
+    // Back on the page's own site, over https now: the padlock shows.
+    Run("web_go https://127.0.0.1:" + std::to_string(services_.port()) + "/sandbox/x?o=1");
+    world_->Frames(2);
+    EXPECT_EQ(Page()->shownHost(), "127.0.0.1");
+    EXPECT_TRUE(bar->Find("Lock")->activeSelf());
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerOrDeveloper, PageBar, ::testing::Bool());
+
 TEST_F(PaymentWebTest, AScriptGoesOnlyIntoThePageItsMarkerNames) {
     Start(true);
     PaymentWebParams params;

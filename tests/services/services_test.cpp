@@ -637,6 +637,32 @@ TEST_F(ServicesTest, ACardPageHelperIsTheBase64OfItsScriptEnciphered) {
     EXPECT_FALSE(paypal["data"].contains("helpers"));
 }
 
+// Started as `make run` starts it, the centre sends a PayPal payer to its pay page as a real
+// one does; a card still pays at once, and a test's own outcome still wins.
+TEST_F(ServicesTest, WithPayPalPageAPayPalLaunchWaitsOnThePayPage) {
+    TearDown();
+    StartWith(SandboxSettings(), {"--paypal-page"});
+    const json paypal = json::parse(
+        PayCentreCall(*client_, "payments/paypal", {{"app_order_id", "pp-1"}, {"amount", "5"}})
+            ->body);
+    ASSERT_EQ(paypal["data"]["step"], "webview") << paypal.dump();
+    EXPECT_EQ(paypal["data"]["status"], 1);
+    EXPECT_EQ(paypal["data"]["url"].get<std::string>().rfind(services_.baseUrl(), 0), 0u);
+    EXPECT_EQ(paypal["data"]["monitor"]["sub_string"][0], "/sandbox/paycentre/end");
+    const json card = json::parse(PayCentreCall(*client_, "payments/credit_card",
+                                                {{"app_order_id", "card-1"},
+                                                 {"amount", "5"},
+                                                 {"card_number", "4000056655665556"},
+                                                 {"cvc", "9173"}})
+                                      ->body);
+    EXPECT_EQ(card["data"]["step"], "complete") << card.dump();
+    Next({{"path", "v1/payments/paypal"}, {"outcome", "declined"}});
+    const json declined =
+        json::parse(PayCentreCall(*client_, "payments/paypal", {{"app_order_id", "pp-2"}})->body);
+    EXPECT_EQ(declined["data"]["step"], "complete") << declined.dump();
+    EXPECT_EQ(declined["data"]["status"], 2);
+}
+
 // What each service took money for, as a test holds the game's coins against it.
 TEST_F(ServicesTest, ControlListsEveryOrderWithItsStateAndNoCardData) {
     PayCentreCall(*client_, "payments/credit_card",

@@ -1345,6 +1345,13 @@ def _g_close(c, op):
             line(72, 28, 28, 72, stroke=c, stroke_opacity=op, stroke_width=15, stroke_linecap="round")]
 
 
+def _g_lock(c, op):
+    # A padlock: the payment page's bar shows it beside a page reached over https.
+    return [path("M34 46 V34 C34 14 66 14 66 34 V46", fill="none", stroke=c, stroke_opacity=op,
+                 stroke_width=10, stroke_linecap="round"),
+            rect(22, 44, 56, 42, 9, fill=c, fill_opacity=op)]
+
+
 def _g_plus(c, op):
     return [line(50, 22, 50, 78, stroke=c, stroke_opacity=op, stroke_width=16, stroke_linecap="round"),
             line(22, 50, 78, 50, stroke=c, stroke_opacity=op, stroke_width=16, stroke_linecap="round")]
@@ -1435,7 +1442,7 @@ for _name, _fn in [("icon_language", _g_language), ("icon_check", _g_check)]:
 
 for _name, _fn in [("icon_play", _g_play), ("icon_pause", _g_pause), ("icon_home", _g_home),
                    ("icon_replay", _g_replay), ("icon_next", _g_next), ("icon_close", _g_close),
-                   ("icon_plus", _g_plus), ("sprSoundOn", _g_sound_on), ("sprSoundOff", _g_sound_off),
+                   ("icon_plus", _g_plus), ("icon_lock", _g_lock), ("sprSoundOn", _g_sound_on), ("sprSoundOff", _g_sound_off),
                    ("sprMusicOn", _g_music_on), ("sprMusicOff", _g_music_off)]:
     SPRITES[_name] = glyph(_fn)
 

@@ -24,19 +24,22 @@ struct Options {
     std::string config = TENFOLD_SOURCE_DIR "/config/settings.json";
     std::string log;
     int exitAfterSeconds = 0;  // 0: run until told to stop
+    bool paypalPage = false;
 };
 
 void Usage() {
     std::fprintf(stderr,
                  "usage: tenfold-services [--port N] [--config FILE] [--log FILE] "
-                 "[--exit-after S]\n"
+                 "[--exit-after S] [--paypal-page]\n"
                  "  --port N        listen on 127.0.0.1:N (0: any free port; default: the port\n"
                  "                  of payCenterUrl in the settings, else %d)\n"
                  "  --config FILE   the settings file (authKey, messageEncryptKey,\n"
                  "                  isOpenMessageEncrypt, payCenterUrl, payCenterAppKey,\n"
                  "                  payCenterAppSecret)\n"
                  "  --log FILE      append one line per request to FILE (default: stderr)\n"
-                 "  --exit-after S  stop by itself after S seconds\n",
+                 "  --exit-after S  stop by itself after S seconds\n"
+                 "  --paypal-page   a PayPal launch of the payment centre opens its pay page\n"
+                 "                  (Pay or Cancel there) instead of paying at once\n",
                  kDefaultPort);
 }
 
@@ -56,6 +59,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.config = argv[++i];
         } else if (arg == "--log" && hasValue) {
             options.log = argv[++i];
+        } else if (arg == "--paypal-page") {
+            options.paypalPage = true;
         } else if (arg == "--exit-after" && hasValue) {
             if (!ParseInt(argv[++i], 1, 24 * 3600, options.exitAfterSeconds)) return false;
         } else {
@@ -100,6 +105,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     tf::services::Services services(config, log);
+    services.SetPayPalOnPage(options.paypalPage);
     std::string why;
     int port = services.Bind(options.port, &why);
     if (port == 0) {
@@ -111,6 +117,7 @@ int main(int argc, char** argv) {
     std::printf("tenfold-services listening on 127.0.0.1:%d\n", port);
     std::fflush(stdout);
     log.Line("game server at http://127.0.0.1:" + std::to_string(port) + "/api");
+    if (options.paypalPage) log.Line("PayPal launches open the pay page (--paypal-page)");
 
     std::atomic<bool> done{false};
     std::thread watcher([&] {

@@ -121,8 +121,10 @@ PayCentreReply PayCentre::Launch(const std::string& channel, const ParamList& pa
             {{"key", "zip"}, {"type", "text"}, {"title", "ZIP"}, {"placeholder", ""}}};
         return {200, Ok(std::move(data))};
     }
+    const bool onPage =
+        asked.webview || asked.browser || (paypalOnPage_ && channel == "paypal" && !asked.declined);
     if (order->state == kStatusCreated) {
-        if (asked.webview || asked.browser) {
+        if (onPage) {
             order->state = kStatusPaying;
         } else {
             order->state = asked.declined ? kStatusFailed : kStatusPaid;

@@ -1,9 +1,9 @@
 #pragma once
 // The sandbox payment centre: creates orders for the game's launches, answers them "complete"
-// (paid at once) or, when a test asks, "webview" with the address of its pay page and the end
-// markers that page leads to, records what the payer does on the page, and answers order
-// queries with each order's state. Every reply is the centre's own form: "info", "status"
-// (1 is success) and "error" or "data". Orders are kept in memory.
+// (paid at once) or, when a test asks (or, for PayPal, when it was started so), "webview" with
+// the address of its pay page and the end markers that page leads to, records what the payer does
+// on the page, and answers order queries with each order's state. Every reply is the centre's own
+// form: "info", "status" (1 is success) and "error" or "data". Orders are kept in memory.
 #include <map>
 #include <mutex>
 #include <optional>
@@ -38,8 +38,10 @@ class PayCentre {
 
     // BASEURL is where the services are reached ("http://127.0.0.1:PORT"); SECRET is the app
     // secret, under which a card launch's helper scripts are enciphered.
-    PayCentre(std::string baseUrl, std::string secret)
-        : baseUrl_(std::move(baseUrl)), secret_(std::move(secret)) {}
+    // PAYPALONPAGE: a PayPal launch waits on the pay page, as a real centre's does, unless the
+    // test control asks otherwise.
+    PayCentre(std::string baseUrl, std::string secret, bool paypalOnPage = false)
+        : baseUrl_(std::move(baseUrl)), secret_(std::move(secret)), paypalOnPage_(paypalOnPage) {}
 
     // The answer to the operation at PATH (below "/api/v1/") with its verified PARAMS.
     PayCentreReply Answer(const std::string& path, const ParamList& params, const Asked& asked);
@@ -81,6 +83,7 @@ class PayCentre {
 
     std::string baseUrl_;
     std::string secret_;
+    bool paypalOnPage_ = false;
     std::mutex mutex_;
     std::map<std::string, Order> orders_;              // by order number
     std::map<std::string, std::string> byAppOrderId_;  // app order id to order number

@@ -151,7 +151,7 @@ int Services::Bind(int port, std::string* why) {
     }
     const std::string base = "http://127.0.0.1:" + std::to_string(bound);
     gameServer_ = std::make_unique<GameServer>(base);
-    payCentre_ = std::make_unique<PayCentre>(base, config_.payCenterAppSecret);
+    payCentre_ = std::make_unique<PayCentre>(base, config_.payCenterAppSecret, paypalOnPage_);
     Routes();
     return bound;
 }

@@ -38,6 +38,10 @@ class Services {
   public:
     Services(ServiceConfig config, RequestLog& log);
 
+    // PayPal launches of the payment centre wait on its pay page instead of paying at once
+    // (before Bind).
+    void SetPayPalOnPage(bool on) { paypalOnPage_ = on; }
+
     // Binds 127.0.0.1:PORT (0: any free port) and listens; the port bound, or 0 when it
     // cannot, with the system's reason in WHY. A port another program (another instance
     // included) listens on is refused: the kernel never splits one port between two sandboxes.
@@ -73,6 +77,7 @@ class Services {
     std::mutex stopMutex_;
     std::condition_variable stopSignal_;
     std::atomic<bool> stopping_{false};
+    bool paypalOnPage_ = false;
     bool running_ = false;  // Run has started listening (under stopMutex_)
     std::atomic<bool> ran_{false};
 };
