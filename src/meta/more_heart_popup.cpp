@@ -4,7 +4,9 @@
 #include "data/game_config.h"
 #include "data/game_manager.h"
 #include "data/wallet.h"
+#include "meta/player_notices.h"
 #include "meta/select_level_controler.h"
+#include "meta/timer_control.h"
 #include "platform/engine.h"
 
 namespace tf {
@@ -24,6 +26,28 @@ void MoreHeartPopup::OnEnable() {
     engine().setTimeScale(0);
     if (bBuy && bBuy->targetGraphic)
         bBuy->targetGraphic->color = Wallet::Coins() >= GameConfig::heartPrice ? col : colAlpha;
+    waitingForLife_ = GameManager::dataSave.heart < 1;
+    ShowNextLife();
+}
+
+void MoreHeartPopup::Update() {
+    // The life the player waited for has come: the popup says so and goes, the map's hearts
+    // show it, and the level taps through again.
+    if (waitingForLife_ && GameManager::dataSave.heart >= 1) {
+        PlayerNotices::Post(GameManager::UiText("lifeReady"));
+        return Close();
+    }
+    ShowNextLife();
+}
+
+void MoreHeartPopup::ShowNextLife() {
+    if (!tNextLife) return;
+    const TimerControl* timer = TimerControl::instance.get();
+    const bool counting = timer && timer->Counting();
+    tNextLife->gameObject()->SetActive(counting);
+    if (counting)
+        tNextLife->text = ReplacePlaceholder(GameManager::UiText("nextLifeIn"), "{TIME}",
+                                             TimerControl::FormatCountdown(timer->rebornHeartTime));
 }
 
 void MoreHeartPopup::Buy() {

@@ -1,5 +1,6 @@
 #pragma once
-// The out-of-lives popup of the map: buy a life for coins (or watch an advert).
+// The out-of-lives popup of the map: buy a life for coins (or watch an advert), or wait for the
+// next one, whose countdown the popup shows running; when that life comes the popup goes.
 #include "platform/game_object.h"
 #include "platform/ui.h"
 
@@ -15,13 +16,21 @@ class MoreHeartPopup : public Behaviour {
     Text* tFillLife = nullptr;
     Text* bBuyText = nullptr;
     Text* bWatchText = nullptr;
+    // "Next life in 0:42", ticking while the popup shows.
+    Text* tNextLife = nullptr;
 
     void Awake() override;
     void OnEnable() override;
+    void Update() override;
     void Buy();
     void WatchAd();
     void OnRewarded();
     void Close();
+
+  private:
+    void ShowNextLife();
+    // Opened with no lives: the first life to come ends the wait.
+    bool waitingForLife_ = false;
 };
 
 }  // namespace tf

@@ -43,8 +43,21 @@ void TimerControl::OnStart() {
                                                                std::numeric_limits<int>::max()))
                           : 0;
     GameManager::SaveData();
-    CountDown();
-    InvokeRepeating([this] { CountDown(); }, 1, 1);
+    StopCoroutine(ticking_);  // one tick, however often the catch-up runs
+    ticking_ = StartCoroutine(Ticking());
+}
+
+Routine TimerControl::Ticking() {
+    double due = engine().time().unscaledTime;
+    for (;;) {
+        CountDown();
+        due += 1;
+        co_await WaitRealSeconds(std::max(0.0, due - engine().time().unscaledTime));
+    }
+}
+
+bool TimerControl::Counting() const {
+    return rebornHeartTime > 0 && GameManager::dataSave.heart < 5;
 }
 
 void TimerControl::InitNextHeartTime() {

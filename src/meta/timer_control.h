@@ -1,9 +1,12 @@
 #pragma once
 // Lives refill one a minute up to five, also while the game is closed. The life timer is a
-// persistent object ticking once a second of game time in every scene.
+// persistent object ticking once a second of real time in every scene, popups that stop the
+// game clock included: lives come by the wall clock, and the out-of-lives popup is where the
+// player watches the countdown.
 #include "platform/game_object.h"
 #include "platform/math.h"
 #include "platform/random.h"
+#include "platform/routine.h"
 
 namespace tf {
 
@@ -21,8 +24,15 @@ class TimerControl : public Behaviour {
     void ShowCountdown();
     // A full refill interval from now.
     void InitNextHeartTime();
+    // Whether the countdown to the next life runs (lives below five and time left).
+    bool Counting() const;
     // "9:5" for nine minutes five seconds, as the map shows it.
     static std::string FormatCountdown(int seconds);
+
+  private:
+    // CountDown at once, then each second, keeping the cadence over late frames.
+    Routine Ticking();
+    RoutineHandle ticking_;
 };
 
 // Game-clock interval timers ("now" is game time in seconds).

@@ -22,6 +22,12 @@ inline const std::map<int, ProductData>& CoinPacks() {
     return packs;
 }
 
+// The pack's picture: a pile of this many coins (one, two or three), bigger for bigger packs.
+inline int CoinPileSize(const ProductData& pack) {
+    return pack.index <= 2 ? 1 : pack.index <= 4 ? 2 : 3;
+}
+constexpr int kLargestCoinPile = 3;
+
 // The pack of INDEX, or null when there is none.
 inline const ProductData* FindCoinPack(int index) {
     auto it = CoinPacks().find(index);

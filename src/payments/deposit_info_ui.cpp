@@ -58,6 +58,9 @@ void DepositInfoUI::_Awake() {
     GameObject* o = gameObject();
     auto find = [o](const char* path) { return o->Find(path); };
     if (GameObject* v = find("No_Main/Info/Amount/Value")) text_amount = v->GetComponent<Text>();
+    if (GameObject* c = find("No_Main/Info/Pack/Coins")) text_coins = c->GetComponent<Text>();
+    for (size_t k = 0; k < coinPiles.size(); ++k)
+        coinPiles[k] = find(("No_Main/Info/Pack/Pile_" + std::to_string(k + 1)).c_str());
     if (GameObject* b = find("No_Main/Info/Channels/OnPaypal")) {
         b->setName(channel_key_paypal);
         OnPaypal = b->GetComponent<Button>();
@@ -94,6 +97,17 @@ void DepositInfoUI::OnEnable() {
     if (confirmPanel) confirmPanel->SetActive(false);
     if (text_amount)
         text_amount->text = "$" + PriceText(commodity.amount, engine().app().decimalSeparator);
+    // The player sees what the money buys: the coins credited and the pack's picture.
+    const ProductData* pack = FindCoinPack(commodity.id);
+    if (text_coins) text_coins->text = CoinCountText(PackCoins());
+    const int pile = pack ? CoinPileSize(*pack) : 1;
+    for (size_t k = 0; k < coinPiles.size(); ++k)
+        if (coinPiles[k]) coinPiles[k]->SetActive(static_cast<int>(k) + 1 == pile);
+}
+
+int DepositInfoUI::PackCoins() const {
+    const ProductData* pack = FindCoinPack(commodity.id);
+    return pack ? pack->coinCount : 0;
 }
 
 void DepositInfoUI::Show(const Commodity& pack) {
@@ -122,10 +136,9 @@ void DepositInfoUI::OnCharge(const std::string& channelKey) {
     if (confirming()) return;
     confirmingChannel_ = channelKey;
     if (confirmText) {
-        const int coins = FindCoinPack(commodity.id) ? FindCoinPack(commodity.id)->coinCount : 0;
         confirmText->text =
             Fill(GameManager::UiText("confirmBuy"),
-                 {CoinCountText(coins),
+                 {CoinCountText(PackCoins()),
                   "$" + PriceText(commodity.amount, engine().app().decimalSeparator)});
     }
     // The panel is made before the texts load: the answers take the player's language here.

@@ -1,13 +1,16 @@
 #pragma once
-// The deposit panel: the price of the pack being bought, a PayPal button and a card button, a
-// close button and a contact link. PayPal runs through the payment centre or the game server
-// (a setting); every order is written to the order book before its launch goes out, and the
-// book's answers reach the coin shop through the settings object's two events.
+// The deposit panel: what is being bought (the pack's coins and its picture), the price, a
+// PayPal button and a card button, a close button and a contact link. PayPal runs through the
+// payment centre or the game server (a setting); every order is written to the order book before
+// its launch goes out, and the book's answers reach the coin shop through the settings object's two
+// events.
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "meta/singletons.h"
+#include "payments/coin_packs.h"
 #include "payments/order_book.h"
 #include "payments/pay_center_response.h"
 #include "platform/ui.h"
@@ -29,6 +32,10 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     static constexpr const char* kFailedNotice = "<color=#00FFDFFF>Failed</color>";
 
     Text* text_amount = nullptr;
+    // What the pack gives: its coin count and its picture, one pile per size, the pack's own
+    // shown (index 0 is the pile of one coin).
+    Text* text_coins = nullptr;
+    std::array<GameObject*, kLargestCoinPile> coinPiles{};
     Button* OnPaypal = nullptr;
     Button* OnCredit = nullptr;
     Button* closeBtn = nullptr;
@@ -77,6 +84,8 @@ class DepositInfoUI : public InstanceMonoBase<DepositInfoUI> {
     void _Awake() override;
 
   private:
+    // The coins the pack being bought credits (0 for a pack the table does not know).
+    int PackCoins() const;
     // The pay button's work once the player has agreed.
     void Launch(const std::string& channelKey);
     std::string confirmingChannel_;

@@ -214,7 +214,10 @@ char NoticeInputField::FilterChar(NIFType mode, const std::string& text, char c)
         case NIFType::CardNumber:
             return digit || c == ' ' ? c : '\0';
         case NIFType::CreditDate:
-            return digit || c == '/' ? c : '\0';
+            // The month's "/" comes by itself as the month is typed; one the player types after
+            // it (out of habit) is swallowed, not doubled.
+            if (digit) return c;
+            return c == '/' && text.find('/') == std::string::npos ? c : '\0';
         case NIFType::EnName:
         case NIFType::CountryCode:
             return letter ? c : '\0';

@@ -204,15 +204,19 @@ void MakeMoreHeartPopup(GameObject* canvas, SelectLevelControler* map) {
     auto* panel = p.panel->GetComponent<Image>();
     auto* popup = root->AddComponent<MoreHeartPopup>();
     popup->tNoLife = MakeTitle(p, "tNoLife", 72);
-    MakeImage(panel->gameObject(), "heartEmpty", "sprHeartEmpty", kCentre, {0, 190}, {230, 230});
-    popup->tFillLife = MakeLabel(panel->gameObject(), "tFillLife", "", kCentre, {0, -10},
-                                 {760, 150}, 48, kTextOnPanel);
+    MakeImage(panel->gameObject(), "heartEmpty", "sprHeartEmpty", kCentre, {0, 222}, {200, 200});
+    // The wait for the next life, under the empty heart it will fill.
+    popup->tNextLife = MakeLabel(panel->gameObject(), "tNextLife", "", kCentre, {0, 80}, {760, 70},
+                                 50, kTextOnPanel);
+    popup->tNextLife->outline = kClear;
+    popup->tFillLife = MakeLabel(panel->gameObject(), "tFillLife", "", kCentre, {0, -38},
+                                 {760, 136}, 44, kTextOnPanel);
     popup->tFillLife->outline = kClear;
-    popup->bBuy = MakeButton(panel->gameObject(), "bBuy", "btn_green", kCentre, {0, -190},
+    popup->bBuy = MakeButton(panel->gameObject(), "bBuy", "btn_green", kCentre, {0, -215},
                              {520, 160}, " ", "sprCoin");
     popup->bBuyText = popup->bBuy->gameObject()->Find("label")->GetComponent<Text>();
     Button* watch =
-        MakeButton(panel->gameObject(), "bWatch", "btn_blue", kCentre, {0, -370}, {520, 150}, " ");
+        MakeButton(panel->gameObject(), "bWatch", "btn_blue", kCentre, {0, -385}, {520, 150}, " ");
     popup->bWatchText = watch->gameObject()->Find("label")->GetComponent<Text>();
     ShareSize({popup->bBuyText, popup->bWatchText});
     Button* close = MakeButton(panel->gameObject(), "bClose", "btn_round", kTopRight, {-40, -40},

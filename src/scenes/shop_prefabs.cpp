@@ -42,12 +42,15 @@ constexpr float kPackRowStep = 285;
 // The video offer sits in the strip between the last pack and the panel's foot.
 constexpr Vec2 kWatchAt{0, -682};
 constexpr Vec2 kWatchSize{460, 96};
-constexpr Vec2 kDepositPanel{880, 1000};
+constexpr Vec2 kDepositPanel{880, 1100};
+constexpr Vec2 kDepositPackAt{0, 295};
+constexpr Vec2 kDepositContactAt{0, -kDepositPanel.y / 2 + 125};
 constexpr Vec2 kCardPanel{960, 1560};
 constexpr Vec2 kCardContent{840, 1160};
 constexpr float kFieldHeight = 104;
 constexpr float kFieldRowStep = 262;
-constexpr float kFieldTopY = -90;  // the first field's centre below the content's top
+constexpr float kNoticeHeight = 72;  // two lines of the notices' text
+constexpr float kFieldTopY = -90;    // the first field's centre below the content's top
 constexpr float kFullField = 840;
 constexpr float kHalfField = 400;
 constexpr Color kPlaceholder = Color::Hex(0x3B2A7A, 0.4f);
@@ -56,6 +59,20 @@ constexpr Color kWrongText = Color::Hex(0xB04A00);
 // Prices read in gold on the dark plates.
 constexpr Color kPriceText = Color::Hex(0xFFD95A);
 
+// A pack's picture: PILE coins of SIDE reference pixels, side by side and rising a little, centred
+// on AT.
+GameObject* MakeCoinPile(GameObject* parent, const std::string& name, int pile, Vec2 anchor,
+                         Vec2 at, float side) {
+    GameObject* o = MakeRect(parent, name, anchor, at, {side * 2, side * 1.3f});
+    for (int k = 0; k < pile; ++k) {
+        const float dx = (static_cast<float>(k) - (pile - 1) / 2.0f) * side * 0.4f;
+        MakeImage(o, "coin" + std::to_string(k), "sprCoin", kCentre,
+                  {dx, side * 0.08f * (k - (pile - 1) / 2.0f)}, {side, side})
+            ->preserveAspect = true;
+    }
+    return o;
+}
+
 // One pack: a card with a pile of coins (more coins for bigger packs), the coin amount and the
 // price on a plate along its bottom.
 Button* MakePackCard(GameObject* parent, const ProductData& pack, Vec2 at) {
@@ -63,13 +80,7 @@ Button* MakePackCard(GameObject* parent, const ProductData& pack, Vec2 at) {
     Button* card = MakeButton(parent, name, pack.index >= 5 ? "btn_orange" : "btn_blue", kCentre,
                               at, kPackCard);
     GameObject* o = card->gameObject();
-    const int pile = pack.index <= 2 ? 1 : pack.index <= 4 ? 2 : 3;
-    for (int k = 0; k < pile; ++k) {
-        const float dx = (static_cast<float>(k) - (pile - 1) / 2.0f) * 30;
-        MakeImage(o, "coin" + std::to_string(k), "sprCoin", {0, 0.5f}, {74 + dx, 30 + 6.0f * k},
-                  {76, 76})
-            ->preserveAspect = true;
-    }
+    MakeCoinPile(o, "pile", CoinPileSize(pack), {0, 0.5f}, {74, 30}, 76);
     // 50000 → "50,000": large numbers a player reads at a glance, as the language writes them.
     Localize(MakeLabel(o, "tCoinCount", "", kCentre, {62, 34}, {250, 90}, 58),
              [coins = pack.coinCount] { return GameManager::FormatCount(coins); });
@@ -138,26 +149,41 @@ void MakeDepositPanel(Engine& engine) {
         MakeLabel(header->gameObject(), "tTitle", "Payment", kCentre, {0, 6}, {660, 120}, 76),
         "depositTitle");
 
-    Text* hint = MakeLabel(panel, "tAmountTitle", "Amount to pay", kCentre, {0, 250}, {700, 70}, 44,
+    // What the money buys, under the title: the pack's picture and its coins, one pile per
+    // pack size (the panel shows the one of the pack being bought).
+    GameObject* pack = MakeRect(panel, "Pack", kCentre, kDepositPackAt, {700, 150});
+    // Each pile ends at the same place, just before the number.
+    constexpr float kPileCoin = 110, kPileEnd = -128;
+    for (int pile = 1; pile <= kLargestCoinPile; ++pile) {
+        const float width = kPileCoin * (1 + 0.4f * static_cast<float>(pile - 1));
+        MakeCoinPile(pack, "Pile_" + std::to_string(pile), pile, kCentre, {kPileEnd - width / 2, 0},
+                     kPileCoin);
+    }
+    Text* coins = MakeLabel(pack, "Coins", "0", kCentre, {85, 4}, {390, 120}, 92, kTextOnPanel);
+    coins->outline = kClear;
+    coins->alignment = TextAlign::Left;
+
+    Text* hint = MakeLabel(panel, "tAmountTitle", "Amount to pay", kCentre, {0, 180}, {700, 64}, 44,
                            kTextOnPanel);
     hint->outline = kClear;
     LocalizeUi(hint, "amountToPay");
     GameObject* amount =
-        MakeImage(panel, "Amount", "pill", kCentre, {0, 140}, {460, 130})->gameObject();
-    MakeLabel(amount, "Value", "$0", kCentre, {0, 4}, {420, 110}, 84, kPriceText);
+        MakeImage(panel, "Amount", "pill", kCentre, {0, 85}, {460, 120})->gameObject();
+    MakeLabel(amount, "Value", "$0", kCentre, {0, 4}, {420, 104}, 80, kPriceText);
 
-    GameObject* channels = MakeRect(panel, "Channels", kCentre, {0, -140}, {700, 380});
-    MakeButton(channels, "OnPaypal", "btn_blue", kCentre, {0, 90}, {620, 150}, "PayPal");
-    LocalizeUi(ButtonLabel(MakeButton(channels, "OnCredit", "btn_green", kCentre, {0, -90},
-                                      {620, 150}, "Card")),
+    GameObject* channels = MakeRect(panel, "Channels", kCentre, {0, -150}, {700, 340});
+    MakeButton(channels, "OnPaypal", "btn_blue", kCentre, {0, 82}, {620, 144}, "PayPal");
+    LocalizeUi(ButtonLabel(MakeButton(channels, "OnCredit", "btn_green", kCentre, {0, -82},
+                                      {620, 144}, "Card")),
                "payByCard");
 
     MakeButton(main, "OnClose", "btn_round", kCentre,
                {kDepositPanel.x / 2 - 60, kDepositPanel.y / 2 - 60}, {120, 120}, "", "icon_close");
-    GameObject* contact =
-        MakeRect(main, "Contact", kCentre, {0, -kDepositPanel.y / 2 - 110}, {520, 110});
-    LocalizeUi(ButtonLabel(MakeButton(contact, "Button", "btn_round", kCentre, {0, 0}, {520, 110},
-                                      "Contact us")),
+    // The contact link sits on the panel's foot, inside its frame, so it reads as part of the
+    // panel on every screen (the node keeps its place beside the panel's other parts).
+    GameObject* contact = MakeRect(main, "Contact", kCentre, kDepositContactAt, {460, 96});
+    LocalizeUi(ButtonLabel(MakeButton(contact, "Button", "btn_round", kCentre, {0, 0}, {460, 96},
+                                      "Contact us", "icon_mail")),
                "contactUs");
 
     // The large packs' question, over the panel; it takes every press while it shows.
@@ -217,10 +243,13 @@ GameObject* MakeCardField(GameObject* content, const std::string& name, Vec2 at,
     GameObject* notice = MakeRect(o, "Notice", kBottomLeft, {width / 2, -44}, {width, 72});
     MakeImage(notice, "W", "mark_wrong", kTopLeft, {22, -24}, {40, 40});
     MakeImage(notice, "R", "mark_right", kTopLeft, {22, -24}, {40, 40});
-    Text* says = MakeLabel(notice, "Text", "", kTopLeft, {width / 2 + 26, -36}, {width - 60, 72},
-                           30, kWrongText);
+    // A long wrong text (Russian, German) wraps and, past two lines, shrinks: it always stays
+    // under its own field, clear of the next row's titles.
+    Text* says = MakeLabel(notice, "Text", "", kTopLeft, {width / 2 + 26, -36},
+                           {width - 60, kNoticeHeight}, 30, kWrongText);
     says->verticalAlignment = VerticalAlign::Top;
-    says->shrinkToFit = false;
+    says->wrap = true;
+    says->shrinkToFit = true;
     says->alignment = TextAlign::Left;
     says->outline = kClear;
     return o;

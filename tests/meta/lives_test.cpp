@@ -385,7 +385,9 @@ TEST(OutOfLives, BuyingTakesFiftyCoinsForALifeAndTooFewCoinsOnlyFadeTheButton) {
     }
 }
 
-TEST(OutOfLives, TheCountdownStandsStillWhileThePopupStopsTheClock) {
+// The popup stops the game clock, but lives come by the wall clock: its countdown and the map's
+// run on each second, and the life that comes while it shows closes it with a word.
+TEST(OutOfLives, TheCountdownRunsWhileThePopupShowsAndTheLifeThatComesClosesIt) {
     TestWorld w;
     testing::ReachHome(w);
     GameManager::dataSave.heart = 0;
@@ -393,22 +395,43 @@ TEST(OutOfLives, TheCountdownStandsStillWhileThePopupStopsTheClock) {
     testing::OpenMapFromHome(w);
     w.Tap("Level_1");
     w.Frames(1);
+    MoreHeartPopup* popup = MoreHeartPopup::instance.get();
+    ASSERT_TRUE(popup && popup->gameObject()->activeSelf());
     ASSERT_EQ(w.engine().time().timeScale, 0);
+    auto shows = [&](int left) {
+        EXPECT_EQ(popup->tNextLife->text, "Next life in " + TimerControl::FormatCountdown(left));
+        EXPECT_EQ(CountdownLabel().text, TimerControl::FormatCountdown(left));
+    };
     const int left = Timer().rebornHeartTime;
-    const std::string label = CountdownLabel().text;
-    w.Step(20);
-    EXPECT_EQ(Timer().rebornHeartTime, left);
-    EXPECT_EQ(CountdownLabel().text, label);
-    const auto map = MakeStateDump(w.engine())["map"];
-    EXPECT_EQ(map["heartTime"], label);
-    EXPECT_EQ(map["heartTimeShown"], true);
-    EXPECT_EQ(map["hearts"], 0);
-    EXPECT_EQ(map["moreHeartPopup"], true);
+    ASSERT_GT(left, 30);
+    shows(left);
+    std::vector<int> seen{left};
+    w.Rest(20, [&] {
+        if (Timer().rebornHeartTime != seen.back()) seen.push_back(Timer().rebornHeartTime);
+        return false;
+    });
+    ASSERT_GE(seen.size(), 20u);
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_EQ(seen[i], seen[i - 1] - 1) << i;
+    EXPECT_NEAR(Timer().rebornHeartTime, left - 20, 1);
+    w.Frames(1);  // the frame after a tick, as the window runs it at once
+    shows(Timer().rebornHeartTime);
+    EXPECT_TRUE(popup->tNextLife->gameObject()->activeSelf());
 
-    w.Tap("moreHeartPopup/panel/bClose");
-    w.Step(3);
-    EXPECT_LE(Timer().rebornHeartTime, left - 2);
-    EXPECT_GE(Timer().rebornHeartTime, left - 4);
+    // The last second: the life is in, the popup gone, the clock back, and the next life a full
+    // minute away.
+    w.Rest(Timer().rebornHeartTime + 0.5, [] { return GameManager::dataSave.heart > 0; });
+    w.Frames(2);
+    EXPECT_EQ(GameManager::dataSave.heart, 1);
+    EXPECT_FALSE(popup->gameObject()->activeSelf());
+    EXPECT_EQ(w.engine().time().timeScale, 1);
+    EXPECT_EQ(HeartsShown(), 1);
+    EXPECT_GE(Timer().rebornHeartTime, 59);
+    const auto dump = MakeStateDump(w.engine());
+    EXPECT_EQ(dump["map"]["moreHeartPopup"], false);
+    EXPECT_EQ(dump["map"]["heartTime"], TimerControl::FormatCountdown(Timer().rebornHeartTime));
+    EXPECT_EQ(dump["notices"], nlohmann::json::array({"A new life is ready!"}));
+    w.Tap("Level_1");
+    EXPECT_TRUE(w.StepUntilScene("scn_play")) << "the life plays a level";
 }
 
 // ---- game-clock interval timers ----

@@ -187,7 +187,11 @@ TEST_F(CardPanelTest, FieldsFilterAndFormatAsThePlayerTypes) {
         {1, "/", ""},
         {1, "123", "12/3"},
         {1, "122099", "12/2099"},
-        {1, "12/2099", "12//209"},  // a typed slash after the formed one is the player's own
+        // A slash typed after the formed one, out of habit, is swallowed.
+        {1, "12/2099", "12/2099"},
+        {1, "5/26", "05/26"},
+        {1, "1//", "01/"},
+        {1, "12/3/", "12/3"},
         {2, "1a2b34", "1234"},
         {3, "Mary-Jo 2", "MaryJo"},
         {5, "Jane.Doe@Mail.COM", "jane.doe@mail.com"},  // no upper-case domain can occur
@@ -208,6 +212,11 @@ TEST_F(CardPanelTest, FieldsFilterAndFormatAsThePlayerTypes) {
     EXPECT_EQ(date.Value(), "12");
     Type("InputField_Date", "5");
     EXPECT_EQ(date.Value(), "12/5");
+    // The date typed with the player's own slash is a valid one, with its right mark.
+    date.setValueNoNotify("");
+    Type("InputField_Date", "12/30");
+    world_->Frames(1);
+    EXPECT_EQ(Card()["fields"]["InputField_Date"]["notice"], "R");
 
     // A field tapped again shows its caret at once, whatever its blink was doing.
     InputField& first = *Field(3).inputField;

@@ -26,6 +26,7 @@
 #include "server/function_define.h"
 #include "server/server_api_manager.h"
 #include "server/waitting_ui.h"
+#include "support/screen_rects.h"
 #include "support/services_process.h"
 #include "support/test_world.h"
 
@@ -162,6 +163,38 @@ TEST_F(ShopFlowTest, Pack4OnTheMapCreditsTheSaveAndTheLabelOnce) {
     world_->Tap("moreCoinPopup/bClose");
     EXPECT_FALSE(Shop()["shown"]);
     EXPECT_EQ(world_->engine().time().timeScale, 1);
+}
+
+// The panel says what the money buys: the coins of the pack bought, next to that pack's picture
+// (its own pile of coins), and its contact link sits within the panel, opened again for another
+// pack or not.
+TEST_F(ShopFlowTest, TheDepositPanelShowsThePacksCoinsAndPictureWithTheContactLinkInside) {
+    GoToMap();
+    world_->Tap("bMoreCoin");
+    DepositInfoUI* panel = DepositInfoUI::Instance.get();
+    ASSERT_TRUE(panel->text_coins);
+    const struct {
+        int pack;
+        const char* coins;
+        int pile;
+    } cases[] = {{4, "5,000", 2}, {1, "500", 1}, {7, "50,000", 3}, {9, "500", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pack);
+        MoreCoinPopup::instance->BuyProdcutId(c.pack);
+        world_->Step(0.5);  // the panel's pop-in is over
+        EXPECT_EQ(panel->text_coins->text, c.coins);
+        for (size_t k = 0; k < panel->coinPiles.size(); ++k)
+            EXPECT_EQ(panel->coinPiles[k]->activeInHierarchy(), static_cast<int>(k) + 1 == c.pile)
+                << k;
+        auto rect = [this](const char* name) {
+            return world_->Find(name)->GetComponent<RectTransform>()->screenRect;
+        };
+        EXPECT_TRUE(testing::Inside(rect("DepositInfoUI/No_Main/Contact/Button"),
+                                    rect("DepositInfoUI/No_Main/Info")));
+        EXPECT_TRUE(testing::Inside(rect("DepositInfoUI/No_Main/Info/Pack/Coins"),
+                                    rect("DepositInfoUI/No_Main/Info")));
+        panel->OnCloseBtn();
+    }
 }
 
 TEST_F(ShopFlowTest, ASuccessInAGameCountsOnTheBoardAndAtHomeOnlyInTheSave) {
