@@ -55,18 +55,11 @@ bool LevelCanShow(const LevelDataModule& data, LaterPicture::Need need) {
 
 void GameplayControl::Awake() {
     instance = this;
-    walletToken_ = Wallet::changed.Subscribe([](int coins) {
-        if (PlayHud* top = Top()) SetLabel(top->tCoin, GameManager::FormatCount(coins));
-    });
     engine().setTargetFrameRate(60);
     // The scene's first frame is drawn before Start, and the pictures the scene will show are
     // made ahead as soon as it is built: both must see the fitted view, or every world sprite
     // is made at the default view's size first and again once Start fits it.
     InitCamera();
-}
-
-void GameplayControl::OnDestroy() {
-    Wallet::changed.Unsubscribe(walletToken_);
 }
 
 void GameplayControl::Start() {
@@ -248,7 +241,6 @@ void GameplayControl::CreateBoard() {
 
     FillTray();
     startCoin = Wallet::Coins();
-    if (PlayHud* top = Top()) SetLabel(top->tCoin, GameManager::FormatCount(startCoin));
     // The life spent above is on disk before the game can end.
     GameManager::SaveData();
     fruitChance = data.fruitChance;

@@ -82,7 +82,6 @@ class GameplayControl : public Behaviour {
 
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
     void Update() override;
     // The later pictures the level being played can show, at the current view.
     void CollectLaterPictures(DrawList& out) override;
@@ -165,7 +164,6 @@ class GameplayControl : public Behaviour {
     int _moveCount = 0;
     int _targetCount = 0;
     int _comboMatchCount = 0;
-    Event<int>::Token walletToken_ = 0;
     Block* _startBlock = nullptr;
     int _moveBlockId = 0;
     // A drop's squares are going down; a goal they reach starts the win once its move counts.

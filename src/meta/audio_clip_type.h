@@ -22,9 +22,12 @@ enum AudioClipType : int {
     AC_COIN,
     AC_BONUS,
     AC_POP,
+    // Added after the first table: a button's answer to a tap, and the win popup's arrival.
+    AC_TAP,
+    AC_FANFARE,
 };
 
-inline constexpr int kAudioClipTypeCount = 17;
+inline constexpr int kAudioClipTypeCount = 19;
 
 // The member's name as written in the enum ("AC_POP"), for the play log and the state dump;
 // "AC_UNKNOWN" for a value outside the enum.

@@ -1,6 +1,7 @@
 #include "meta/audio_manager.h"
 
 #include "data/game_manager.h"
+#include "platform/engine.h"
 #include "platform/log.h"
 
 namespace tf {
@@ -9,6 +10,22 @@ void AudioManager::Awake() {
     instance = this;
     FillDictionary();
     if (makeClipTable) StartCoroutine(MakeClipTableAfterTheFirstFrame());
+    tapToken_ = engine().buttonClicked.Subscribe([this] { AnswerTap(); });
+}
+
+void AudioManager::OnDestroy() {
+    engine().buttonClicked.Unsubscribe(tapToken_);
+}
+
+void AudioManager::AnswerTap() {
+    StartCoroutine(TapUnlessAnswered(soundsAsked_));
+}
+
+Routine AudioManager::TapUnlessAnswered(uint64_t asked) {
+    // The button's own handlers run after the tap is told, and a popup it opens may sound as it
+    // appears (the lose popup): a frame later it is known whether the press was answered.
+    co_await NextFrame();
+    if (soundsAsked_ == asked) Play(AC_TAP);  // not counted: a tap is no button's own sound
 }
 
 void AudioManager::FillDictionary() {
@@ -62,6 +79,11 @@ SpriteRef AudioManager::ChangeMusicStatus() {
 }
 
 void AudioManager::PlaySound(AudioClipType type) {
+    ++soundsAsked_;
+    Play(type);
+}
+
+void AudioManager::Play(AudioClipType type) {
     auto it = audioDic.find(type);
     if (it == audioDic.end()) {
         Log::Error(std::string("<color=red>No clip for ") + AudioClipTypeName(type) + "</color>");
@@ -71,12 +93,13 @@ void AudioManager::PlaySound(AudioClipType type) {
 }
 
 void AudioManager::PlaySoundTime(AudioClipType type, float time) {
+    ++soundsAsked_;
     StartCoroutine(PlayLater(type, time));
 }
 
 Routine AudioManager::PlayLater(AudioClipType type, float time) {
     co_await WaitSeconds(time);
-    PlaySound(type);
+    Play(type);  // counted when it was asked for
 }
 
 void AudioManager::PlayMusic(AudioClipType type) {

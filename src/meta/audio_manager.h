@@ -1,6 +1,7 @@
 #pragma once
 // The game's one audio service: an effects player, a music player, the clip table and the
 // one switch for all audio (stored as isSoundOn and isMusicOn, which change together).
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <vector>
@@ -33,6 +34,7 @@ class AudioManager : public Behaviour {
     AudioSource* AS_MUSIC = nullptr;
 
     void Awake() override;
+    void OnDestroy() override;
 
     SpriteRef GetSoundStatus() const;
     SpriteRef GetMusicStatus() const;
@@ -42,6 +44,8 @@ class AudioManager : public Behaviour {
     // Plays after this many seconds of game time; several may wait at once.
     void PlaySoundTime(AudioClipType type, float time);
     void PlayMusic(AudioClipType type);
+    // A button was tapped: it answers with the soft tap, unless its press already sounds.
+    void AnswerTap();
 
   private:
     void FlipSound();
@@ -49,6 +53,12 @@ class AudioManager : public Behaviour {
     void FillDictionary();
     Routine MakeClipTableAfterTheFirstFrame();
     Routine PlayLater(AudioClipType type, float time);
+    Routine TapUnlessAnswered(uint64_t asked);
+    void Play(AudioClipType type);
+    // Effects asked for so far (played or scheduled), so a tap can tell whether its button
+    // already made a sound of its own.
+    uint64_t soundsAsked_ = 0;
+    uint64_t tapToken_ = 0;
 };
 
 }  // namespace tf

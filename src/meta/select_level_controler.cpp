@@ -100,21 +100,11 @@ int SelectLevelControler::coin() const {
     return Wallet::Coins();
 }
 
-void SelectLevelControler::ShowCoin(int coins) {
-    if (tCoin) tCoin->text = GameManager::FormatCount(coins);
-}
-
 void SelectLevelControler::Awake() {
     instance = this;
-    walletToken_ = Wallet::changed.Subscribe([this](int coins) { ShowCoin(coins); });
-}
-
-void SelectLevelControler::OnDestroy() {
-    Wallet::changed.Unsubscribe(walletToken_);
 }
 
 void SelectLevelControler::Start() {
-    ShowCoin(Wallet::Coins());
     if (AudioManager* audio = AudioManager::instance.get(); audio && bSound)
         bSound->SetIcon(audio->GetSoundStatus());
     InitHeart();
@@ -236,6 +226,8 @@ void LevelBtn::OnPointerUp() {
     if (level > save.levelMax) return;
     // A button whose level has no record is never offered (the map places none).
     if (!GameManager::Stage(level)) return;
+    // A level that opens something is a button to the player, and answers as one.
+    engine().buttonClicked.Raise();
     SelectLevelControler* map = SelectLevelControler::instance.get();
     if (save.heart < 1) {
         if (map && map->MoreHeartPopup) map->MoreHeartPopup->SetActive(true);

@@ -81,7 +81,6 @@ class SelectLevelControler : public Behaviour {
     int coin() const;
     void Awake() override;
     void Start() override;
-    void OnDestroy() override;
     void bSoundClick();
     void GoToHome();
     void ShowMoreCoinPopup();
@@ -103,10 +102,6 @@ class SelectLevelControler : public Behaviour {
     // Whether a level whose button stands at world height Y shows whole, clear of the top bar,
     // with the map camera at height CAMERAY.
     bool ShowsWhole(float y, float cameraY) const;
-
-  private:
-    void ShowCoin(int coins);
-    Event<int>::Token walletToken_ = 0;
 };
 
 class LevelBtn : public Behaviour {

@@ -2,6 +2,7 @@
 
 #include "ads/admob.h"
 #include "data/wallet.h"
+#include "meta/coin_flight.h"
 #include "meta/shop_requests.h"
 #include "payments/coin_packs.h"
 #include "payments/deposit_info_ui.h"
@@ -81,6 +82,15 @@ void MoreCoinPopup::OnChargeSuccess(const ChargeMallResponse::Commodity& commodi
     DebugLog::Log("MoreCoinPopup OnChargeSuccess index = " + std::to_string(commodity.id));
     const ProductData* pack = FindCoinPack(commodity.id);
     HelperFuncs::ShowNotice(Notice::Credited, "", pack ? pack->coinCount : 0);
+    // ... and the player sees them arrive: they fly from the pack bought (or the screen's
+    // middle, when the shop is not open) into the coin count on screen.
+    std::optional<Rect> from;
+    auto button = packButtons.find(commodity.id);
+    if (shown() && button != packButtons.end() && button->second &&
+        button->second->activeInHierarchy())
+        if (auto* rt = button->second->GetComponent<RectTransform>()) from = rt->screenRect;
+    if (CoinFlight* flight = CoinFlight::instance.get(); flight && pack)
+        flight->Launch(pack->coinCount, from);
 }
 
 void MoreCoinPopup::OnChargeFailed(const ChargeMallResponse::Commodity& commodity) {

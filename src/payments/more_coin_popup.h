@@ -23,6 +23,8 @@ class MoreCoinPopup : public Behaviour {
     Button* bWatchAds = nullptr;
     Text* tWatchAds = nullptr;
     Text* tDescription = nullptr;
+    // The pack buttons by pack index (set in the scene): a bought pack's coins fly from its own.
+    std::map<int, GameObject*> packButtons;
 
     void Awake() override;
     void Start() override;

@@ -174,6 +174,9 @@ class Engine {
     void LoadScene(const std::string& name);
     const std::string& activeSceneName() const { return active_.name; }
     Event<const std::string&> sceneLoaded;
+    // A button or toggle took a tap (raised just before its own handlers run): one place for
+    // whatever answers every press, such as the game's tap sound.
+    Event<> buttonClicked;
 
     // Drawing.
     const DrawList& lastDrawList() const { return drawList_; }

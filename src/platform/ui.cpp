@@ -731,11 +731,16 @@ void Button::OnPointerUp() {
 }
 
 void Button::OnPointerClick() {
-    if (interactable) onClick.Raise();
+    if (interactable) Raise();
 }
 
 void Button::Click() {
-    if (interactable && isActiveAndEnabled()) onClick.Raise();
+    if (interactable && isActiveAndEnabled()) Raise();
+}
+
+void Button::Raise() {
+    engine().buttonClicked.Raise();
+    onClick.Raise();
 }
 
 void Button::OnDisable() {
@@ -762,7 +767,9 @@ void Toggle::setIsOn(bool on) {
 }
 
 void Toggle::OnPointerClick() {
-    if (interactable) setIsOn(!isOn_);
+    if (!interactable) return;
+    engine().buttonClicked.Raise();
+    setIsOn(!isOn_);
 }
 
 // ---- input fields ----

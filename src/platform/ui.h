@@ -156,7 +156,7 @@ class RichText : public Text {
 };
 
 // A button: presses show the pressed face (or a darker tint and a small squash), a release
-// over it raises onClick.
+// over it tells the engine (buttonClicked) and raises onClick.
 class Button : public Behaviour {
   public:
     Image* targetGraphic = nullptr;
@@ -177,6 +177,8 @@ class Button : public Behaviour {
 
   private:
     void ShowPressed(bool pressed);
+    // Tells the engine of the tap, then the button's own handlers.
+    void Raise();
     bool pressed_ = false;
     Vec3 restScale_{1, 1, 1};
 };

@@ -40,6 +40,9 @@ int WinPopupControl::StarsFor(int levelMoves, int movesLeft) {
 
 void WinPopupControl::OnEnable() {
     if (tWin) tWin->text = GameManager::Texts().win;
+    // The win's own sound, as the lose popup has its own: it arrives with the popup, after the
+    // moves turned into bombs have had theirs.
+    if (AudioManager* audio = AudioManager::instance.get()) audio->PlaySound(AC_FANFARE);
     GameplayControl* game = GameplayControl::instance.get();
     finalScore_ = game ? game->score() : 0;
     resultPending_ = true;

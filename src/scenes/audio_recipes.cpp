@@ -20,6 +20,8 @@ constexpr int kA7 = 105, kC8 = 108;
 constexpr float kEffectLevel = 0.7f;
 constexpr float kSoftEffectLevel = 0.6f;  // the sounds of every drag, heard hundreds of times
 constexpr float kMusicLevel = 0.5f;
+// A button's tap sits well under the effects: it answers every press of every screen.
+constexpr float kTapLevel = 0.3f;
 
 Voice MakeVoice(Waveform wave, float volume, float attack, float decay, float sustain,
                 float release) {
@@ -236,6 +238,48 @@ SoundRecipe Button() {
     return r;
 }
 
+SoundRecipe Tap() {
+    // Every button's answer: a soft, muted tick, heard hundreds of times, so it is short, low
+    // and round (a falling sine with a faint felt-covered click), and quieter than any effect.
+    SoundRecipe r;
+    r.level = kTapLevel;
+    r.AddTone(MakeVoice(Waveform::kSine, 0.6f, 0.001f, 0.03f, 0.0f, 0.012f), 0.0f, 0.035f, 900.0f,
+              620.0f);
+    r.AddTone(MakeVoice(Waveform::kTriangle, 0.12f, 0.001f, 0.012f, 0.0f, 0.006f), 0.0f, 0.012f,
+              1800.0f, 1500.0f);
+    Voice felt = MakeVoice(Waveform::kNoise, 0.1f, 0.001f, 0.005f, 0.0f, 0.003f);
+    felt.lowPassHz = 2500.0f;
+    r.AddTone(felt, 0.0f, 0.005f, 44100.0f, 44100.0f);
+    return r;
+}
+
+SoundRecipe Fanfare() {
+    // The win: a short rising call that lands on a warm major chord with a bell on top, over in
+    // well under a second and a half so the win popup's stars and count-up are heard too.
+    SoundRecipe r;
+    r.level = kSoftEffectLevel;
+    Voice call = MakeVoice(Waveform::kSaw, 0.22f, 0.01f, 0.15f, 0.6f, 0.05f);
+    call.lowPassHz = 2200.0f;
+    call.lowPassEndHz = 3200.0f;
+    const std::array<int, 3> rise = {kG4, kC5, kE5};
+    constexpr float kStep = 0.11f;
+    for (size_t i = 0; i < rise.size(); ++i)
+        r.AddTone(call, kStep * static_cast<float>(i), kStep * 0.8f, Hz(rise[i]), Hz(rise[i]));
+    const float chordAt = kStep * static_cast<float>(rise.size());
+    Voice brass = MakeVoice(Waveform::kSaw, 0.14f, 0.03f, 0.5f, 0.6f, 0.3f);
+    brass.lowPassHz = 1400.0f;
+    brass.lowPassEndHz = 2600.0f;
+    brass.vibratoHz = 5.5f;
+    brass.vibratoSemitones = 0.06f;
+    for (int midi : {kC4, kE4, kG4, kC5}) r.AddTone(brass, chordAt, 0.55f, Hz(midi), Hz(midi));
+    AddChime(r, chordAt, kG5, 0.7f, 0.35f);
+    AddChime(r, chordAt + 0.08f, kC6, 0.6f, 0.3f);
+    const std::array<int, 3> sparkles = {kE6, kG6, kC7};
+    for (size_t i = 0; i < sparkles.size(); ++i)
+        AddChime(r, chordAt + 0.2f + 0.07f * static_cast<float>(i), sparkles[i], 0.25f, 0.12f);
+    return r;
+}
+
 // Praise stingers, each a step more excited than the last.
 SoundRecipe Cool() {
     SoundRecipe r;
@@ -419,6 +463,10 @@ SoundRecipe AudioRecipe(AudioClipType type) {
             return Bonus();
         case AC_POP:
             return Pop();
+        case AC_TAP:
+            return Tap();
+        case AC_FANFARE:
+            return Fanfare();
     }
     return SoundRecipe{};
 }

@@ -2,8 +2,8 @@
 // block symbol switch.
 #include "data/block_symbols.h"
 #include "data/game_manager.h"
-#include "data/wallet.h"
 #include "meta/audio_manager.h"
+#include "meta/coin_counter.h"
 #include "meta/home_control.h"
 #include "meta/rate_control.h"
 #include "platform/animator.h"
@@ -60,22 +60,20 @@ std::vector<HomeControl::SymbolBlock> MakeDecoration(GameObject* parent) {
     return blocks;
 }
 
-// The player's coins and lives at the top of the home screen.
+// The player's lives at the top of the home screen (the coins beside them are a coin count).
 class HomeStatus : public Behaviour {
   public:
-    Text* coins = nullptr;
     Text* lives = nullptr;
     void Update() override {
-        const auto& save = GameManager::dataSave;
-        if (coins) coins->text = GameManager::FormatCount(Wallet::Coins());
-        if (lives) lives->text = std::to_string(save.heart);
+        if (lives) lives->text = std::to_string(GameManager::dataSave.heart);
     }
 };
 
 void MakeStatus(GameObject* parent) {
     auto* status = parent->AddComponent<HomeStatus>();
-    status->coins =
-        MakeCounter(parent, "coinPill", "sprCoin", kTop, {-250, -110}, {300, 90}, "tCoin", "0");
+    MakeCounter(parent, "coinPill", "sprCoin", kTop, {-250, -110}, {300, 90}, "tCoin", "0")
+        ->gameObject()
+        ->AddComponent<CoinCounter>();
     status->lives =
         MakeCounter(parent, "lifePill", "sprHeart", kTop, {250, -110}, {300, 90}, "tHeart", "5");
 }

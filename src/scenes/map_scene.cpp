@@ -5,6 +5,7 @@
 
 #include "ads/admob.h"
 #include "data/game_manager.h"
+#include "meta/coin_counter.h"
 #include "meta/more_heart_popup.h"
 #include "meta/select_level_controler.h"
 #include "platform/animator.h"
@@ -302,6 +303,7 @@ void BuildMapScene(Engine& engine) {
     constexpr float kPillX = -300, kPillWidth = 300, kPlusX = -150, kPlusSide = 84;
     map->tCoin = MakeCounter(bar, "coinPill", "sprCoin", kCentre, {kPillX, 0}, {kPillWidth, 90},
                              "tCoin", "0", kPillX + kPillWidth / 2 - (kPlusX - kPlusSide / 2));
+    map->tCoin->gameObject()->AddComponent<CoinCounter>();
     map->bMoreCoin = MakeButton(bar, "bMoreCoin", "btn_green", kCentre, {kPlusX, 0},
                                 {kPlusSide, kPlusSide}, "", "icon_plus");
     map->bMoreCoin->onClick.Subscribe([map] { map->ShowMoreCoinPopup(); });

@@ -4,6 +4,7 @@
 #include "board/effects.h"
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
+#include "meta/coin_counter.h"
 #include "platform/animator.h"
 #include "platform/components.h"
 #include "platform/sprites.h"
@@ -140,6 +141,7 @@ void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top,
     constexpr float kPillX = -230, kPillWidth = 270, kPlusX = -100, kPlusSide = 80;
     top->tCoin = MakeCounter(bar, "coinPill", "sprCoin", kCentre, {kPillX, 0}, {kPillWidth, 90},
                              "tCoin", "0", kPillX + kPillWidth / 2 - (kPlusX - kPlusSide / 2));
+    top->tCoin->gameObject()->AddComponent<CoinCounter>();
     Button* moreCoin = MakeButton(bar, "bMoreCoin", "btn_green", kCentre, {kPlusX, 0},
                                   {kPlusSide, kPlusSide}, "", "icon_plus");
     moreCoin->onClick.Subscribe([top] { top->ShowMoreCoinPopup(); });

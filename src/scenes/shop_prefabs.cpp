@@ -2,6 +2,7 @@
 
 #include "ads/admob.h"
 #include "data/game_manager.h"
+#include "meta/coin_flight.h"
 #include "meta/player_notices.h"
 #include "meta/scene_components.h"
 #include "payments/credit_card_ui.h"
@@ -9,6 +10,7 @@
 #include "payments/more_coin_popup.h"
 #include "payments/order_desk.h"
 #include "payments/payment_web_canvas.h"
+#include "platform/sprites.h"
 #include "scenes/back_key.h"
 #include "scenes/ui_kit.h"
 #include "server/helper_funcs.h"
@@ -27,6 +29,8 @@ constexpr int kCardCanvasOrder = 23;
 constexpr int kWebCanvasOrder = 24;
 // The player's notices draw above every panel and popup, the waiting indicators (30) included.
 constexpr int kNoticeCanvasOrder = 40;
+// Coins of a purchase fly above the panels and the waiting indicators, under the notices.
+constexpr int kCoinFlightCanvasOrder = 35;
 constexpr Vec2 kToastSize{900, 150};
 constexpr Vec2 kConfirmBox{760, 520};
 constexpr Vec2 kEditorPanel{960, 1360};
@@ -125,6 +129,7 @@ void MakeShopPopup(Engine& engine) {
     for (Button* b : packs) {
         const int index = std::stoi(b->gameObject()->name().substr(5));
         b->onClick.Subscribe([shop, index] { shop->BuyProdcutId(index); });
+        shop->packButtons[index] = b->gameObject();
     }
     close->onClick.Subscribe([shop] { shop->Close(); });
     OnBack(p.root, [shop] { shop->Close(); });
@@ -449,10 +454,27 @@ void MakeNoticeBoard(Engine& engine) {
     PlayerNotices::post = [](const std::string& text) { HelperFuncs::ShowNotification(text); };
 }
 
+// The coins of a purchase in flight, and the copy of the coin count they land on, drawn above
+// the shop's dimmed cover while they land. The copy takes its look from the count it covers.
+void MakeCoinFlight(Engine& engine) {
+    GameObject* canvas = MakeCanvas(engine, "CoinFlight", kCoinFlightCanvasOrder);
+    canvas->AddComponent<DontDestroyOnLoad>();
+    auto* flight = canvas->AddComponent<CoinFlight>();
+    flight->sprCoin = engine.sprites().Get("sprCoin");
+    flight->liftPill = MakeImage(canvas, "liftPill", "pill", kCentre, {0, 0}, {1, 1});
+    flight->liftIcon = MakeImage(canvas, "liftIcon", "sprCoin", kCentre, {0, 0}, {1, 1});
+    flight->liftLabel = MakeLabel(canvas, "liftLabel", "", kCentre, {0, 0}, {1, 1}, 54);
+    for (Graphic* g :
+         {static_cast<Graphic*>(flight->liftPill), static_cast<Graphic*>(flight->liftIcon),
+          static_cast<Graphic*>(flight->liftLabel)})
+        g->gameObject()->SetActive(false);
+}
+
 }  // namespace
 
 void MakeShopObjects(Engine& engine) {
     MakeNoticeBoard(engine);
+    MakeCoinFlight(engine);
     engine.CreateObject("OrderDesk")->AddComponent<OrderDesk>();
     MakeShopPopup(engine);
     MakeDepositPanel(engine);

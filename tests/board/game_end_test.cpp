@@ -45,8 +45,10 @@ TEST(GameEnd, MovesLeftBecomeSquareBombsOnOccupiedCells) {
     EXPECT_TRUE(w.Empty(3, 5) && w.Empty(4, 6) && w.Empty(8, 8));
     EXPECT_FALSE(w.Shown("winPopup"));
 
+    EXPECT_EQ(w.Played("AC_FANFARE"), 0);
     const int popup = FramesUntil(w, 4, [&] { return w.Shown("winPopup"); });
     ASSERT_GE(popup, 0);
+    EXPECT_EQ(w.Played("AC_FANFARE"), 1) << "the win popup arrives with its fanfare";
     // Three seconds after the last bomb, which came 0.6 s into the sequence.
     EXPECT_NEAR(popup / 60.0 + 1.2, 3.6, 0.1);
     // Stars come from the five moves left when the goal was reached, not the two now.

@@ -136,6 +136,49 @@ TEST_F(AudioTest, TheHomeSceneStartsTheThemeAndTheSwitchMutesBothPlayersWithoutS
     EXPECT_EQ(w.audio().musicStarts(), 1) << "the theme was never restarted";
 }
 
+TEST_F(AudioTest, AButtonAnswersWithATapUnlessItsPressSoundsOnItsOwn) {
+    GameObject* canvas = w.engine().CreateObject("testCanvas");
+    canvas->AddComponent<Canvas>();
+    auto makeButton = [&](const std::string& name) {
+        GameObject* o = w.engine().CreateObject(name, canvas);
+        o->AddComponent<RectTransform>();
+        o->AddComponent<Image>();
+        return o->AddComponent<Button>();
+    };
+    Button* plain = makeButton("plain");
+    Button* sounding = makeButton("sounding");
+    sounding->onClick.Subscribe([this] { audio->PlaySound(AC_POP); });
+    Button* later = makeButton("later");
+    later->onClick.Subscribe([this] { audio->PlaySoundTime(AC_COIN, 0.5f); });
+    w.Frames(1);
+    w.audio().TakePlayed();
+
+    const struct {
+        Button* button;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {plain, {"AC_TAP"}},
+        {sounding, {"AC_POP"}},
+        {later, {"AC_COIN"}},  // a sound it asks for later is its answer too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button->gameObject()->name());
+        c.button->Click();
+        w.Step(0.6);
+        EXPECT_EQ(w.audio().TakePlayed(), c.heard);
+    }
+
+    // The audio switch answers at the volume it has just set: silent going off, heard going on.
+    w.Tap("bSound");
+    w.Frames(2);
+    EXPECT_EQ(w.audio().TakePlayed(), (std::vector<std::string>{"AC_TAP"}));
+    EXPECT_EQ(audio->AS_SOUND->volume(), 0);
+    w.Tap("bSound");
+    w.Frames(2);
+    EXPECT_EQ(w.audio().TakePlayed(), (std::vector<std::string>{"AC_TAP"}));
+    EXPECT_EQ(audio->AS_SOUND->volume(), 1);
+}
+
 TEST_F(AudioTest, ComingBackHomeKeepsTheRunningThemeAndRestartsAStoppedOne) {
     GoTo("scn_stub");
     GoTo("scn_home");

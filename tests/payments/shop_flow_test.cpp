@@ -13,6 +13,7 @@
 #include "app/state_dump.h"
 #include "board/gameplay_control.h"
 #include "data/game_manager.h"
+#include "meta/coin_flight.h"
 #include "meta/select_level_controler.h"
 #include "payments/credit_card_ui.h"
 #include "payments/deposit_info_ui.h"
@@ -143,6 +144,8 @@ TEST_F(ShopFlowTest, Pack4OnTheMapCreditsTheSaveAndTheLabelOnce) {
     ASSERT_TRUE(Idle());
     EXPECT_EQ(SavedCoins(), before + 5000);
     EXPECT_EQ(StoredCoins(), before + 5000);
+    // The label counts the coins in as they fly to it (see below), then shows them all.
+    world_->Frames(150);
     EXPECT_EQ(SelectLevelControler::instance->tCoin->text, GameManager::FormatCount(before + 5000));
     EXPECT_EQ(successes_, 1);
     shop = Shop();
@@ -194,6 +197,53 @@ TEST_F(ShopFlowTest, TheDepositPanelShowsThePacksCoinsAndPictureWithTheContactLi
         EXPECT_TRUE(testing::Inside(rect("DepositInfoUI/No_Main/Info/Pack/Coins"),
                                     rect("DepositInfoUI/No_Main/Info")));
         panel->OnCloseBtn();
+    }
+}
+
+TEST_F(ShopFlowTest, ABoughtPacksCoinsFlyIntoTheCountOnScreenWhichEndsOnTheWallet) {
+    const struct {
+        const char* name;
+        bool leaveMidFlight;  // close the shop and go home while the coins are in the air
+    } cases[] = {{"they land on the map's count", false}, {"the player leaves for home", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Start(services_.baseUrl());
+        GoToMap();
+        const int before = SavedCoins();
+        world_->Tap("bMoreCoin");
+        world_->Tap("Pack_4");
+        world_->Tap("paypal");
+        ASSERT_TRUE(Idle());
+        ASSERT_EQ(SavedCoins(), before + 5000) << "the wallet is credited before any coin flies";
+        world_->audio().TakePlayed();
+        Text* label = SelectLevelControler::instance->tCoin;
+        EXPECT_EQ(label->text, GameManager::FormatCount(before)) << "the coins are still to come";
+        EXPECT_EQ(CoinFlight::CoinsInTheAir(), 5000);
+
+        if (c.leaveMidFlight) {
+            world_->Frames(50);  // some coins have landed, others are on their way
+            EXPECT_GT(CoinFlight::CoinsInTheAir(), 0);
+            world_->Tap("moreCoinPopup/bClose");
+            world_->Tap("bHome");
+            ASSERT_TRUE(world_->StepUntilScene("scn_home"));
+            world_->Frames(120);
+            label = world_->Find("coinPill/tCoin")->GetComponent<Text>();
+        } else {
+            // Each coin adds its share as it lands: the count only ever goes up, one step a coin.
+            std::vector<std::string> shown{label->text};
+            for (int f = 0; f < 150; ++f) {
+                world_->Frames(1);
+                if (label->text != shown.back()) shown.push_back(label->text);
+            }
+            EXPECT_EQ(shown.size(), static_cast<size_t>(CoinFlight::PiecesFor(5000) + 1));
+            EXPECT_EQ(shown[1], GameManager::FormatCount(before + 625));
+            const auto played = world_->audio().TakePlayed();
+            EXPECT_EQ(std::count(played.begin(), played.end(), "AC_COIN"),
+                      CoinFlight::PiecesFor(5000));
+        }
+        EXPECT_EQ(label->text, GameManager::FormatCount(before + 5000));
+        EXPECT_EQ(CoinFlight::CoinsInTheAir(), 0);
+        EXPECT_EQ(SavedCoins(), before + 5000) << "the flight only shows; it credits nothing";
     }
 }
 

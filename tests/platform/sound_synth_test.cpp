@@ -92,6 +92,30 @@ TEST(AudioRecipesTest, EveryClipIsAudibleUnclippedAndFitsItsUse) {
     EXPECT_LT(totalBytes, 5u * 1024 * 1024);
 }
 
+TEST(AudioRecipesTest, TheTapIsShortAndSoftAndTheFanfareBrief) {
+    // The tap answers every button, so it must stay a quiet tick; the fanfare must not outlast
+    // the win popup's opening.
+    const struct {
+        AudioClipType type;
+        double minSeconds, maxSeconds;
+        double maxPeak;  // fraction of full scale
+    } cases[] = {
+        {AC_TAP, 0.04, 0.06, 0.32},
+        {AC_FANFARE, 0.8, 1.5, 0.62},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(AudioClipTypeName(c.type));
+        const PcmClip clip = Synthesize(AudioRecipe(c.type));
+        const double seconds = static_cast<double>(clip.samples.size()) / clip.sampleRate;
+        EXPECT_GE(seconds, c.minSeconds);
+        EXPECT_LE(seconds, c.maxSeconds);
+        EXPECT_LE(Peak(clip.samples), c.maxPeak * kFullScale);
+    }
+    const int tap = Peak(Synthesize(AudioRecipe(AC_TAP)).samples);
+    for (AudioClipType louder : {AC_PUT_BLOCK, AC_TAKE_BLOCK, AC_POP, AC_COIN})
+        EXPECT_LT(tap, Peak(Synthesize(AudioRecipe(louder)).samples)) << AudioClipTypeName(louder);
+}
+
 TEST(SoundSynthTest, LoopJoinsItsEndToItsStart) {
     // A note still ringing at the loop's end must carry on at its start, not be cut off.
     SoundRecipe ringing;
@@ -202,17 +226,18 @@ TEST(AudioClipTypeTest, NamesFollowTheEnum) {
         const char* name;
     };
     const Case cases[] = {
-        {0, "AC_MAIN_MUSIC"}, {1, "AC_MATCH_1"}, {5, "AC_MATCH_5"},     {6, "AC_TAKE_BLOCK"},
-        {7, "AC_PUT_BLOCK"},  {8, "AC_BUTTON"},  {9, "AC_LOSE_EFFECT"}, {10, "AC_LOSE"},
-        {11, "AC_COOL"},      {12, "AC_GOOD"},   {13, "AC_EXCELENT"},   {14, "AC_COIN"},
-        {15, "AC_BONUS"},     {16, "AC_POP"},    {17, "AC_UNKNOWN"},    {-1, "AC_UNKNOWN"},
-        {1000, "AC_UNKNOWN"},
+        {0, "AC_MAIN_MUSIC"}, {1, "AC_MATCH_1"},  {5, "AC_MATCH_5"},     {6, "AC_TAKE_BLOCK"},
+        {7, "AC_PUT_BLOCK"},  {8, "AC_BUTTON"},   {9, "AC_LOSE_EFFECT"}, {10, "AC_LOSE"},
+        {11, "AC_COOL"},      {12, "AC_GOOD"},    {13, "AC_EXCELENT"},   {14, "AC_COIN"},
+        {15, "AC_BONUS"},     {16, "AC_POP"},     {17, "AC_TAP"},        {18, "AC_FANFARE"},
+        {19, "AC_UNKNOWN"},   {-1, "AC_UNKNOWN"}, {1000, "AC_UNKNOWN"},
     };
     for (const Case& c : cases) {
         EXPECT_STREQ(AudioClipTypeName(static_cast<AudioClipType>(c.value)), c.name) << c.value;
     }
     EXPECT_EQ(AC_POP, 16);
-    EXPECT_EQ(kAudioClipTypeCount, AC_POP + 1);
+    EXPECT_EQ(AC_FANFARE, 18);
+    EXPECT_EQ(kAudioClipTypeCount, AC_FANFARE + 1);
 }
 
 }  // namespace

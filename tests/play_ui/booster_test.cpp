@@ -216,6 +216,8 @@ TEST(Boosters, ANoRoomLossSaysSoAndNoThanksLeadsToTheLosePopup) {
     ASSERT_TRUE(w.Shown("bNoThanks"));
     EXPECT_EQ(ui_kit::ButtonLabel(w.Find("bNoThanks")->GetComponent<Button>())->text, "No thanks");
 
+    const int taps = w.Played("AC_TAP");
+    EXPECT_GE(taps, 1) << "the booster button answered";
     w.Tap("bNoThanks");
     EXPECT_FALSE(w.Shown("boosterPopup"));
     EXPECT_TRUE(w.Shown("losePopup")) << "declined: the loss stands";
@@ -223,6 +225,11 @@ TEST(Boosters, ANoRoomLossSaysSoAndNoThanksLeadsToTheLosePopup) {
         << "moves are left: the title may not say there are none";
     EXPECT_TRUE(game->isFailed);
     EXPECT_EQ(game->coinCount(), 500);
+    // The lose popup was already under the offer and sounded as it opened: the decline is a
+    // plain button press, and the loss is not sounded twice.
+    w.Frames(2);
+    EXPECT_EQ(w.Played("AC_LOSE"), 1);
+    EXPECT_EQ(w.Played("AC_TAP"), taps + 1);
 }
 
 TEST(Boosters, QuickTapsBuyOnceAndABoosterBoughtDuringTheLoseWaitSavesTheGame) {
