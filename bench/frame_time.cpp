@@ -734,9 +734,11 @@ int Run(const Options& o) {
     std::ofstream(overlay / "BlockData.json")
         << Json{{"blockData", Json::array({kSquare3x3})}}.dump();
 
-    auto window = SdlWindow::Create(o.width, o.height);
+    std::string whyNot;
+    auto window = SdlWindow::Create(o.width, o.height, whyNot);
     if (!window) {
-        std::cerr << "frame_time: no display to open a window on (run it under xvfb-run)\n";
+        std::cerr << "frame_time: no display to open a window on (run it under xvfb-run): "
+                  << whyNot << "\n";
         return 1;
     }
     const fs::path shipped = fs::path(TENFOLD_SOURCE_DIR) / "assets";

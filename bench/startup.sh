@@ -15,9 +15,9 @@
 # Reported: the median of those ratios against the targets (first frame within 1.5x the
 # baseline, memory within 2x), with each program's median beside them. The benchmarks of the
 # store, the board, the HTTP frame, the frame times, the idle CPU (bench/idle_cpu.sh) and the
-# level checker's games follow, and last one table of the figures a reader asks for, all from
-# this run. A measurement, not a gate: the
-# result never changes the exit status.
+# level checker's games on both its engines, with their ratio, follow, and last one table of
+# the figures a reader asks for, all from this run. A measurement, not a gate: the result never
+# changes the exit status.
 #
 # The game plays through SDL's dummy sound driver unless SDL_AUDIODRIVER says otherwise: a
 # phone always has a sound device, while on a machine without one (CI, the virtual display)
@@ -166,9 +166,18 @@ echo "Idle CPU at home and on the map against the bare window, paired:"
 bash "$here/idle_cpu.sh" "$baseline" "$game" | tee "$work/idle.out"
 
 echo
-echo "Whole games of the level checker's greedy bot on one core (Google Benchmark):"
+echo "Whole games of the level checker on one core, both engines in one run (Google Benchmark):"
 "$(dirname "$load_bench")/levelcheck_bench" --benchmark_out="$work/games.json" \
     --benchmark_out_format=json
+# Per set of games: both engines' games per second and the rules engine's over the scenes'.
+python3 -c 'import json, sys
+rate = {b["name"].split("/")[0]: b["games_per_s"] for b in json.load(open(sys.argv[1]))["benchmarks"]}
+for label, rules, scenes in (("greedy, level 50", "BM_GreedyGameRules", "BM_GreedyGameFastForward"),
+                             ("full-check mix", "BM_CheckMixRules", "BM_CheckMixScenes")):
+    if rules in rate and scenes in rate:
+        print("levelcheck %-17s rules %8.1f games/s  scenes %6.1f games/s  ratio %.1fx (goal >= 10)"
+              % (label, rate[rules], rate[scenes], rate[rules] / rate[scenes]))' \
+    "$work/games.json" 2>/dev/null | tee "$work/engines.out"
 
 # The package: the game's program and the modules beside it (the HTTP client's, the mixer's and,
 # where WebKitGTK is installed, the web view's), each stripped of symbols, and the assets the
@@ -208,11 +217,16 @@ for b in json.load(open(sys.argv[1]))["benchmarks"]:
     if b["name"].startswith("BM_GreedyGameFastForward"):
         print(b["games_per_s"])
         break' "$work/games.json" 2>/dev/null)"
+# "levelcheck greedy, level 50 rules R games/s scenes S games/s ratio Xx ...": R and X.
+rules_games="$(awk '$2 == "greedy," { print $6; exit }' "$work/engines.out" 2>/dev/null)"
+engine_ratio="$(awk '$2 == "greedy," { sub("x", "", $12); print $12; exit }' "$work/engines.out" 2>/dev/null)"
+mix_ratio="$(awk '$2 == "full-check" { sub("x", "", $11); print $11; exit }' "$work/engines.out" 2>/dev/null)"
 echo
 echo "Figures (one make bench run)"
 awk -v rm="$rm" -v rk="$rk" -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" \
     -v busiest="$busiest" -v busiest_one="$busiest_one" -v entry_worst="$entry_worst" \
-    -v games="$games" \
+    -v games="$games" -v rules_games="$rules_games" -v engine_ratio="$engine_ratio" \
+    -v mix_ratio="$mix_ratio" \
     -v idle_home="$idle_home" -v idle_map="$idle_map" \
     -v bin="$binary_bytes" -v module="$module_bytes" -v assets="$asset_bytes" '
 function frames(label, figures, target,    f) {
@@ -247,5 +261,8 @@ BEGIN {
     idle("idle CPU on the map vs the bare window, paired", idle_map)
     printf row, "package (stripped binary + modules + assets)", sprintf("%.1f MB (%.1f + %.1f + %.1f)", (bin + module + assets) / 1048576, bin / 1048576, module / 1048576, assets / 1048576), ""
     printf row, "greedy games per second per core", (games != "" ? sprintf("%.1f", games) : "not measured"), ">= 50"
+    printf row, "  on the rules engine", (rules_games != "" ? sprintf("%.1f", rules_games) : "not measured"), ""
+    printf row, "rules engine over scenes, greedy level 50", (engine_ratio != "" ? sprintf("%.1fx", engine_ratio) : "not measured"), ">= 10x"
+    printf row, "rules engine over scenes, full-check mix", (mix_ratio != "" ? sprintf("%.1fx", mix_ratio) : "not measured"), ">= 10x"
 }'
 exit 0

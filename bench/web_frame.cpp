@@ -170,8 +170,12 @@ int Run(const std::string& shot) {
         }
     } cleanup{data};
 
-    auto window = SdlWindow::Create(540, 960);
-    if (!window) return 1;
+    std::string whyNot;
+    auto window = SdlWindow::Create(540, 960, whyNot);
+    if (!window) {
+        std::cerr << "web_frame: no window: " << whyNot << "\n";
+        return 1;
+    }
     EngineServices s;
     s.clock = std::make_unique<SystemClock>();
     s.store = OpenSqliteStore(data / "prefs.db");

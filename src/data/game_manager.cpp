@@ -334,18 +334,22 @@ const GameTextElement& GameManager::Texts() {
 }
 
 int GameManager::GetRandomBlockId(Random& random) {
-    const int count = static_cast<int>(listBlockData.size());
+    return DrawShapeId(random, listBlockData, Level(currentLevel), currentLevel);
+}
+
+int GameManager::DrawShapeId(Random& random, const std::vector<BlockModule>& pool,
+                             const LevelDataModule* level, int levelNumber) {
+    const int count = static_cast<int>(pool.size());
     if (count == 0) {
         Log::Error("<color=red>The shape pool is empty: no shape for the tray</color>");
         return -1;
     }
     const int a = random.Range(0, count);
-    const LevelDataModule* level = Level(currentLevel);
     const int maxShape = level ? level->maxShapeSize : 0,
               maxSquare = level ? level->maxSquareSize : 0;
     if (maxShape <= 0 && maxSquare <= 0) return a;
     auto passes = [&](int id) {
-        const BlockModule& b = listBlockData[static_cast<size_t>(id)];
+        const BlockModule& b = pool[static_cast<size_t>(id)];
         return (maxShape < 1 || b.shapeSize <= maxShape) &&
                (maxSquare < 1 || b.squareSize <= maxSquare);
     };
@@ -354,7 +358,7 @@ int GameManager::GetRandomBlockId(Random& random) {
     for (int id = 0; id < count && !any; ++id) any = passes(id);
     if (!any) {
         // Drawing on would never end; the level's caps are a data fault.
-        Log::Error("<color=red>Level " + std::to_string(currentLevel) +
+        Log::Error("<color=red>Level " + std::to_string(levelNumber) +
                    ": no shape meets maxShapeSize " + std::to_string(maxShape) +
                    " and maxSquareSize " + std::to_string(maxSquare) +
                    "; drawing from the whole pool</color>");

@@ -75,6 +75,10 @@ class GameManager {
     // A shape id for the tray under the current level's size caps. Caps that no shape of the
     // pool meets are logged and the whole pool is drawn from; -1 for an empty pool.
     static int GetRandomBlockId(Random& random);
+    // The same draw from a given pool under a given level's caps (none without a level); the
+    // number names the level in the log.
+    static int DrawShapeId(Random& random, const std::vector<BlockModule>& pool,
+                           const LevelDataModule* level, int levelNumber);
 
     // The current local time in ticks.
     static int64_t NowTicks();

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <thread>
 
+#include "levelcheck/rules_game.h"
+
 namespace tf::levelcheck {
 namespace {
 
@@ -92,10 +94,10 @@ class ProgressBar {
 // One worker: its share of the games (every jobs-th), each record written whole to the pipe.
 void Work(const CheckOptions& o, const std::vector<Task>& tasks, size_t first, size_t stride,
           int fd) {
-    CheckWorld world(o.assets);
+    Player player(o.engine, o.assets);
     for (size_t k = first; k < tasks.size(); k += stride) {
         const Task& t = tasks[k];
-        GameRecord r = world.Play(t.level, t.bot, GameSeed(t.level, t.run), t.run);
+        GameRecord r = player.Play(t.level, t.bot, t.run);
         const char* p = reinterpret_cast<const char*>(&r);
         size_t left = sizeof r;
         while (left > 0) {
@@ -120,6 +122,24 @@ double Round(double v, double step) {
 
 }  // namespace
 
+const char* EngineName(EngineKind engine) {
+    return engine == EngineKind::Rules ? "rules" : "scenes";
+}
+
+Player::Player(EngineKind engine, const std::vector<std::filesystem::path>& assets) {
+    if (engine == EngineKind::Rules)
+        rules_ = std::make_unique<RulesWorld>(assets);
+    else
+        scenes_ = std::make_unique<CheckWorld>(assets);
+}
+
+Player::~Player() = default;
+
+GameRecord Player::Play(int level, BotKind bot, int run) {
+    const uint64_t seed = GameSeed(level, run);
+    return rules_ ? rules_->Play(level, bot, seed, run) : scenes_->Play(level, bot, seed, run);
+}
+
 std::vector<GameRecord> PlayAll(const CheckOptions& o) {
     const std::vector<Task> tasks = Tasks(o);
     std::vector<GameRecord> records(tasks.size());
@@ -131,10 +151,9 @@ std::vector<GameRecord> PlayAll(const CheckOptions& o) {
     jobs = std::clamp(jobs, 1, std::max(1, static_cast<int>(tasks.size())));
 
     if (jobs == 1) {
-        CheckWorld world(o.assets);
+        Player player(o.engine, o.assets);
         for (size_t k = 0; k < tasks.size(); ++k) {
-            records[k] = world.Play(tasks[k].level, tasks[k].bot,
-                                    GameSeed(tasks[k].level, tasks[k].run), tasks[k].run);
+            records[k] = player.Play(tasks[k].level, tasks[k].bot, tasks[k].run);
             bar.Done(records[k]);
         }
         bar.Finish();
@@ -342,7 +361,10 @@ int RunChecker(const CheckOptions& o) {
         std::cerr << "tenfold-levelcheck: cannot make " << o.out << ": " << ec.message() << "\n";
         return 1;
     }
+    const auto start = std::chrono::steady_clock::now();
     const std::vector<GameRecord> games = PlayAll(o);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const nlohmann::ordered_json report = BuildReport(games, o.runs);
     const auto json = o.out / "report.json";
     const auto md = o.out / "report.md";
@@ -370,6 +392,8 @@ int RunChecker(const CheckOptions& o) {
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
             std::cerr << "tenfold-levelcheck: the plot was not drawn (python3-matplotlib?)\n";
     }
+    std::fprintf(stderr, "tenfold-levelcheck: %zu games on the %s engine in %.1f s\n", games.size(),
+                 EngineName(o.engine), seconds);
     std::cerr << "tenfold-levelcheck: wrote " << json.string() << ", " << md.string() << "\n";
     return 0;
 }

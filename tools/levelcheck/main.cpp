@@ -11,8 +11,8 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: tenfold-levelcheck [--levels 1-99] [--runs 200] [--jobs N] [--assets DIR] "
-    "[--out DIR]\n";
+    "usage: tenfold-levelcheck [--levels 1-99] [--runs 200] [--jobs N] [--engine rules|scenes] "
+    "[--assets DIR] [--out DIR]\n";
 
 std::optional<int> Number(std::string_view text) {
     int v = 0;
@@ -53,6 +53,11 @@ int main(int argc, char** argv) {
             auto n = Number(value);
             ok = n && *n >= 1 && *n <= 256;
             if (ok) o.jobs = *n;
+        } else if (arg == "--engine") {
+            ok = value == "rules" || value == "scenes";
+            if (ok)
+                o.engine = value == "rules" ? tf::levelcheck::EngineKind::Rules
+                                            : tf::levelcheck::EngineKind::Scenes;
         } else if (arg == "--assets") {
             o.assets = {value};
         } else if (arg == "--out") {
