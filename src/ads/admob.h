@@ -51,8 +51,6 @@ class Admob : public Behaviour {
     void RequestBanner();
     bool isFullScreenLoaded() const;
     bool isVideoAdmobLoad() const;
-    void ShowVideoAds() {}
-    void onVideoRewardBooster() {}
     void onVideoAdsFinish();
     // Raised with the coins a finished video paid, after they are in the saved progress: the
     // board and the top bar of a running level take them from here.

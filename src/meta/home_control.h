@@ -34,7 +34,6 @@ class HomeControl : public Behaviour {
     void Start() override;
     void Play();
     void bSoundClick();
-    void bMoreGames() {}
     void bLanguageClick();
     // Saves CODE as the language (the open labels follow at once) and closes the chooser.
     void ChooseLanguage(const std::string& code);

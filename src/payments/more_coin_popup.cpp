@@ -18,9 +18,6 @@ void MoreCoinPopup::Awake() {
     ShopRequests::openCoinShop = [] {
         if (MoreCoinPopup* shop = instance.get()) shop->ShowPopup();
     };
-    // The popup draws on its own overlay canvas in every scene, so a scene change needs no
-    // camera hand-over; the notice is kept for the rest of the run all the same.
-    sceneToken_ = engine().sceneLoaded.Subscribe([](const std::string&) {});
 }
 
 void MoreCoinPopup::Start() {
@@ -43,7 +40,6 @@ void MoreCoinPopup::Unsubscribe() {
 
 void MoreCoinPopup::OnDestroy() {
     Unsubscribe();
-    engine().sceneLoaded.Unsubscribe(sceneToken_);
 }
 
 void MoreCoinPopup::ShowPopup() {

@@ -47,7 +47,6 @@ class MoreCoinPopup : public Behaviour {
 
   private:
     void Unsubscribe();
-    Event<const std::string&>::Token sceneToken_ = 0;
     std::optional<Event<const ChargeMallResponse::Commodity&>::Token> successToken_, failToken_;
 };
 

@@ -133,8 +133,9 @@ def line(x1, y1, x2, y2, **kw):
         num(x1), num(y1), num(x2), num(y2), attrs(kw))
 
 
-def group(children, transform=None):
-    return "<g%s>\n%s\n</g>" % (attrs({"transform": transform}), "\n".join(children))
+def group(children, transform=None, **kw):
+    """A group; KW are presentation attributes its shapes inherit (never opacity, see above)."""
+    return "<g%s>\n%s\n</g>" % (attrs(dict(transform=transform, **kw)), "\n".join(children))
 
 
 class Svg:
@@ -1298,6 +1299,71 @@ def pill():
 
 
 # ----------------------------------------------------------------------------
+# The card form
+# ----------------------------------------------------------------------------
+
+@sprite("field_box")
+def field_box():
+    """One entry field: a white well in a violet frame, a faint shade under its top edge."""
+    s = Svg(400, 100)
+    s.add(rect(0, 4, 400, 96, 26, fill="#5B46C4", fill_opacity=0.35))
+    s.add(rect(0, 0, 400, 96, 26, fill=BG_TOP))
+    s.add(rect(3, 3, 394, 90, 23, fill=WHITE))
+    s.add(rect(3, 3, 394, 14, 7, fill="#5B46C4", fill_opacity=0.08))
+    return s
+
+
+@sprite("card_cvc")
+def card_cvc():
+    """The back of a card for the security-code help: the stripe, the signature strip and,
+    ringed in orange, the box with the three digits."""
+    s = Svg(500, 300)
+    s.add(rect(6, 12, 488, 288, 34, fill="#000000", fill_opacity=0.28))
+    s.add(rect(0, 0, 488, 288, 34, fill=BLOCK_COLOURS[4]))
+    s.add(rect(4, 4, 480, 280, 30, fill="none", stroke=WHITE, stroke_opacity=0.35, stroke_width=4))
+    s.add(rect(0, 46, 488, 58, fill="#1A124F"))
+    s.add(rect(40, 140, 300, 56, 8, fill="#F7F5FF"))
+    s.add(rect(352, 132, 108, 72, 14, fill="none", stroke=BLOCK_COLOURS[0], stroke_width=8))
+    s.add(rect(360, 140, 92, 56, 8, fill=WHITE))
+    for x in (380, 406, 432):
+        s.add(circle(x, 168, 9, fill="#3B2A7A"))
+    return s
+
+
+def badge(face, edge):
+    """A round badge standing on a darker edge of its own colour."""
+    return [circle(50, 54, 44, fill=edge), circle(50, 50, 44, fill=face)]
+
+
+@sprite("mark_right")
+def mark_right():
+    s = Svg(100, 100)
+    s.add(badge(BLOCK_COLOURS[2], "#00664A"))
+    s.add(path("M28 52 L44 68 L73 36", fill="none", stroke=WHITE, stroke_width=12, stroke_linecap="round",
+               stroke_linejoin="round"))
+    return s
+
+
+@sprite("mark_wrong")
+def mark_wrong():
+    s = Svg(100, 100)
+    s.add(badge(BLOCK_COLOURS[5], "#8A3C00"))
+    s.add(rect(43, 22, 14, 38, 7, fill=WHITE))
+    s.add(circle(50, 74, 8, fill=WHITE))
+    return s
+
+
+@sprite("icon_help")
+def icon_help():
+    s = Svg(100, 100)
+    s.add(badge(BLOCK_COLOURS[1], "#004D80"))
+    s.add(path("M36 38 Q36 24 50 24 Q64 24 64 37 Q64 46 54 50 Q50 52 50 60", fill="none", stroke=WHITE,
+               stroke_width=11, stroke_linecap="round"))
+    s.add(circle(50, 76, 7, fill=WHITE))
+    return s
+
+
+# ----------------------------------------------------------------------------
 # White glyphs for round buttons
 # ----------------------------------------------------------------------------
 
@@ -1438,6 +1504,20 @@ SPRITES["icon_symbols_off"] = symbol_switch(False)
 
 for _name, _fn in [("icon_language", _g_language), ("icon_check", _g_check)]:
     SPRITES[_name] = glyph(_fn)
+
+
+@sprite("icon_mail")
+def icon_mail():
+    """An envelope in strokes over the glyphs' soft darker copy; each copy sets its stroke once,
+    on its group."""
+    def envelope():
+        return [rect(18, 28, 64, 46, 8), polyline([(20, 32), (50, 54), (80, 32)])]
+    s = Svg(100, 100)
+    s.add(group(envelope(), "translate(0 4)", fill="none", stroke=INK, stroke_opacity=0.35, stroke_width=9,
+                stroke_linejoin="round", stroke_linecap="round"))
+    s.add(group(envelope(), fill="none", stroke=WHITE, stroke_width=9, stroke_linejoin="round",
+                stroke_linecap="round"))
+    return s
 
 
 for _name, _fn in [("icon_play", _g_play), ("icon_pause", _g_pause), ("icon_home", _g_home),

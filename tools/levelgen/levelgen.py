@@ -11,6 +11,7 @@ Run from the repository root:
 
     python3 tools/levelgen/levelgen.py              # write the assets, then check them
     python3 tools/levelgen/levelgen.py --check      # only check the assets already there
+    python3 tools/levelgen/levelgen.py --out DIR    # write and check them in DIR instead
     python3 tools/levelgen/levelgen.py --table      # also print one line per level
     python3 tools/levelgen/levelgen.py --show 12 40 # draw these levels' starting boards
     python3 tools/levelgen/levelgen.py --playtest 24
@@ -1880,7 +1881,11 @@ def playtest(games):
 
 
 def main():
+    global ASSETS
     ap = argparse.ArgumentParser(description="Writes and checks the shape pool and the levels.")
+    ap.add_argument("--out", metavar="FOLDER",
+                    help="the assets folder to write and check (default: the shipped assets/); "
+                         "FOLDER/BlockData.json and FOLDER/LevelMap/")
     ap.add_argument("--check", action="store_true", help="only check the files already written")
     ap.add_argument("--table", action="store_true", help="print one line per level")
     ap.add_argument("--playtest", type=int, metavar="GAMES", help="let the bot play each level GAMES times")
@@ -1893,6 +1898,8 @@ def main():
                          "playing the real game; the moves give each level its target win rate")
     ap.add_argument("--jobs", type=int, default=6, help="with --checker-calibrate: worker processes")
     args = ap.parse_args()
+    if args.out:
+        ASSETS = os.path.abspath(args.out)
     if args.checker_calibrate:
         text = checker_calibrate(args.checker_calibrate, args.jobs)
         if args.update:
