@@ -1,5 +1,7 @@
 #include "app/play_steps.h"
 
+#include <set>
+
 #include "board/gameplay_control.h"
 #include "meta/load_scene_fading.h"
 #include "meta/select_level_controler.h"
@@ -10,8 +12,41 @@ namespace tf {
 namespace {
 
 constexpr double kFrameRate = 60;
+// Enough names to spot a typo in, few enough for one line.
+constexpr size_t kNamesListed = 30;
+
+// The names of the live, active objects that pass `which`, as one line.
+template <class Which>
+std::string ActiveNames(const Engine& engine, Which which) {
+    std::set<std::string> names;
+    engine.ForEachObject([&](GameObject& o) {
+        if (!o.name().empty() && o.activeInHierarchy() && !o.destroying() && which(o))
+            names.insert(o.name());
+    });
+    if (names.empty()) return "none";
+    std::string line;
+    size_t listed = 0;
+    for (const std::string& name : names) {
+        if (listed == kNamesListed) {
+            line += ", …and " + std::to_string(names.size() - listed) + " more";
+            break;
+        }
+        line += (listed++ ? ", " : "") + name;
+    }
+    return line;
+}
 
 }  // namespace
+
+std::string TappableNow(const Engine& engine) {
+    return ActiveNames(engine, [](const GameObject& o) {
+        return o.GetComponent<Button>() || o.GetComponent<Toggle>() || o.GetComponent<InputField>();
+    });
+}
+
+std::string InputFieldsNow(const Engine& engine) {
+    return ActiveNames(engine, [](const GameObject& o) { return o.GetComponent<InputField>(); });
+}
 
 bool PlaySteps::Fail(std::string why) {
     error_ = std::move(why);
@@ -30,7 +65,7 @@ Vec2 PlaySteps::FingerFor(const Camera& camera, Vec3 world) {
 
 bool PlaySteps::CentreOf(const std::string& name, Vec2& screen) {
     GameObject* o = engine_.FindObject(name);
-    if (!o) return Fail("no active object named \"" + name + "\"");
+    if (!o) return Fail("no active object \"" + name + "\"; tappable now: " + TappableNow(engine_));
     if (auto* rt = o->GetComponent<RectTransform>()) {
         screen = rt->screenRect.Center();
         return true;

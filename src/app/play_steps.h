@@ -53,4 +53,11 @@ class PlaySteps {
     std::string error_;
 };
 
+// The names of the active objects a finger can use now (buttons, toggles and input fields), for
+// a script that named one that is not there: sorted, each once, the first 30 and then how many
+// more ("bMail, bPlay, bSound"; "none" when there are none).
+std::string TappableNow(const Engine& engine);
+// The same for the input fields alone, which `type` fills.
+std::string InputFieldsNow(const Engine& engine);
+
 }  // namespace tf
