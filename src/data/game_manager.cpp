@@ -7,6 +7,7 @@
 #include "data/game_config.h"
 #include "data/wallet.h"
 #include "platform/app_services.h"
+#include "platform/json_fields.h"
 #include "platform/json_text.h"
 #include "platform/keep_aside.h"
 #include "platform/key_value_store.h"
@@ -82,7 +83,7 @@ void GameManager::LoadDataSaved() {
         std::vector<std::string> unread;
         std::optional<std::string> notRead;
         try {
-            ReadSalvaging(ParseJsonText(*stored), record, unread);
+            json_fields::ReadSalvaging(ParseJsonText(*stored), record, unread);
         } catch (const nlohmann::json::exception& e) {
             notRead = e.what();
         }
@@ -189,7 +190,9 @@ bool GameManager::LoadLevel(int level) {
         return false;
     }
     try {
-        levelsDic.emplace(level, ParseJsonText(*text).get<LevelDataModule>());
+        LevelDataModule data;
+        json_fields::Read(ParseJsonText(*text), data);
+        levelsDic.emplace(level, std::move(data));
         return true;
     } catch (const nlohmann::json::exception& e) {
         Log::Error("<color=red>Level resource \"" + path + "\" is malformed: " + e.what() +
@@ -224,10 +227,7 @@ void GameManager::LoadData() {
     }
     BlockData data;
     try {
-        const nlohmann::json j = ParseJsonText(*text);
-        if (!j.is_object())
-            throw nlohmann::json::type_error::create(302, "it must be an object", &j);
-        data = j.get<BlockData>();
+        json_fields::Read(ParseJsonText(*text), data);
     } catch (const nlohmann::json::exception& e) {
         Log::Error(head + "is malformed: " + e.what() + tail);
         return;
@@ -270,7 +270,13 @@ void GameManager::LoadTexts() {
         Log::Error("<color=red>Texts resource \"texts\" is missing</color>");
     } else {
         try {
-            texts = ParseJsonText(*text).get<GameText>();
+            std::vector<std::string> unread;
+            json_fields::ReadSalvaging(ParseJsonText(*text), texts, unread);
+            if (!unread.empty())
+                Log::Warning(
+                    "<color=orange>Texts resource \"texts\" has texts that cannot be "
+                    "read, left empty: " +
+                    NameList(unread) + "</color>");
         } catch (const nlohmann::json::exception& e) {
             Log::Error(std::string("<color=red>Texts resource \"texts\" is malformed: ") +
                        e.what() + "</color>");

@@ -4,32 +4,6 @@
 
 namespace tf {
 
-void from_json(const nlohmann::json& j, GameTextElement& e) {
-    if (!j.is_object())
-        throw nlohmann::json::type_error::create(302, "a language's texts must be an object", &j);
-#define X(key) \
-    if (auto it = j.find(#key); it != j.end() && it->is_string()) e.key = it->get<std::string>();
-    TF_GAME_TEXT_KEYS(X)
-#undef X
-}
-
-void to_json(nlohmann::json& j, const GameTextElement& e) {
-    j = nlohmann::json::object();
-#define X(key) j[#key] = e.key;
-    TF_GAME_TEXT_KEYS(X)
-#undef X
-}
-
-void from_json(const nlohmann::json& j, GameText& t) {
-    if (!j.is_object())
-        throw nlohmann::json::type_error::create(302, "texts must be an object", &j);
-#define X(code)                                                    \
-    if (auto it = j.find(#code); it != j.end() && it->is_object()) \
-        t.code = it->get<GameTextElement>();
-    TF_GAME_TEXT_LANGUAGES(X)
-#undef X
-}
-
 bool IsLanguageCode(const std::string& code) {
     for (const LanguageName& l : kLanguageNames)
         if (code == l.code) return true;

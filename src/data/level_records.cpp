@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "platform/json_fields.h"
 #include "platform/numbers.h"
 
 namespace tf {
@@ -28,42 +27,6 @@ bool ParseInt(std::string_view s, int& out) {
 }
 
 }  // namespace
-
-void from_json(const nlohmann::json& j, LeveDataElementModule& e) {
-    using json_fields::ReadField;
-    json_fields::RequireObject(j, "a pre-set cell");
-    ReadField(j, "type", e.type);
-    ReadField(j, "x", e.x);
-    ReadField(j, "y", e.y);
-    ReadField(j, "color", e.color);
-    ReadField(j, "fruit", e.fruit);
-    ReadField(j, "fruitColor", e.fruitColor);
-    ReadField(j, "ice", e.ice);
-    ReadField(j, "iceType", e.iceType);
-    ReadField(j, "amount", e.amount);
-}
-
-void from_json(const nlohmann::json& j, TargetModule& t) {
-    using json_fields::ReadField;
-    json_fields::RequireObject(j, "a target");
-    ReadField(j, "type", t.type);
-    ReadField(j, "amount", t.amount);
-    ReadField(j, "color", t.color);
-}
-
-void from_json(const nlohmann::json& j, LevelDataModule& level) {
-    using json_fields::ReadField;
-    json_fields::RequireObject(j, "a level");
-    ReadField(j, "elements", level.elements);
-    ReadField(j, "targets", level.targets);
-    ReadField(j, "moves", level.moves);
-    ReadField(j, "maxShapeSize", level.maxShapeSize);
-    ReadField(j, "maxSquareSize", level.maxSquareSize);
-    ReadField(j, "iceChance", level.iceChance);
-    ReadField(j, "fruitChance", level.fruitChance);
-    ReadField(j, "fruitMode", level.fruitMode);
-    ReadField(j, "level", level.level);
-}
 
 ElementType ConvertElementTypeStringToElementType(std::string_view text) {
     if (text == "blank") return ET_BLANK;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "platform/json_fields.h"
 
 namespace tf {
 
@@ -76,12 +76,38 @@ struct BlockData {
     std::vector<std::string> blockData;
 };
 
-// Level records read one key per field; absent keys keep their zeros, unknown keys are ignored,
-// and a number a field cannot hold refuses the whole level (see json_fields.h).
-void from_json(const nlohmann::json& j, LeveDataElementModule& e);
-void from_json(const nlohmann::json& j, TargetModule& t);
-void from_json(const nlohmann::json& j, LevelDataModule& level);
-NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(BlockData, blockData)
+// Level records read one key per field (platform/json_fields.h): absent keys keep their zeros,
+// unknown keys are ignored, and a value a field cannot hold refuses the whole level.
+void VisitFields(json_fields::RecordOf<LeveDataElementModule> auto& e, auto&& visit) {
+    visit("type", e.type);
+    visit("x", e.x);
+    visit("y", e.y);
+    visit("color", e.color);
+    visit("fruit", e.fruit);
+    visit("fruitColor", e.fruitColor);
+    visit("ice", e.ice);
+    visit("iceType", e.iceType);
+    visit("amount", e.amount);
+}
+void VisitFields(json_fields::RecordOf<TargetModule> auto& t, auto&& visit) {
+    visit("type", t.type);
+    visit("amount", t.amount);
+    visit("color", t.color);
+}
+void VisitFields(json_fields::RecordOf<LevelDataModule> auto& level, auto&& visit) {
+    visit("elements", level.elements);
+    visit("targets", level.targets);
+    visit("moves", level.moves);
+    visit("maxShapeSize", level.maxShapeSize);
+    visit("maxSquareSize", level.maxSquareSize);
+    visit("iceChance", level.iceChance);
+    visit("fruitChance", level.fruitChance);
+    visit("fruitMode", level.fruitMode);
+    visit("level", level.level);
+}
+void VisitFields(json_fields::RecordOf<BlockData> auto& b, auto&& visit) {
+    visit("blockData", b.blockData);
+}
 
 ElementType ConvertElementTypeStringToElementType(std::string_view text);
 TargetType ConvertTargetTypeStringToTargetType(std::string_view text);

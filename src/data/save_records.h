@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json_fields.h"
+
 namespace tf {
 
 // One level's record; entry n of the list is level n (entry 0 is not used).
@@ -39,23 +41,44 @@ struct DataSaveModule {
     int64_t nextHeartTime = 0;  // ticks of local time
 };
 
-// Reading the record: the fields the text holds replace those of `record`, the others stay as
-// they are (so a caller can start from the first-run values); unknown keys are ignored, and a
-// value a field cannot hold refuses the record (see json_fields.h).
-void from_json(const nlohmann::json& j, StageModule& stage);
-void from_json(const nlohmann::json& j, DataSaveModule& record);
+// The record's fields with their keys, in stored order. Read with platform/json_fields.h: the
+// fields the text holds replace those of the record, the others stay as they are (so a caller
+// can start from the first-run values), unknown keys are ignored, and a value a field cannot hold
+// refuses the record; a damaged record is read with json_fields::ReadSalvaging, which keeps the
+// fields that read and names the others ("coin", "stagesList[3]", "stagesList[3].stars").
+void VisitFields(json_fields::RecordOf<StageModule> auto& s, auto&& visit) {
+    visit("level", s.level);
+    visit("score", s.score);
+    visit("bestScore", s.bestScore);
+    visit("stars", s.stars);
+}
 
-// Reading a damaged record, field by field: every field that reads replaces that of `record`;
-// one that does not keeps what `record` holds (the caller's first-run value) and its name is
-// added to `unread` ("coin", "board", "stagesList" when the list is no list, "stagesList[3]"
-// for an entry that is no object, "stagesList[3].stars"). Each stage entry is read on its own,
-// so one damaged entry costs only its own fields. Throws nlohmann::json::exception, like
-// from_json, only when `j` is not an object.
-void ReadSalvaging(const nlohmann::json& j, DataSaveModule& record,
-                   std::vector<std::string>& unread);
+void VisitFields(json_fields::RecordOf<DataSaveModule> auto& r, auto&& visit) {
+    visit("language", r.language);
+    visit("currentScore", r.currentScore);
+    visit("bestScore", r.bestScore);
+    visit("coin", r.coin);
+    visit("heart", r.heart);
+    visit("stagesList", r.stagesList);
+    visit("board", r.board);
+    visit("boardColor", r.boardColor);
+    visit("startIds", r.startIds);
+    visit("startBlockColor", r.startBlockColor);
+    visit("startBlockVisible", r.startBlockVisible);
+    visit("isSoundOn", r.isSoundOn);
+    visit("isMusicOn", r.isMusicOn);
+    visit("comboMatchCount", r.comboMatchCount);
+    visit("isLoginedGoogle", r.isLoginedGoogle);
+    visit("isRate", r.isRate);
+    visit("lastLevel", r.lastLevel);
+    visit("levelMax", r.levelMax);
+    visit("nextHeartTime", r.nextHeartTime);
+}
 
 // The stored form, keys in the record's field order (readers accept any order).
-nlohmann::ordered_json ToOrderedJson(const DataSaveModule& record);
+inline nlohmann::ordered_json ToOrderedJson(const DataSaveModule& record) {
+    return json_fields::Write<nlohmann::ordered_json>(record);
+}
 
 // Lengths every reader of the record relies on.
 constexpr int kStageRecordCount = 100;

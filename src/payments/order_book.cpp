@@ -8,6 +8,7 @@
 #include "data/wallet.h"
 #include "payments/coin_packs.h"
 #include "payments/pay_center_messages.h"
+#include "platform/json_fields.h"
 #include "platform/json_text.h"
 #include "platform/keep_aside.h"
 #include "platform/log.h"
@@ -26,45 +27,78 @@ std::optional<OrderState> StateFromName(const std::string& name) {
     return std::nullopt;
 }
 
-nlohmann::json ToJson(const Order& o) {
-    return {{"app_order_id", o.app_order_id},
-            {"order_no", o.order_no},
-            {"pack", o.pack},
-            {"route", o.route},
-            {"channel", o.channel},
-            {"state", OrderStateName(o.state)},
-            {"asks", o.asks},
-            {"opened", o.opened}};
+// An entry as stored, the state by its name. Every field may be missing or damaged: the
+// reader below decides what an entry needs.
+struct StoredOrder {
+    std::optional<std::string> app_order_id;
+    std::optional<std::string> order_no;
+    std::optional<int64_t> pack;
+    std::optional<std::string> route;
+    std::string channel;
+    std::optional<std::string> state;
+    int64_t asks = 0;
+    int64_t opened = 0;
+};
+void VisitFields(json_fields::RecordOf<StoredOrder> auto& r, auto&& visit) {
+    visit("app_order_id", r.app_order_id);
+    visit("order_no", r.order_no);
+    visit("pack", r.pack);
+    visit("route", r.route);
+    visit("channel", r.channel);
+    visit("state", r.state);
+    visit("asks", r.asks);
+    visit("opened", r.opened);
 }
 
-// An entry as stored; nothing for one that cannot be read.
+// What an earlier version kept of an order: its launch reply's numbers and the pack.
+struct OldPendingOrder {
+    std::string order_no;
+    std::string app_order_id;
+    int pack = 0;
+    std::string route;
+};
+void VisitFields(json_fields::RecordOf<OldPendingOrder> auto& r, auto&& visit) {
+    visit("order_no", r.order_no);
+    visit("app_order_id", r.app_order_id);
+    visit("pack", r.pack);
+    visit("route", r.route);
+}
+
+nlohmann::json ToJson(const Order& o) {
+    StoredOrder s;
+    s.app_order_id = o.app_order_id;
+    s.order_no = o.order_no;
+    s.pack = o.pack;
+    s.route = o.route;
+    s.channel = o.channel;
+    s.state = OrderStateName(o.state);
+    s.asks = o.asks;
+    s.opened = o.opened;
+    return json_fields::Write(s);
+}
+
+// An entry as stored; nothing for one that cannot be read. A damaged field it can do without
+// (the channel, the asks, the time it was written) falls back rather than losing the order.
 std::optional<Order> FromJson(const nlohmann::json& j) {
     if (!j.is_object()) return std::nullopt;
-    auto text = [&j](const char* key) -> std::optional<std::string> {
-        auto it = j.find(key);
-        if (it == j.end() || !it->is_string()) return std::nullopt;
-        return it->get<std::string>();
-    };
-    auto number = [&j](const char* key) -> std::optional<int64_t> {
-        auto it = j.find(key);
-        if (it == j.end() || !it->is_number_integer()) return std::nullopt;
-        return it->get<int64_t>();
-    };
+    StoredOrder s;
+    std::vector<std::string> unread;
+    json_fields::ReadSalvaging(j, s, unread);
+    if (!s.app_order_id || !s.order_no || !s.route || !s.state || !s.pack ||
+        !StateFromName(*s.state))
+        return std::nullopt;
+    if (*s.route != Order::kRoutePayCenter && *s.route != Order::kRouteGameServer)
+        return std::nullopt;
+    if (!FindCoinPack(static_cast<int>(std::clamp<int64_t>(*s.pack, 0, 1000)))) return std::nullopt;
     Order o;
-    const auto app = text("app_order_id"), no = text("order_no"), route = text("route"),
-               channel = text("channel"), state = text("state");
-    const auto pack = number("pack"), asks = number("asks"), opened = number("opened");
-    if (!app || !no || !route || !state || !pack || !StateFromName(*state)) return std::nullopt;
-    if (*route != Order::kRoutePayCenter && *route != Order::kRouteGameServer) return std::nullopt;
-    if (!FindCoinPack(static_cast<int>(std::clamp<int64_t>(*pack, 0, 1000)))) return std::nullopt;
-    o.app_order_id = *app;
-    o.order_no = *no;
-    o.pack = static_cast<int>(*pack);
-    o.route = *route;
-    o.channel = channel.value_or("");
-    o.state = *StateFromName(*state);
-    o.asks = static_cast<int>(std::clamp<int64_t>(asks.value_or(0), 0, 1 << 20));
-    o.opened = opened.value_or(0);
+    o.app_order_id = *s.app_order_id;
+    o.order_no = *s.order_no;
+    o.pack = static_cast<int>(*s.pack);
+    o.route = *s.route;
+    o.channel = s.channel;
+    o.state = *StateFromName(*s.state);
+    o.asks = static_cast<int>(std::clamp<int64_t>(s.asks, 0, 1 << 20));
+    o.opened = s.opened;
     return o;
 }
 
@@ -123,11 +157,21 @@ void OrderBook::Load() {
             const nlohmann::json list = ParseJsonText(*old);
             for (const nlohmann::json& e : list.is_array() ? list : nlohmann::json::array()) {
                 if (!e.is_object()) continue;
+                // One damaged entry costs only itself: the others may be paid.
+                OldPendingOrder stored;
+                try {
+                    json_fields::Read(e, stored);
+                } catch (const nlohmann::json::exception& error) {
+                    Log::Warning(
+                        std::string("OrderBook: an earlier pending order cannot be read (") +
+                        error.what() + ")");
+                    continue;
+                }
                 Order o;
-                o.order_no = e.value("order_no", "");
-                o.app_order_id = e.value("app_order_id", "");
-                o.pack = e.value("pack", 0);
-                o.route = e.value("route", "");
+                o.order_no = stored.order_no;
+                o.app_order_id = stored.app_order_id;
+                o.pack = stored.pack;
+                o.route = stored.route;
                 if (o.route == Order::kRouteGameServer) std::swap(o.order_no, o.app_order_id);
                 if (o.order_no.empty() || !FindCoinPack(o.pack) ||
                     (o.route != Order::kRoutePayCenter && o.route != Order::kRouteGameServer))

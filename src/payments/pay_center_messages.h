@@ -56,8 +56,18 @@ struct LaunchPaypalResponse : PayCenterResponse {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(LaunchPaypalResponse::Data, step, order_no, app_order_id, url, status, monitor)
-TF_JSON_DERIVED_RECORD(LaunchPaypalResponse, PayCenterResponse, data)
+void VisitFields(json_fields::RecordOf<LaunchPaypalResponse::Data> auto& r, auto&& visit) {
+    visit("step", r.step);
+    visit("order_no", r.order_no);
+    visit("app_order_id", r.app_order_id);
+    visit("url", r.url);
+    visit("status", r.status);
+    visit("monitor", r.monitor);
+}
+void VisitFields(json_fields::RecordOf<LaunchPaypalResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<PayCenterResponse>(r), visit);
+    visit("data", r.data);
+}
 
 struct LaunchCreditCardResponse : PayCenterResponse {
     // A script for pages whose address contains sub_string: "IV#Base64 cipher text".
@@ -85,10 +95,25 @@ struct LaunchCreditCardResponse : PayCenterResponse {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(LaunchCreditCardResponse::Helper, sub_string, content)
-TF_JSON_RECORD(LaunchCreditCardResponse::Data, step, order_no, app_order_id, url, status, monitor,
-               fields, request_id, helpers)
-TF_JSON_DERIVED_RECORD(LaunchCreditCardResponse, PayCenterResponse, data)
+void VisitFields(json_fields::RecordOf<LaunchCreditCardResponse::Helper> auto& r, auto&& visit) {
+    visit("sub_string", r.sub_string);
+    visit("content", r.content);
+}
+void VisitFields(json_fields::RecordOf<LaunchCreditCardResponse::Data> auto& r, auto&& visit) {
+    visit("step", r.step);
+    visit("order_no", r.order_no);
+    visit("app_order_id", r.app_order_id);
+    visit("url", r.url);
+    visit("status", r.status);
+    visit("monitor", r.monitor);
+    visit("fields", r.fields);
+    visit("request_id", r.request_id);
+    visit("helpers", r.helpers);
+}
+void VisitFields(json_fields::RecordOf<LaunchCreditCardResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<PayCenterResponse>(r), visit);
+    visit("data", r.data);
+}
 
 struct GetMerchantResponse : PayCenterResponse {
     struct Data {
@@ -100,8 +125,16 @@ struct GetMerchantResponse : PayCenterResponse {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(GetMerchantResponse::Data, id, merchant_id, gateway, group)
-TF_JSON_DERIVED_RECORD(GetMerchantResponse, PayCenterResponse, data)
+void VisitFields(json_fields::RecordOf<GetMerchantResponse::Data> auto& r, auto&& visit) {
+    visit("id", r.id);
+    visit("merchant_id", r.merchant_id);
+    visit("gateway", r.gateway);
+    visit("group", r.group);
+}
+void VisitFields(json_fields::RecordOf<GetMerchantResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<PayCenterResponse>(r), visit);
+    visit("data", r.data);
+}
 
 struct LaunchApplePayResponse : PayCenterResponse {
     struct Data {
@@ -113,8 +146,16 @@ struct LaunchApplePayResponse : PayCenterResponse {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(LaunchApplePayResponse::Data, step, order_no, app_order_id, status)
-TF_JSON_DERIVED_RECORD(LaunchApplePayResponse, PayCenterResponse, data)
+void VisitFields(json_fields::RecordOf<LaunchApplePayResponse::Data> auto& r, auto&& visit) {
+    visit("step", r.step);
+    visit("order_no", r.order_no);
+    visit("app_order_id", r.app_order_id);
+    visit("status", r.status);
+}
+void VisitFields(json_fields::RecordOf<LaunchApplePayResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<PayCenterResponse>(r), visit);
+    visit("data", r.data);
+}
 
 struct QueryOrderResponse : PayCenterResponse {
     struct Data {
@@ -132,8 +173,21 @@ struct QueryOrderResponse : PayCenterResponse {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(QueryOrderResponse::Data, request_id, order_no, app_order_id, currency, amount, fee,
-               net_amount, status, created_at, pay_at)
-TF_JSON_DERIVED_RECORD(QueryOrderResponse, PayCenterResponse, data)
+void VisitFields(json_fields::RecordOf<QueryOrderResponse::Data> auto& r, auto&& visit) {
+    visit("request_id", r.request_id);
+    visit("order_no", r.order_no);
+    visit("app_order_id", r.app_order_id);
+    visit("currency", r.currency);
+    visit("amount", r.amount);
+    visit("fee", r.fee);
+    visit("net_amount", r.net_amount);
+    visit("status", r.status);
+    visit("created_at", r.created_at);
+    visit("pay_at", r.pay_at);
+}
+void VisitFields(json_fields::RecordOf<QueryOrderResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<PayCenterResponse>(r), visit);
+    visit("data", r.data);
+}
 
 }  // namespace tf

@@ -42,7 +42,14 @@ struct PayCenterResponse {
         }
     }
 };
-TF_JSON_RECORD(PayCenterResponse::Error, error_code, error_msg)
-TF_JSON_RECORD(PayCenterResponse, info, status, error)
+void VisitFields(json_fields::RecordOf<PayCenterResponse::Error> auto& r, auto&& visit) {
+    visit("error_code", r.error_code);
+    visit("error_msg", r.error_msg);
+}
+void VisitFields(json_fields::RecordOf<PayCenterResponse> auto& r, auto&& visit) {
+    visit("info", r.info);
+    visit("status", r.status);
+    visit("error", r.error);
+}
 
 }  // namespace tf

@@ -17,7 +17,11 @@ struct ChargeChannel {
     std::string method;
     std::string merchant_id;
 };
-TF_JSON_RECORD(ChargeChannel, name, method, merchant_id)
+void VisitFields(json_fields::RecordOf<ChargeChannel> auto& r, auto&& visit) {
+    visit("name", r.name);
+    visit("method", r.method);
+    visit("merchant_id", r.merchant_id);
+}
 
 // Money as the server reports it.
 struct Balance {
@@ -27,26 +31,38 @@ struct Balance {
     double Cash() const { return money + bonus; }
     int Diamond() const { return chips; }
 };
-TF_JSON_RECORD(Balance, money, chips, bonus)
+void VisitFields(json_fields::RecordOf<Balance> auto& r, auto&& visit) {
+    visit("money", r.money);
+    visit("chips", r.chips);
+    visit("bonus", r.bonus);
+}
 
 struct AdjustData {
     double amount = 0;
     int is_push = 0;
 };
-TF_JSON_RECORD(AdjustData, amount, is_push)
+void VisitFields(json_fields::RecordOf<AdjustData> auto& r, auto&& visit) {
+    visit("amount", r.amount);
+    visit("is_push", r.is_push);
+}
 
 // Address fragments the payment page watches for.
 struct Monitor {
     std::vector<std::string> sub_string;
 };
-TF_JSON_RECORD(Monitor, sub_string)
+void VisitFields(json_fields::RecordOf<Monitor> auto& r, auto&& visit) {
+    visit("sub_string", r.sub_string);
+}
 
 // A script to run on a payment page whose address contains `sub_string`.
 struct JavaScript {
     std::string sub_string;
     std::string script;
 };
-TF_JSON_RECORD(JavaScript, sub_string, script)
+void VisitFields(json_fields::RecordOf<JavaScript> auto& r, auto&& visit) {
+    visit("sub_string", r.sub_string);
+    visit("script", r.script);
+}
 
 // One input field the server asks the card form to show.
 struct Field {
@@ -55,7 +71,12 @@ struct Field {
     std::string title;
     std::string placeholder;
 };
-TF_JSON_RECORD(Field, key, type, title, placeholder)
+void VisitFields(json_fields::RecordOf<Field> auto& r, auto&& visit) {
+    visit("key", r.key);
+    visit("type", r.type);
+    visit("title", r.title);
+    visit("placeholder", r.placeholder);
+}
 
 struct KycInfo {
     std::string kyc_level;
@@ -65,7 +86,14 @@ struct KycInfo {
     int kyc_source = 0;
     bool is_artificial = false;
 };
-TF_JSON_RECORD(KycInfo, kyc_level, status, need_kyc, token, kyc_source, is_artificial)
+void VisitFields(json_fields::RecordOf<KycInfo> auto& r, auto&& visit) {
+    visit("kyc_level", r.kyc_level);
+    visit("status", r.status);
+    visit("need_kyc", r.need_kyc);
+    visit("token", r.token);
+    visit("kyc_source", r.kyc_source);
+    visit("is_artificial", r.is_artificial);
+}
 
 struct KYCOptionalInfoData {
     std::string token;
@@ -80,15 +108,28 @@ struct KYCOptionalInfoData {
     int real_certification = 0;
     int need_certification = 0;
 };
-TF_JSON_RECORD(KYCOptionalInfoData, token, kyc_level, status, need_kyc, reward_bonus, kyc_type,
-               kyc_source, is_artificial, kyc_trigger_source, real_certification,
-               need_certification)
+void VisitFields(json_fields::RecordOf<KYCOptionalInfoData> auto& r, auto&& visit) {
+    visit("token", r.token);
+    visit("kyc_level", r.kyc_level);
+    visit("status", r.status);
+    visit("need_kyc", r.need_kyc);
+    visit("reward_bonus", r.reward_bonus);
+    visit("kyc_type", r.kyc_type);
+    visit("kyc_source", r.kyc_source);
+    visit("is_artificial", r.is_artificial);
+    visit("kyc_trigger_source", r.kyc_trigger_source);
+    visit("real_certification", r.real_certification);
+    visit("need_certification", r.need_certification);
+}
 
 struct ChargeChannelResponse : Response {
     std::optional<std::vector<ChargeChannel>> data;
     std::string ToJson() const override;
 };
-TF_JSON_DERIVED_RECORD(ChargeChannelResponse, Response, data)
+void VisitFields(json_fields::RecordOf<ChargeChannelResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<Response>(r), visit);
+    visit("data", r.data);
+}
 
 struct ChargeMallResponse : Response {
     // One purchasable pack; also the item the coin shop hands to the deposit panel.
@@ -127,11 +168,28 @@ struct ChargeMallResponse : Response {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(ChargeMallResponse::Commodity, id, type, amount, extra_items, posision, first_buy,
-               productId, extra_recommend)
-TF_JSON_RECORD(ChargeMallResponse::Config, diamond)
-TF_JSON_RECORD(ChargeMallResponse::Data, list, config, season_card_list)
-TF_JSON_DERIVED_RECORD(ChargeMallResponse, Response, data)
+void VisitFields(json_fields::RecordOf<ChargeMallResponse::Commodity> auto& r, auto&& visit) {
+    visit("id", r.id);
+    visit("type", r.type);
+    visit("amount", r.amount);
+    visit("extra_items", r.extra_items);
+    visit("posision", r.posision);
+    visit("first_buy", r.first_buy);
+    visit("productId", r.productId);
+    visit("extra_recommend", r.extra_recommend);
+}
+void VisitFields(json_fields::RecordOf<ChargeMallResponse::Config> auto& r, auto&& visit) {
+    visit("diamond", r.diamond);
+}
+void VisitFields(json_fields::RecordOf<ChargeMallResponse::Data> auto& r, auto&& visit) {
+    visit("list", r.list);
+    visit("config", r.config);
+    visit("season_card_list", r.season_card_list);
+}
+void VisitFields(json_fields::RecordOf<ChargeMallResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<Response>(r), visit);
+    visit("data", r.data);
+}
 using Commodity = ChargeMallResponse::Commodity;
 
 struct ChargeCreateResponse : Response {
@@ -150,9 +208,18 @@ struct ChargeCreateResponse : Response {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(ChargeCreateResponse::Data, step, charge_id, order_id, url, risk_charge_end_time,
-               monitor)
-TF_JSON_DERIVED_RECORD(ChargeCreateResponse, Response, data)
+void VisitFields(json_fields::RecordOf<ChargeCreateResponse::Data> auto& r, auto&& visit) {
+    visit("step", r.step);
+    visit("charge_id", r.charge_id);
+    visit("order_id", r.order_id);
+    visit("url", r.url);
+    visit("risk_charge_end_time", r.risk_charge_end_time);
+    visit("monitor", r.monitor);
+}
+void VisitFields(json_fields::RecordOf<ChargeCreateResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<Response>(r), visit);
+    visit("data", r.data);
+}
 
 struct ChargeWebviewCommitResponse : Response {
     struct Data {
@@ -174,10 +241,26 @@ struct ChargeWebviewCommitResponse : Response {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(ChargeWebviewCommitResponse::Data, step, charge_id, status, order_id, balance,
-               user_id, id, error, error_handle, charge_activity_id, charge_amount, channel,
-               net_amount, adjust)
-TF_JSON_DERIVED_RECORD(ChargeWebviewCommitResponse, Response, data)
+void VisitFields(json_fields::RecordOf<ChargeWebviewCommitResponse::Data> auto& r, auto&& visit) {
+    visit("step", r.step);
+    visit("charge_id", r.charge_id);
+    visit("status", r.status);
+    visit("order_id", r.order_id);
+    visit("balance", r.balance);
+    visit("user_id", r.user_id);
+    visit("id", r.id);
+    visit("error", r.error);
+    visit("error_handle", r.error_handle);
+    visit("charge_activity_id", r.charge_activity_id);
+    visit("charge_amount", r.charge_amount);
+    visit("channel", r.channel);
+    visit("net_amount", r.net_amount);
+    visit("adjust", r.adjust);
+}
+void VisitFields(json_fields::RecordOf<ChargeWebviewCommitResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<Response>(r), visit);
+    visit("data", r.data);
+}
 
 struct ChargeCreateCreditResponse : Response {
     struct Data {
@@ -211,20 +294,35 @@ struct ChargeCreateCreditResponse : Response {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(ChargeCreateCreditResponse::Data, step, charge_id, order_id, url, js, monitor,
-               javascript, fields, _channel, user_id, id, error, error_handle, error_code,
-               charge_activity_id, channel)
-TF_JSON_DERIVED_RECORD(ChargeCreateCreditResponse, Response, data)
+void VisitFields(json_fields::RecordOf<ChargeCreateCreditResponse::Data> auto& r, auto&& visit) {
+    visit("step", r.step);
+    visit("charge_id", r.charge_id);
+    visit("order_id", r.order_id);
+    visit("url", r.url);
+    visit("js", r.js);
+    visit("monitor", r.monitor);
+    visit("javascript", r.javascript);
+    visit("fields", r.fields);
+    visit("_channel", r._channel);
+    visit("user_id", r.user_id);
+    visit("id", r.id);
+    visit("error", r.error);
+    visit("error_handle", r.error_handle);
+    visit("error_code", r.error_code);
+    visit("charge_activity_id", r.charge_activity_id);
+    visit("channel", r.channel);
+}
+void VisitFields(json_fields::RecordOf<ChargeCreateCreditResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<Response>(r), visit);
+    visit("data", r.data);
+}
 
 // The card form's commit answers in the shape of a card charge.
 struct ChargeFormCommitResponse : ChargeCreateCreditResponse {
     std::string ToJson() const override;
 };
-inline void to_json(nlohmann::json& j, const ChargeFormCommitResponse& r) {
-    to_json(j, static_cast<const ChargeCreateCreditResponse&>(r));
-}
-inline void from_json(const nlohmann::json& j, ChargeFormCommitResponse& r) {
-    from_json(j, static_cast<ChargeCreateCreditResponse&>(r));
+void VisitFields(json_fields::RecordOf<ChargeFormCommitResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<ChargeCreateCreditResponse>(r), visit);
 }
 
 struct ChargeRecommendChannelResponse : Response {
@@ -235,8 +333,15 @@ struct ChargeRecommendChannelResponse : Response {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(ChargeRecommendChannelResponse::Data, channel, fields)
-TF_JSON_DERIVED_RECORD(ChargeRecommendChannelResponse, Response, data)
+void VisitFields(json_fields::RecordOf<ChargeRecommendChannelResponse::Data> auto& r,
+                 auto&& visit) {
+    visit("channel", r.channel);
+    visit("fields", r.fields);
+}
+void VisitFields(json_fields::RecordOf<ChargeRecommendChannelResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<Response>(r), visit);
+    visit("data", r.data);
+}
 
 struct ChargeChannelPayCResponse : Response {
     struct Data {
@@ -248,8 +353,14 @@ struct ChargeChannelPayCResponse : Response {
     // One channel (only its name) per key of channel_list, in the map's order.
     std::vector<ChargeChannel> ToChargeChannels() const;
 };
-TF_JSON_RECORD(ChargeChannelPayCResponse::Data, white_list, channel_list)
-TF_JSON_DERIVED_RECORD(ChargeChannelPayCResponse, Response, data)
+void VisitFields(json_fields::RecordOf<ChargeChannelPayCResponse::Data> auto& r, auto&& visit) {
+    visit("white_list", r.white_list);
+    visit("channel_list", r.channel_list);
+}
+void VisitFields(json_fields::RecordOf<ChargeChannelPayCResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<Response>(r), visit);
+    visit("data", r.data);
+}
 
 struct CraeteOrderPayCResponse : Response {
     struct Data {
@@ -276,10 +387,24 @@ struct CraeteOrderPayCResponse : Response {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(CraeteOrderPayCResponse::Data, app_order_id, amount, call_back_url, currency,
-               charge_id, step, risk_charge_end_time, except_risk_control, app_data, white_list,
-               kyc_info, extra_params)
-TF_JSON_DERIVED_RECORD(CraeteOrderPayCResponse, Response, data)
+void VisitFields(json_fields::RecordOf<CraeteOrderPayCResponse::Data> auto& r, auto&& visit) {
+    visit("app_order_id", r.app_order_id);
+    visit("amount", r.amount);
+    visit("call_back_url", r.call_back_url);
+    visit("currency", r.currency);
+    visit("charge_id", r.charge_id);
+    visit("step", r.step);
+    visit("risk_charge_end_time", r.risk_charge_end_time);
+    visit("except_risk_control", r.except_risk_control);
+    visit("app_data", r.app_data);
+    visit("white_list", r.white_list);
+    visit("kyc_info", r.kyc_info);
+    visit("extra_params", r.extra_params);
+}
+void VisitFields(json_fields::RecordOf<CraeteOrderPayCResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<Response>(r), visit);
+    visit("data", r.data);
+}
 
 struct QueryOrderPayCResponse : Response {
     struct Data {
@@ -306,10 +431,27 @@ struct QueryOrderPayCResponse : Response {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(QueryOrderPayCResponse::Data, id, order_no, app_order_id, charge_id, amount, status,
-               source_name, balance, net_amount, recommend_charge, error_code, error_msg, tips_msg,
-               kyc_info_optional, adjust)
-TF_JSON_DERIVED_RECORD(QueryOrderPayCResponse, Response, data)
+void VisitFields(json_fields::RecordOf<QueryOrderPayCResponse::Data> auto& r, auto&& visit) {
+    visit("id", r.id);
+    visit("order_no", r.order_no);
+    visit("app_order_id", r.app_order_id);
+    visit("charge_id", r.charge_id);
+    visit("amount", r.amount);
+    visit("status", r.status);
+    visit("source_name", r.source_name);
+    visit("balance", r.balance);
+    visit("net_amount", r.net_amount);
+    visit("recommend_charge", r.recommend_charge);
+    visit("error_code", r.error_code);
+    visit("error_msg", r.error_msg);
+    visit("tips_msg", r.tips_msg);
+    visit("kyc_info_optional", r.kyc_info_optional);
+    visit("adjust", r.adjust);
+}
+void VisitFields(json_fields::RecordOf<QueryOrderPayCResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<Response>(r), visit);
+    visit("data", r.data);
+}
 
 struct KYCTokenResponse : Response {
     struct Data {
@@ -319,8 +461,14 @@ struct KYCTokenResponse : Response {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(KYCTokenResponse::Data, status, token)
-TF_JSON_DERIVED_RECORD(KYCTokenResponse, Response, data)
+void VisitFields(json_fields::RecordOf<KYCTokenResponse::Data> auto& r, auto&& visit) {
+    visit("status", r.status);
+    visit("token", r.token);
+}
+void VisitFields(json_fields::RecordOf<KYCTokenResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<Response>(r), visit);
+    visit("data", r.data);
+}
 
 struct KYCCompleteResponse : Response {
     struct Data {
@@ -330,8 +478,14 @@ struct KYCCompleteResponse : Response {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(KYCCompleteResponse::Data, status, kyc_status)
-TF_JSON_DERIVED_RECORD(KYCCompleteResponse, Response, data)
+void VisitFields(json_fields::RecordOf<KYCCompleteResponse::Data> auto& r, auto&& visit) {
+    visit("status", r.status);
+    visit("kyc_status", r.kyc_status);
+}
+void VisitFields(json_fields::RecordOf<KYCCompleteResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<Response>(r), visit);
+    visit("data", r.data);
+}
 
 struct KYCOptionalInfoResponse : Response {
     struct Data {
@@ -347,9 +501,20 @@ struct KYCOptionalInfoResponse : Response {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(KYCOptionalInfoResponse::Data, token, kyc_level, status, need_kyc, reward_bonus,
-               kyc_type, kyc_source, is_artificial)
-TF_JSON_DERIVED_RECORD(KYCOptionalInfoResponse, Response, data)
+void VisitFields(json_fields::RecordOf<KYCOptionalInfoResponse::Data> auto& r, auto&& visit) {
+    visit("token", r.token);
+    visit("kyc_level", r.kyc_level);
+    visit("status", r.status);
+    visit("need_kyc", r.need_kyc);
+    visit("reward_bonus", r.reward_bonus);
+    visit("kyc_type", r.kyc_type);
+    visit("kyc_source", r.kyc_source);
+    visit("is_artificial", r.is_artificial);
+}
+void VisitFields(json_fields::RecordOf<KYCOptionalInfoResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<Response>(r), visit);
+    visit("data", r.data);
+}
 
 struct KYCOptionalGetRewardResponse : Response {
     struct Data {
@@ -359,8 +524,14 @@ struct KYCOptionalGetRewardResponse : Response {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(KYCOptionalGetRewardResponse::Data, status, reward_bonus)
-TF_JSON_DERIVED_RECORD(KYCOptionalGetRewardResponse, Response, data)
+void VisitFields(json_fields::RecordOf<KYCOptionalGetRewardResponse::Data> auto& r, auto&& visit) {
+    visit("status", r.status);
+    visit("reward_bonus", r.reward_bonus);
+}
+void VisitFields(json_fields::RecordOf<KYCOptionalGetRewardResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<Response>(r), visit);
+    visit("data", r.data);
+}
 
 struct KYCStatusResponse : Response {
     struct Data {
@@ -370,8 +541,14 @@ struct KYCStatusResponse : Response {
     std::optional<Data> data;
     std::string ToJson() const override;
 };
-TF_JSON_RECORD(KYCStatusResponse::Data, status, kyc_level)
-TF_JSON_DERIVED_RECORD(KYCStatusResponse, Response, data)
+void VisitFields(json_fields::RecordOf<KYCStatusResponse::Data> auto& r, auto&& visit) {
+    visit("status", r.status);
+    visit("kyc_level", r.kyc_level);
+}
+void VisitFields(json_fields::RecordOf<KYCStatusResponse> auto& r, auto&& visit) {
+    VisitFields(json_fields::BaseOf<Response>(r), visit);
+    visit("data", r.data);
+}
 
 // The pending order the deposit panel builds (never sent as such).
 struct DepositChargeData {
@@ -384,8 +561,16 @@ struct DepositChargeData {
     std::string currency;
     int charge_id = 0;
 };
-TF_JSON_RECORD(DepositChargeData, name, method, merchant_id, app_order_id, amount, call_back_url,
-               currency, charge_id)
+void VisitFields(json_fields::RecordOf<DepositChargeData> auto& r, auto&& visit) {
+    visit("name", r.name);
+    visit("method", r.method);
+    visit("merchant_id", r.merchant_id);
+    visit("app_order_id", r.app_order_id);
+    visit("amount", r.amount);
+    visit("call_back_url", r.call_back_url);
+    visit("currency", r.currency);
+    visit("charge_id", r.charge_id);
+}
 
 // A completed charge, for reporting.
 struct ChargeSuccInfo {
@@ -398,8 +583,16 @@ struct ChargeSuccInfo {
     double adjustAmount = 0;
     Commodity recommend;
 };
-TF_JSON_RECORD(ChargeSuccInfo, commodity, order_id, amount, revenue, purchase_name,
-               isSendAdjustEvent, adjustAmount, recommend)
+void VisitFields(json_fields::RecordOf<ChargeSuccInfo> auto& r, auto&& visit) {
+    visit("commodity", r.commodity);
+    visit("order_id", r.order_id);
+    visit("amount", r.amount);
+    visit("revenue", r.revenue);
+    visit("purchase_name", r.purchase_name);
+    visit("isSendAdjustEvent", r.isSendAdjustEvent);
+    visit("adjustAmount", r.adjustAmount);
+    visit("recommend", r.recommend);
+}
 
 // The methods of the game-server charge path ("charge/create/" + method) this client sends.
 inline const std::vector<std::string> kChargeCreateMethods = {""};

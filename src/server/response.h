@@ -68,12 +68,21 @@ struct PopupNotice {
     std::string title;
     std::string describe;
 };
-TF_JSON_RECORD(PopupNotice, id, type, start_time, end_time, title, describe)
+void VisitFields(json_fields::RecordOf<PopupNotice> auto& r, auto&& visit) {
+    visit("id", r.id);
+    visit("type", r.type);
+    visit("start_time", r.start_time);
+    visit("end_time", r.end_time);
+    visit("title", r.title);
+    visit("describe", r.describe);
+}
 
 struct HttpNotification {
     std::string name;
 };
-TF_JSON_RECORD(HttpNotification, name)
+void VisitFields(json_fields::RecordOf<HttpNotification> auto& r, auto&& visit) {
+    visit("name", r.name);
+}
 
 struct Response;
 using ResponsePtr = std::shared_ptr<Response>;
@@ -112,7 +121,16 @@ struct Response {
         }
     }
 };
-TF_JSON_RECORD(Response, code, time, message, error, errors, tag, popup_notice, notification)
+void VisitFields(json_fields::RecordOf<Response> auto& r, auto&& visit) {
+    visit("code", r.code);
+    visit("time", r.time);
+    visit("message", r.message);
+    visit("error", r.error);
+    visit("errors", r.errors);
+    visit("tag", r.tag);
+    visit("popup_notice", r.popup_notice);
+    visit("notification", r.notification);
+}
 
 // A record of type T (Response or derived) downcast from a reply, or null when the reply is of
 // another type (a transport failure, an unregistered path).

@@ -326,5 +326,21 @@ TEST(ShippedData, TextsHaveEveryKeyInEveryLanguage) {
     }
 }
 
+// A damaged text costs only itself: the language's other texts and the other languages stay.
+TEST(LoadTexts, ATextOrLanguageThatCannotBeReadIsLeftOutAndNamed) {
+    testing::TestWorld w(EmptyEngine());
+    w.Overlay("texts.json", R"({"en": {"win": 5, "ok": "OK"}, "ru": [], "de": {"ok": "Gut"}})");
+    GameManager::LoadTexts();
+    ASSERT_TRUE(GameManager::gameTextsDic["en"].has_value());
+    EXPECT_EQ(GameManager::gameTextsDic["en"]->win, "");
+    EXPECT_EQ(GameManager::gameTextsDic["en"]->ok, "OK");
+    EXPECT_FALSE(GameManager::gameTextsDic["ru"].has_value());
+    EXPECT_EQ(GameManager::gameTextsDic["de"]->ok, "Gut");
+    EXPECT_TRUE(
+        w.log().Contains("Texts resource \"texts\" has texts that cannot be read, left "
+                         "empty: en.win, ru",
+                         LogLevel::Warning));
+}
+
 }  // namespace
 }  // namespace tf

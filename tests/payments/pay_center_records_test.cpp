@@ -4,9 +4,11 @@
 
 #include <random>
 
+#include "payments/order_book.h"
 #include "payments/pay_center_messages.h"
 #include "platform/app_services.h"
 #include "platform/crypto.h"
+#include "platform/headless/memory_store.h"
 #include "server/function_define.h"
 #include "server/server_time_tool.h"
 #include "support/reply_mutation.h"
@@ -315,6 +317,24 @@ TEST(PayCenterMutation, DamagedRepliesReadAsFailuresNeverAsSuccess) {
     }
     EXPECT_GT(failed, 3000);
     EXPECT_GT(succeeded, 300);
+}
+
+// Orders an earlier version kept join the book one by one: a pack number that does not fit
+// (which once wrapped round to another pack) or is no number costs only its own entry.
+TEST(OrderBookUpgrade, EarlierPendingOrdersJoinOneByOneAndAPackThatDoesNotFitIsRefused) {
+    MemoryKeyValueStore store;
+    store.SetString(OrderBook::kOldStoreKey, R"([
+        {"order_no": "P1", "app_order_id": "a1", "pack": 2, "route": "paycenter"},
+        {"order_no": "P2", "app_order_id": "a2", "pack": 4294967297, "route": "paycenter"},
+        {"order_no": "P3", "app_order_id": "a3", "pack": 1e20, "route": "paycenter"},
+        {"order_no": "P4", "app_order_id": "a4", "pack": "3", "route": "paycenter"},
+        {"order_no": "S5", "app_order_id": "a5", "pack": 3, "route": "server"}])");
+    OrderBook book(store);
+    std::vector<std::string> joined;
+    for (const Order& o : book.orders())
+        joined.push_back(o.order_no + "/" + std::to_string(o.pack));
+    EXPECT_EQ(joined, (std::vector<std::string>{"P1/2", "a5/3"}));
+    EXPECT_FALSE(store.HasKey(OrderBook::kOldStoreKey));
 }
 
 }  // namespace
