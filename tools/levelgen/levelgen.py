@@ -14,27 +14,28 @@ Run from the repository root:
     python3 tools/levelgen/levelgen.py --out DIR    # write and check them in DIR instead
     python3 tools/levelgen/levelgen.py --table      # also print one line per level
     python3 tools/levelgen/levelgen.py --show 12 40 # draw these levels' starting boards
-    python3 tools/levelgen/levelgen.py --playtest 24
-        # also let the bot play every level 24 times and print its win rates
-    python3 tools/levelgen/levelgen.py --calibrate 24 --update
-        # after changing a recipe: let the bot find each level's moves, store them in
-        # MOVES below, then run the first command again
-    python3 tools/levelgen/levelgen.py --checker-calibrate 200 --jobs 6 --update
-        # the same with the level checker (build/tenfold-levelcheck) playing the real
-        # game: each level gets the moves that bring its greedy win rate nearest the
-        # target_win_rate line below, then run the first command again
+    python3 tools/levelgen/levelgen.py --playtest 200
+        # also let the level checker's greedy bot play every level 200 times and print
+        # its win rates
+    python3 tools/levelgen/levelgen.py --calibrate 200 --update
+        # after changing a recipe: let the level checker play each level without a move
+        # limit, store in MOVES below the moves that bring its greedy win rate nearest the
+        # target_win_rate line, then run the first command again
 
-The bot plays by the board's rules and plans the shapes of one tray together; a
-person who plans further ahead does better, so a level the bot wins often enough
-is within reach.  Standard library only.
+Play-testing and calibration play on the game's own rules through the level checker
+(tenfold-levelcheck; `make build` makes build/tenfold-levelcheck, --checker PATH names
+another), with --levels FIRST-LAST to take part of the levels and --jobs N its worker
+processes.  A problem with the recipe, the files or the checker ends the run with one
+line that says what is wrong and status 1.  Standard library only.
 """
 
 import argparse
 import json
 import math
 import os
+import subprocess
 import sys
-from concurrent.futures import ProcessPoolExecutor
+import tempfile
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 ASSETS = os.path.join(ROOT, "assets")
@@ -58,6 +59,16 @@ ICE_LAYERS_FOR_TYPE = {3: 1, 2: 2, 0: 3}
 TUTORIAL_LEVEL = {TGT_SCORE: 1, TGT_COLOR: 9, TGT_DIRT: 17, TGT_DOUBLE: 25,
                   TGT_FRUIT: 32, TGT_ICE: 41, TGT_COMBO: 54}
 BOOSTER_TUTORIAL_LEVEL = 2
+
+
+class LevelgenError(Exception):
+    """Something in the recipe, the files or the level checker is wrong; the text says what."""
+
+
+def require(ok, text):
+    # A check that holds under python -O too, where assert statements are dropped.
+    if not ok:
+        raise LevelgenError(text)
 
 
 class Rng:
@@ -164,15 +175,18 @@ def shape_string(grid, shape_size, square_size):
 
 def parse_shape_string(text):
     """Reads one pool entry the way the game does; returns (grid, shapeSize, squareSize)."""
+    where = "pool: malformed shape %s: " % json.dumps(text)
+    require(isinstance(text, str), where + "not a text")
     pieces = text.split("_", 2)
-    assert len(pieces) == 3, text
+    require(len(pieces) == 3, where + "not columns_shapeSize_squareSize")
     groups = pieces[0].split(",", 4)
-    assert len(groups) <= 5, text
+    require(len(groups) <= 5, where + "more than five columns")
     grid = [[0] * 5 for _ in range(5)]
     for k, group in enumerate(groups):
-        assert len(group) <= 5 and group.isdigit(), text
+        require(len(group) <= 5 and group.isdigit(), where + "column %d is not up to five digits" % (k + 1))
         for m, ch in enumerate(group):
             grid[k][m] = int(ch)
+    require(pieces[1].isdigit() and pieces[2].isdigit(), where + "sizes are not numbers")
     return grid, int(pieces[1]), int(pieces[2])
 
 
@@ -716,7 +730,8 @@ PICTURES["pinwheel"] = _pinwheel()
 
 def picture_cells(name):
     rows = PICTURES[name].strip("\n").split("\n")
-    assert len(rows) == SIZE and all(len(r) == SIZE for r in rows), name
+    require(len(rows) == SIZE and all(len(r) == SIZE for r in rows),
+            "picture '%s' is not %d rows of %d cells" % (name, SIZE, SIZE))
     return {(x, y): ch for y, row in enumerate(rows) for x, ch in enumerate(row) if ch != "."}
 
 
@@ -928,11 +943,10 @@ def round_to(v, step):
     return step * max(1, nearest(v / float(step)))
 
 
-# Moves per level, written by --calibrate --update: the bot plays each level without a
-# limit, and a level gets the moves that 60 in 100 of its games needed (80 on colour
-# levels), times a slack that shrinks from 1.3 at the first level to 0.95 at the last
-# (a quarter more on breathers and tutorials), never fewer than MOVES_FLOOR and at
-# most MOVES_CAP.
+# Moves per level, written by --calibrate --update: the level checker plays each level
+# without a limit, and a level gets the moves within which its greedy bot won the share
+# of games target_win_rate asks for, within the floors and caps of the calibration
+# settings below (see calibrate).
 MOVES = {
     1: 27, 2: 24, 3: 24, 4: 24, 5: 20, 6: 20, 7: 20, 8: 20, 9: 34, 10: 21,
     11: 31, 12: 18, 13: 29, 14: 20, 15: 26, 16: 17, 17: 38, 18: 33, 19: 25, 20: 22,
@@ -969,7 +983,7 @@ def build_level(recipe, pool):
     for picture, kinds in recipe["layers"]:
         for (x, y), letter in sorted(picture_cells(picture).items(), key=lambda c: (c[0][1], c[0][0])):
             kind = kinds if isinstance(kinds, str) else kinds[letter]  # one kind for all letters, or one each
-            assert (x, y) not in cells, "level %d: layers meet at %d,%d" % (level, x, y)
+            require((x, y) not in cells, "level %d: layers meet at %d,%d" % (level, x, y))
             el = dict(type=ET_FILL, x=x, y=y, color=0, fruit=False, fruitColor=0,
                       ice=False, iceType=0, amount=0)
             if kind == "blank":
@@ -999,7 +1013,7 @@ def build_level(recipe, pool):
         ids = admitted(sizes, max_shape, max_square)
         if all(any(m & filled == 0 for m, _, _, _ in placements(pool[i][1])) for i in ids):
             break
-        assert step is not None, "level %d: the board leaves no room for small shapes" % level
+        require(step is not None, "level %d: the board leaves no room for small shapes" % level)
         max_shape, max_square = step
 
     # Goal amounts grow with difficulty; the moves to reach them were found by play-testing
@@ -1073,16 +1087,19 @@ def pool_text(pool):
 
 
 def write_file(path, text):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
+    try:
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+    except OSError as e:
+        raise LevelgenError("cannot write %s: %s" % (path, e.strerror or e)) from None
 
 
 def generate():
     pool = build_pool()
     outputs = {os.path.join(ASSETS, "BlockData.json"): pool_text(pool)}
     recipes = {r["level"]: r for r in RECIPES}
-    assert sorted(recipes) == list(range(1, LEVEL_COUNT + 1)), "one recipe per level"
+    require(sorted(recipes) == list(range(1, LEVEL_COUNT + 1)), "one recipe per level")
     for level in range(1, LEVEL_COUNT + 1):
         text = level_text(build_level(recipes[level], pool))
         outputs[os.path.join(ASSETS, "LevelMap", "Level_%d.json" % level)] = text
@@ -1092,9 +1109,6 @@ def generate():
 # ---------------------------------------------------------------------------
 # Checks
 # ---------------------------------------------------------------------------
-
-FULL = (1 << (SIZE * SIZE)) - 1
-
 
 def bit(x, y):
     return 1 << (y * SIZE + x)
@@ -1124,155 +1138,174 @@ def is_int(v):
     return isinstance(v, int) and not isinstance(v, bool)
 
 
+def read_json(path, where):
+    """A file's JSON, or an error that names the file and what is wrong with it."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            return json.load(f)
+    except FileNotFoundError:
+        raise LevelgenError(where + "no file %s" % path) from None
+    except (OSError, UnicodeDecodeError, ValueError) as e:
+        raise LevelgenError(where + "%s does not read as JSON: %s" % (path, e)) from None
+
+
 def check_pool(path):
-    with open(path, encoding="utf-8") as f:
-        data = json.load(f)
-    assert list(data) == ["blockData"], "pool: one key"
+    data = read_json(path, "pool: ")
+    require(isinstance(data, dict) and list(data) == ["blockData"], "pool: one key")
     strings = data["blockData"]
-    assert strings, "pool: empty"
+    require(isinstance(strings, list), "pool: blockData is not a list")
+    require(strings, "pool: empty")
     seen = set()
     sizes = []
     for text in strings:
         grid, ss, qs = parse_shape_string(text)
-        assert all(v in (0, 1) for col in grid for v in col), text
+        require(all(v in (0, 1) for col in grid for v in col), "pool: a square is not 0 or 1 in " + text)
         cells = [(i, j) for i in range(5) for j in range(5) if grid[i][j] == 1]
-        assert cells, text
+        require(cells, "pool: a shape without squares: " + text)
         w = max(i for i, _ in cells) - min(i for i, _ in cells) + 1
         h = max(j for _, j in cells) - min(j for _, j in cells) + 1
-        assert ss == len(cells) and qs == max(w, h), "pool: size classes of " + text
+        require(ss == len(cells) and qs == max(w, h), "pool: size classes of " + text)
         # centred on the anchor: the leftover margin is split evenly, any odd cell left/up
-        assert min(i for i, _ in cells) == (5 - w) // 2 and min(j for _, j in cells) == (5 - h) // 2, \
-            "pool: not centred: " + text
+        require(min(i for i, _ in cells) == (5 - w) // 2 and min(j for _, j in cells) == (5 - h) // 2,
+            "pool: not centred: " + text)
         shape = frozenset(cells)
-        assert shape not in seen, "pool: duplicate " + text
+        require(shape not in seen, "pool: duplicate " + text)
         seen.add(shape)
         sizes.append((ss, qs))
-    assert sizes == sorted(sizes), "pool: not ordered from small to large"
+    require(sizes == sorted(sizes), "pool: not ordered from small to large")
     # every shape comes in all its quarter turns, so no orientation is favoured
     for shape in seen:
-        assert _turn(shape) in {_normalise(s) for s in seen}, "pool: a turn of a shape is missing"
+        require(_turn(shape) in {_normalise(s) for s in seen}, "pool: a turn of a shape is missing")
     grids = [parse_shape_string(t)[0] for t in strings]
     return grids, sizes
 
 
 def check_level(path, level, grids, sizes):
-    """Asserts the rules of one level file; returns its summary row."""
-    with open(path, encoding="utf-8") as f:
-        lv = json.load(f)
+    """Checks the rules of one level file (a LevelgenError names the first one broken);
+    returns its summary row."""
     where = "level %d: " % level
-    assert list(lv) == LEVEL_KEYS, where + "keys"
+    lv = read_json(path, where)
+    require(isinstance(lv, dict) and list(lv) == LEVEL_KEYS,
+            where + "the keys are not %s in this order" % ", ".join(LEVEL_KEYS))
+    require(isinstance(lv["elements"], list) and isinstance(lv["targets"], list),
+            where + "elements and targets must be lists")
     for k in LEVEL_KEYS[2:]:
-        assert is_int(lv[k]), where + k
-    assert lv["level"] == level, where + "level key"
-    assert lv["iceChance"] == 0 and lv["fruitMode"] == 0, where + "unread keys"
+        require(is_int(lv[k]), where + "%s is not a whole number" % k)
+    require(lv["level"] == level, where + "the level key says %d" % lv["level"])
+    require(lv["iceChance"] == 0 and lv["fruitMode"] == 0, where + "iceChance and fruitMode must be 0")
     moves = lv["moves"]
-    assert (HARD_MOVES_FLOOR if is_hard(level) else MOVES_FLOOR) <= moves <= 60, where + "moves"
+    floor = HARD_MOVES_FLOOR if is_hard(level) else MOVES_FLOOR
+    require(floor <= moves <= 60, where + "moves %d not within %d-60" % (moves, floor))
 
-    assert len(lv["targets"]) == 1, where + "one target"
+    require(len(lv["targets"]) == 1, where + "one target wanted, %d found" % len(lv["targets"]))
     t = lv["targets"][0]
-    assert list(t) == ["type", "amount", "color"] and all(is_int(t[k]) for k in t), where + "target"
+    require(isinstance(t, dict) and list(t) == ["type", "amount", "color"] and all(is_int(t[k]) for k in t),
+            where + "the target is not whole numbers type, amount, color")
     goal, amount, tcolor = t["type"], t["amount"], t["color"]
-    assert goal in GOAL_NAMES and amount > 0, where + "goal"
-    assert level >= TUTORIAL_LEVEL[goal], where + "goal before its tutorial"
+    require(goal in GOAL_NAMES and amount > 0, where + "goal type %d, amount %d" % (goal, amount))
+    require(level >= TUTORIAL_LEVEL[goal], where + "goal before its tutorial")
     for g, tut in TUTORIAL_LEVEL.items():
         if level == tut:
-            assert goal == g, where + "tutorial level must carry its goal"
+            require(goal == g, where + "tutorial level must carry its goal")
     if level == BOOSTER_TUTORIAL_LEVEL:
-        assert goal == TGT_SCORE, where + "booster tutorial is a score level"
+        require(goal == TGT_SCORE, where + "booster tutorial is a score level")
     if goal in (TGT_COLOR, TGT_FRUIT):
-        assert 1 <= tcolor <= COLORS, where + "goal colour"
+        require(1 <= tcolor <= COLORS, where + "goal colour")
     else:
-        assert tcolor == 0, where + "goal colour on a goal without colour"
+        require(tcolor == 0, where + "goal colour on a goal without colour")
     if goal != TGT_FRUIT:
-        assert lv["fruitChance"] == 0, where + "fruit refills on a level without a fruit goal"
+        require(lv["fruitChance"] == 0, where + "fruit refills on a level without a fruit goal")
 
     ids = admitted(sizes, lv["maxShapeSize"], lv["maxSquareSize"])
-    assert ids, where + "caps admit no shape"
+    require(ids, where + "caps admit no shape")
     squares = mean_squares([(None, None, ss, qs) for ss, qs in sizes], ids)
 
     blank = occ = 0
     seen = set()
     dirt = ice = fruit = fills = 0
     for e in lv["elements"]:
-        assert list(e) == ELEMENT_KEYS, where + "element keys"
+        require(isinstance(e, dict) and list(e) == ELEMENT_KEYS,
+                where + "an element's keys are not %s in this order" % ", ".join(ELEMENT_KEYS))
         for k in ELEMENT_KEYS:
-            assert isinstance(e[k], bool) if k in ("fruit", "ice") else is_int(e[k]), where + k
+            require(isinstance(e[k], bool) if k in ("fruit", "ice") else is_int(e[k]),
+                    where + "an element's %s is not %s" % (k, "true or false" if k in ("fruit", "ice")
+                                                            else "a whole number"))
         x, y = e["x"], e["y"]
-        assert 0 <= x < SIZE and 0 <= y < SIZE, where + "cell off the board"
-        assert (x, y) not in seen, where + "two elements on one cell"
+        require(0 <= x < SIZE and 0 <= y < SIZE, where + "cell %d,%d off the board" % (x, y))
+        require((x, y) not in seen, where + "two elements on cell %d,%d" % (x, y))
         seen.add((x, y))
         kind = e["type"]
-        assert kind in (ET_BLANK, ET_FILL, ET_DIRT), where + "element type"
+        require(kind in (ET_BLANK, ET_FILL, ET_DIRT), where + "element type")
         if kind == ET_FILL:
             fills += 1
             occ |= bit(x, y)
-            assert 1 <= e["color"] <= COLORS, where + "square colour"
+            require(1 <= e["color"] <= COLORS, where + "square colour")
             if goal == TGT_COLOR:
-                assert e["color"] != tcolor, where + "pre-set square in the goal colour"
+                require(e["color"] != tcolor, where + "pre-set square in the goal colour")
             if e["fruit"]:
-                assert level >= TUTORIAL_LEVEL[TGT_FRUIT], where + "fruit before its tutorial"
-                assert e["fruitColor"] == tcolor and goal == TGT_FRUIT, where + "fruit colour"
+                require(level >= TUTORIAL_LEVEL[TGT_FRUIT], where + "fruit before its tutorial")
+                require(e["fruitColor"] == tcolor and goal == TGT_FRUIT, where + "fruit colour")
                 fruit += 1
             else:
-                assert e["fruitColor"] == 0, where + "fruit colour without fruit"
+                require(e["fruitColor"] == 0, where + "fruit colour without fruit")
             if e["ice"]:
-                assert level >= TUTORIAL_LEVEL[TGT_ICE], where + "ice before its tutorial"
-                assert e["iceType"] in ICE_LAYERS_FOR_TYPE, where + "ice code"
+                require(level >= TUTORIAL_LEVEL[TGT_ICE], where + "ice before its tutorial")
+                require(e["iceType"] in ICE_LAYERS_FOR_TYPE, where + "ice code")
                 ice += 1
             else:
-                assert e["iceType"] == 0, where + "ice code without ice"
-            assert e["amount"] == 0, where + "dirt amount on a square"
+                require(e["iceType"] == 0, where + "ice code without ice")
+            require(e["amount"] == 0, where + "dirt amount on a square")
         else:
-            assert e["color"] == 0 and not e["fruit"] and e["fruitColor"] == 0, \
-                where + "colour on an empty cell"
-            assert not e["ice"] and e["iceType"] == 0, where + "ice on an empty cell"
+            require(e["color"] == 0 and not e["fruit"] and e["fruitColor"] == 0,
+                where + "colour on an empty cell")
+            require(not e["ice"] and e["iceType"] == 0, where + "ice on an empty cell")
             if kind == ET_DIRT:
-                assert level >= TUTORIAL_LEVEL[TGT_DIRT], where + "dirt before its tutorial"
-                assert e["amount"] in (1, 2), where + "dirt amount"
+                require(level >= TUTORIAL_LEVEL[TGT_DIRT], where + "dirt before its tutorial")
+                require(e["amount"] in (1, 2), where + "dirt amount")
                 dirt += 1
             else:
-                assert e["amount"] == 0, where + "dirt amount on a hole"
+                require(e["amount"] == 0, where + "dirt amount on a hole")
                 blank |= bit(x, y)
 
     # A designed board, not noise: the starting cells keep a mirror or a turn symmetry.
     look = {(e["x"], e["y"]): tuple(e[k] for k in ELEMENT_KEYS if k not in ("x", "y"))
             for e in lv["elements"]}
-    assert symmetries(look), where + "the board keeps no symmetry"
+    require(symmetries(look), where + "the board keeps no symmetry")
 
     filled = occ | blank
     for k in range(SIZE):
         row = sum(bit(x, k) for x in range(SIZE))
         col = sum(bit(k, y) for y in range(SIZE))
-        assert filled & row != row and filled & col != col, where + "a line is complete before play"
-        assert bin(blank & row).count("1") <= 4 and bin(blank & col).count("1") <= 4, \
-            where + "too many holes in a line"
+        require(filled & row != row and filled & col != col, where + "a line is complete before play")
+        require(bin(blank & row).count("1") <= 4 and bin(blank & col).count("1") <= 4,
+            where + "too many holes in a line")
     for i in ids:
-        assert any(m & filled == 0 for m, _, _, _ in placements(grids[i])), \
-            where + "shape %d fits nowhere at the start" % i
+        require(any(m & filled == 0 for m, _, _, _ in placements(grids[i])),
+            where + "shape %d fits nowhere at the start" % i)
 
     # Is the goal within reach of the moves?
     if goal == TGT_SCORE:
         # 2 points a placed square, and about one line (10 bonus points, 15 a line in a
         # double) for every ten squares placed.
         per_move = 2 * squares + 1.5 * squares
-        assert amount <= moves * per_move, where + "score out of reach"
+        require(amount <= moves * per_move, where + "score out of reach")
     elif goal == TGT_COLOR:
         # Only squares the tray brings count (pre-set ones carry no recorded colour), and one
         # shape in seven wears the goal colour.
-        assert amount <= moves * squares / COLORS, \
-            where + "more goal-coloured squares than the tray brings on average"
+        require(amount <= moves * squares / COLORS,
+            where + "more goal-coloured squares than the tray brings on average")
     elif goal == TGT_DIRT:
-        assert amount <= dirt, where + "more dirt asked than lies on the board"
+        require(amount <= dirt, where + "more dirt asked than lies on the board")
     elif goal == TGT_ICE:
-        assert amount <= ice, where + "more ice asked than lies on the board"
+        require(amount <= ice, where + "more ice asked than lies on the board")
     elif goal == TGT_FRUIT:
-        assert lv["fruitChance"] >= amount, where + "not enough fruit refills"
+        require(lv["fruitChance"] >= amount, where + "not enough fruit refills")
         # a refill comes every three moves and the first tray carries none
-        assert 3 * (amount - min(fruit, amount)) + 3 <= moves, where + "fruit cannot all arrive"
+        require(3 * (amount - min(fruit, amount)) + 3 <= moves, where + "fruit cannot all arrive")
     elif goal == TGT_DOUBLE:
-        assert amount * 3 <= moves, where + "too many double clears"
+        require(amount * 3 <= moves, where + "too many double clears")
     elif goal == TGT_COMBO:
-        assert amount + 5 <= moves and amount <= 10, where + "combo out of reach"
+        require(amount + 5 <= moves and amount <= 10, where + "combo out of reach")
     return dict(level=level, goal=goal, amount=amount, moves=moves,
                 caps=(lv["maxShapeSize"], lv["maxSquareSize"]),
                 fills=fills, blanks=bin(blank).count("1"), dirt=dirt, ice=ice, fruit=fruit, color=tcolor)
@@ -1285,13 +1318,13 @@ def check_all():
         try:
             path = os.path.join(ASSETS, "LevelMap", "Level_%d.json" % level)
             rows.append(check_level(path, level, grids, sizes))
-        except AssertionError as fault:
+        except LevelgenError as fault:
             faults.append(str(fault))
     for name in PICTURES:
         if not symmetries(picture_cells(name)):
             faults.append("picture '%s' keeps no symmetry" % name)
     if faults:
-        raise SystemExit("level check failed:\n  " + "\n  ".join(faults))
+        raise LevelgenError("level check failed: " + "; ".join(faults))
     return grids, sizes, rows
 
 
@@ -1330,428 +1363,25 @@ def print_table(rows, rates=None):
             r["fills"], r["blanks"], r["dirt"], r["ice"], r["fruit"], extra))
 
 
-# ---------------------------------------------------------------------------
-# Play-test bot (--playtest, --calibrate)
-# ---------------------------------------------------------------------------
-# Plays a level by the board's rules: squares score 2 each plus the line bonus,
-# completed lines clear their occupied cells, ice peels a layer per clear, dirt
-# under a cleared square loses a layer, squares placed by the tray carry their
-# colour, two or more lines at once leave line bombs that fire when their cell
-# clears, the tray refills after three placements (with a fruit on fruit levels),
-# and the game is lost when moves run out or no shape fits.  Clears happen at
-# once rather than one cell after another.  The bot plans the shapes of one tray
-# together; a person who looks further ahead does better, so a level the bot wins
-# often enough is within reach.
-
-LINE_BONUS = {0: 0, 1: 10, 2: 30, 3: 60, 4: 100, 5: 150, 6: 250}
-ROW_MASKS = [sum(bit(x, y) for x in range(SIZE)) for y in range(SIZE)]
-COL_MASKS = [sum(bit(x, y) for y in range(SIZE)) for x in range(SIZE)]
-COL0 = COL_MASKS[0]
-COL9 = COL_MASKS[SIZE - 1]
-LAST_ROW = ROW_MASKS[SIZE - 1]
-# cells where a horizontal line of k squares can start
-ROOM_MASK = {k: sum(bit(x, y) for x in range(SIZE - k + 1) for y in range(SIZE)) for k in range(1, SIZE + 1)}
-
-
-def popcount(v):
-    return bin(v).count("1")
-
-
-class Game:
-    """One game of a level, played by the bot."""
-
-    BEAM = 6  # plans kept at each step of the tray search
-
-    def __init__(self, lv, grids, sizes, seed, moves=None):
-        self.rng = Rng(seed)
-        t = lv["targets"][0]
-        self.goal, self.amount, self.tcolor = t["type"], t["amount"], t["color"]
-        self.moves = lv["moves"] if moves is None else moves
-        self.fruit_chance = lv["fruitChance"]
-        self.ids = admitted(sizes, lv["maxShapeSize"], lv["maxSquareSize"])
-        self.sizes = sizes
-        self.places = {}
-        for i in self.ids:
-            out = []
-            for mask, ax, ay, cells in placements(grids[i]):
-                lines = sorted({ROW_MASKS[y] for _, y in cells} | {COL_MASKS[x] for x, _ in cells})
-                out.append((mask, ax, ay, cells, lines))
-            self.places[i] = out
-        self.occ = self.blank = 0
-        self.ice = [0] * 100
-        self.dirt = [0] * 100
-        self.gcol = [0] * 100
-        self.fruit = [0] * 100
-        self.bomb = [0] * 100
-        self.count = self.score = self.combo = 0
-        for e in lv["elements"]:
-            c = e["y"] * SIZE + e["x"]
-            if e["type"] == ET_BLANK:
-                self.blank |= 1 << c
-            elif e["type"] == ET_DIRT:
-                self.dirt[c] = e["amount"]
-            else:
-                self.occ |= 1 << c
-                if e["ice"]:
-                    self.ice[c] = ICE_LAYERS_FOR_TYPE[e["iceType"]]
-                if e["fruit"]:
-                    self.fruit[c] = e["fruitColor"]
-        # the shapes that need the most room: the big square and the long lines
-        self.watch3 = any(sizes[i] == (9, 3) for i in self.ids)
-        self.watch_line = max([sizes[i][1] for i in self.ids if sizes[i][1] >= 4] or [0])
-
-    def new_tray(self, with_fruit):
-        tray = []
-        for _ in range(3):
-            sid = self.ids[self.rng.below(len(self.ids))]
-            tray.append([sid, 1 + self.rng.below(COLORS), None])
-        if with_fruit and self.goal == TGT_FRUIT and self.fruit_chance > 0:
-            self.fruit_chance -= 1
-            squares = [(k, n) for k, (sid, _, _) in enumerate(tray) for n in range(self.sizes[sid][0])]
-            k, n = squares[self.rng.below(len(squares))]
-            tray[k][2] = n
-        return tray
-
-    # -- rules ---------------------------------------------------------------
-    def clear(self, occ, cells, state):
-        """Clears the occupied ones of cells; returns the new occupancy, goal gain, peeled layers."""
-        ice, dirt, gcol, fruit, bomb = state
-        gain = peel = 0
-        queue = []
-        for c in cells:
-            if occ >> c & 1:
-                occ &= ~(1 << c)
-                queue.append(c)
-        while queue:
-            c = queue.pop()
-            if ice[c] > 0:
-                ice[c] -= 1
-                peel += 1
-                if ice[c] > 0:
-                    occ |= 1 << c  # the square stays under the ice that is left
-                    continue
-                if self.goal == TGT_ICE:
-                    gain += 1
-            if bomb[c]:
-                x, y = c % SIZE, c // SIZE
-                if bomb[c] == 1:
-                    reach = range(y * SIZE, y * SIZE + SIZE)
-                elif bomb[c] == 2:
-                    reach = range(x, 100, SIZE)
-                else:
-                    reach = [j * SIZE + i for i in range(max(0, x - 2), min(SIZE, x + 3))
-                             for j in range(max(0, y - 2), min(SIZE, y + 3))]
-                bomb[c] = 0
-                for r in reach:
-                    if occ >> r & 1:
-                        occ &= ~(1 << r)
-                        queue.append(r)
-            if self.goal == TGT_COLOR and gcol[c] == self.tcolor:
-                gain += 1
-            if dirt[c] > 0:
-                dirt[c] -= 1
-                peel += 1
-                if dirt[c] == 0 and self.goal == TGT_DIRT:
-                    gain += 1
-            if fruit[c]:
-                if self.goal == TGT_FRUIT and fruit[c] == self.tcolor:
-                    gain += 1
-                fruit[c] = 0
-        return occ, gain, peel
-
-    def full_lines(self, occ, lines):
-        filled = occ | self.blank
-        return [m for m in lines if filled & m == m]
-
-    def play_shape(self, occ, place, color, fruit_square, state, bombs):
-        """One placement on occ; returns (occ, goal gain, peeled layers, lines, points)."""
-        mask, ax, ay, cells, lines = place
-        ice, dirt, gcol, fruit, bomb = state
-        occ |= mask
-        for n, (x, y) in enumerate(cells):
-            c = y * SIZE + x
-            gcol[c] = color
-            if n == fruit_square:
-                fruit[c] = self.tcolor
-        done = self.full_lines(occ, lines)
-        n = len(done)
-        points = 2 * len(cells) + LINE_BONUS.get(n, 0)
-        gain = 1 if self.goal == TGT_DOUBLE and n >= 2 else 0
-        peel = 0
-        if n:
-            if bombs and n >= 2:
-                order = list(range(100))
-                self.rng.shuffle(order)
-                made = 0
-                for c in order[:-1]:
-                    if made == n - 1:
-                        break
-                    if c % SIZE != ax and c // SIZE != ay:
-                        bomb[c] = 2 if self.rng.below(100) < 51 else 1
-                        occ |= 1 << c
-                        made += 1
-            union = 0
-            for m in done:
-                union |= m
-            cells_hit = [c for c in range(100) if union >> c & 1]
-            occ, g, peel = self.clear(occ, cells_hit, state)
-            gain += g
-        return occ, gain, peel, n, points
-
-    # -- choice --------------------------------------------------------------
-    def reward(self, gain, peel, n, points, combo):
-        """What one placement is worth towards the goal; combo is the streak before it."""
-        goal = self.goal
-        if goal == TGT_SCORE:
-            return 0.35 * points
-        if goal == TGT_COMBO:
-            # starting a streak is worth little, carrying one on a lot: build first, then chain
-            return (10.0 + 20.0 * combo) if n else -12.0 * combo
-        if goal == TGT_DOUBLE:
-            return 30.0 * gain - 3.0 * (n == 1)
-        if goal == TGT_FRUIT:
-            return 25.0 * gain + 1.0 * n
-        if goal == TGT_COLOR:
-            return 8.0 * gain + 1.0 * n
-        return 10.0 * gain + 4.0 * peel + 1.0 * n
-
-    def shape_of_board(self, occ):
-        """How playable a board is: open, smooth, with room for the big shapes."""
-        f = occ | self.blank
-        e = ~f & FULL
-        nb = ((e >> 1) & ~COL9) | ((e << 1) & ~COL0 & FULL) | (e >> SIZE) | ((e << SIZE) & FULL)
-        iso = popcount(e & ~nb)
-        rough = popcount((f ^ (f >> 1)) & ~COL9) + popcount((f ^ (f >> SIZE)) & ~LAST_ROW)
-        v = -4.0 * iso - 0.45 * rough - 0.15 * popcount(f)
-        if self.goal in (TGT_DOUBLE, TGT_COMBO):
-            v += self.readiness(e)
-        if self.watch3:
-            h3 = e & (e >> 1) & (e >> 2) & ~COL_MASKS[8] & ~COL9
-            if not (h3 & (h3 >> SIZE) & (h3 >> 2 * SIZE)):
-                v -= 6
-        k = self.watch_line
-        if k:
-            hh = vv = e
-            for s in range(1, k):
-                hh &= e >> s
-                vv &= e >> (s * SIZE)
-            if not hh & ROOM_MASK[k]:
-                v -= 3
-            if not vv:
-                v -= 3
-        return v
-
-    def readiness(self, e):
-        """Lines that a shape could soon finish: pairs alike for doubles, singles for combos."""
-        v = 0.0
-        if self.goal == TGT_DOUBLE:
-            for k in range(SIZE - 1):
-                a = e & ROW_MASKS[k]
-                if a and a == (e & ROW_MASKS[k + 1]) >> SIZE and popcount(a) <= 3:
-                    v += 6.0
-                a = e & COL_MASKS[k]
-                if a and a == (e & COL_MASKS[k + 1]) >> 1 and popcount(a) <= 3:
-                    v += 6.0
-        else:
-            for m in ROW_MASKS + COL_MASKS:
-                k = popcount(e & m)
-                if 0 < k <= 3:
-                    v += 3.0 * (4 - k)
-        return v
-
-    def marks(self, occ, state):
-        """The cells the goal still counts, as a mask."""
-        ice, dirt, gcol, fruit, _ = state
-        goal = self.goal
-        if goal == TGT_DIRT:
-            cells = [c for c in range(100) if dirt[c] > 0]
-        elif goal == TGT_ICE:
-            cells = [c for c in range(100) if ice[c] > 0]
-        elif goal == TGT_FRUIT:
-            cells = [c for c in range(100) if fruit[c] == self.tcolor]
-        elif goal == TGT_COLOR:
-            cells = [c for c in range(100) if gcol[c] == self.tcolor and occ >> c & 1]
-        else:
-            return 0
-        mask = 0
-        for c in cells:
-            mask |= 1 << c
-        return mask
-
-    def target_pull(self, occ, mask):
-        """Lines through cells the goal counts are worth filling up."""
-        if not mask:
-            return 0.0
-        f = occ | self.blank
-        v = 0.0
-        for m in ROW_MASKS + COL_MASKS:
-            t = popcount(mask & m)
-            if t:
-                k = popcount(f & m)
-                v += t * k * k * 0.03
-        return v
-
-    def stuck_share(self, occ):
-        """Share of the shapes the tray may bring that would fit nowhere."""
-        free = occ | self.blank
-        stuck = 0
-        for sid in self.ids:
-            if not any(not (p[0] & free) for p in self.places[sid]):
-                stuck += 1
-        return stuck / float(len(self.ids))
-
-    def best_move(self, tray):
-        """Plans the shapes left in the tray together (a narrow beam over orders and
-        places) and returns the first placement of the best plan, or None if none fits."""
-        root = (0.0, self.occ, (self.ice, self.dirt, self.gcol, self.fruit, self.bomb),
-                self.marks(self.occ, (self.ice, self.dirt, self.gcol, self.fruit, self.bomb)),
-                self.combo, None, [k for k, s in enumerate(tray) if s is not None])
-        beam = [(0.0, root)]
-        finals = []
-        while beam:
-            children = []
-            for _, node in beam:
-                cum, occ, state, mask, combo, first, left = node
-                free = occ | self.blank
-                placed_any = False
-                for k in left:
-                    sid, color, fsq = tray[k]
-                    rest = [j for j in left if j != k]
-                    for place in self.places[sid]:
-                        if place[0] & free:
-                            continue
-                        placed_any = True
-                        st = (state[0][:], state[1][:], state[2][:], state[3][:], state[4][:])
-                        occ2, gain, peel, n, points = self.play_shape(occ, place, color, fsq, st, False)
-                        if n:
-                            mask2 = self.marks(occ2, st)
-                        else:
-                            mask2 = mask
-                            if self.goal == TGT_COLOR and color == self.tcolor:
-                                mask2 |= place[0]
-                            elif self.goal == TGT_FRUIT and fsq is not None:
-                                x, y = place[3][fsq]
-                                mask2 |= bit(x, y)
-                        cum2 = cum + self.reward(gain, peel, n, points, combo) + 4.0 * n
-                        v = cum2 + self.shape_of_board(occ2) + self.target_pull(occ2, mask2)
-                        child = (cum2, occ2, st, mask2, combo + 1 if n else 0,
-                                 first or (k, place), rest)
-                        children.append((v, child))
-                if first is not None and (not placed_any or not left):
-                    finals.append((_ - (60.0 * len(left)), node))
-            children.sort(key=lambda c: -c[0])
-            beam, seen = [], set()
-            for v, child in children:
-                if child[1] in seen:
-                    continue  # the same board reached in another order
-                seen.add(child[1])
-                beam.append((v, child))
-                if len(beam) == self.BEAM:
-                    break
-        if not finals:
-            return None
-        finals.sort(key=lambda c: -c[0])
-        best = None
-        for v, node in finals[:self.BEAM]:
-            v -= 25.0 * self.stuck_share(node[1])
-            if best is None or v > best[0]:
-                best = (v, node[5][0], node[5][1])
-        return best
-
-    def run(self):
-        """Plays until the goal is reached (True) or moves or room run out (False)."""
-        tray = self.new_tray(False)
-        while True:
-            if all(s is None for s in tray):
-                tray = self.new_tray(True)
-            choice = self.best_move(tray)
-            if choice is None:
-                return False
-            _, k, place = choice
-            sid, color, fsq = tray[k]
-            tray[k] = None
-            state = (self.ice, self.dirt, self.gcol, self.fruit, self.bomb)
-            self.occ, gain, peel, n, points = self.play_shape(self.occ, place, color, fsq, state, True)
-            self.score += points
-            self.moves -= 1
-            self.combo = self.combo + 1 if n else 0
-            if self.goal == TGT_SCORE:
-                self.count = self.score
-            elif self.goal == TGT_COMBO:
-                self.count = self.combo
-            else:
-                self.count += gain
-            if self.count >= self.amount:
-                return True
-            if self.moves <= 0:
-                return False
-
-
-def _playtest_level(args):
-    level, games = args
-    grids, sizes = check_pool(os.path.join(ASSETS, "BlockData.json"))
-    with open(os.path.join(ASSETS, "LevelMap", "Level_%d.json" % level), encoding="utf-8") as f:
-        lv = json.load(f)
-    wins = sum(Game(lv, grids, sizes, SEED + level * 7919 + g).run() for g in range(games))
-    return level, wins / float(games)
-
-
-def _calibrate_level(args):
-    level, text, games = args
-    grids, sizes = check_pool(os.path.join(ASSETS, "BlockData.json"))
-    lv = json.loads(text)
-    needed = []
-    for g in range(games):
-        game = Game(lv, grids, sizes, SEED + level * 104729 + g, moves=CALIBRATION_MOVES)
-        won = game.run()
-        needed.append(CALIBRATION_MOVES - game.moves if won else None)
-    return level, needed
-
-
-def calibrate(games):
-    """Plays each level without a move limit; prints the moves the bot needed and a MOVES table."""
-    outputs = generate()
-    recipes = {r["level"]: r for r in RECIPES}
-    jobs = [(lv, outputs[os.path.join(ASSETS, "LevelMap", "Level_%d.json" % lv)], games)
-            for lv in range(1, LEVEL_COUNT + 1)]
-    with ProcessPoolExecutor() as ex:
-        results = dict(ex.map(_calibrate_level, jobs))
-    table = {}
-    for level in range(1, LEVEL_COUNT + 1):
-        needed = results[level]
-        wins = sorted(n for n in needed if n is not None)
-        ranked = sorted(needed, key=lambda n: CALIBRATION_MOVES + 1 if n is None else n)
-        goal = recipes[level]["goal"]
-        q = ranked[int(len(ranked) * CALIBRATION_SHARE.get(goal, 0.6))]
-        easy = recipes[level].get("easy", False)
-        slack = 1.3 - 0.35 * difficulty(level, easy) + (0.25 if easy else 0.0)
-        cap = MOVES_CAP[goal]
-        table[level] = cap if q is None else max(MOVES_FLOOR, min(cap, int(-(-q * slack // 1))))
-        print("%2d %-6s won %2d/%d  needed %s  -> moves %s" % (
-            level, GOAL_NAMES[recipes[level]["goal"]], len(wins), games,
-            " ".join(str(n) for n in wins[:12]), table[level]))
-    items = ["%d: %s" % (lv, table[lv]) for lv in range(1, LEVEL_COUNT + 1)]
-    text = "MOVES = {\n" + "".join("    " + ", ".join(items[k:k + 10]) + ",\n"
-                                   for k in range(0, len(items), 10)) + "}"
-    print(text)
-    return text
-
-
-def update_moves(text):
+def update_moves(table):
     """Puts a new MOVES table into this file."""
     path = os.path.abspath(__file__)
     with open(path, encoding="utf-8") as f:
         source = f.read()
-    start = source.index("\nMOVES = {\n") + 1
-    end = source.index("\n}\n", start) + 2
-    write_file(path, source[:start] + text + source[end:])
+    start = source.find("\nMOVES = {\n") + 1
+    end = source.find("\n}\n", start) + 2
+    require(start > 0 and end > start, "%s holds no MOVES table to update" % path)
+    write_file(path, source[:start] + moves_text(table) + source[end:])
+
+
+def moves_text(table):
+    items = ["%d: %s" % (lv, table[lv]) for lv in sorted(table)]
+    return "MOVES = {\n" + "".join("    " + ", ".join(items[k:k + 10]) + ",\n"
+                                   for k in range(0, len(items), 10)) + "}"
 
 
 CALIBRATION_MOVES = 150
 MOVES_FLOOR = 12  # a game shorter than this ends before it has begun
-# A colour goal hangs on the colours the tray happens to draw, so its games spread
-# widely; its moves are set from the slower games.
-CALIBRATION_SHARE = {TGT_COLOR: 0.8}
 # Where the bot plays far below a person (chains and pairs of lines), its needs are cut
 # down to what a planning player takes.
 # Dirt and chains get a little more: at 50 and 45 moves the late ones stayed well under the
@@ -1810,50 +1440,108 @@ RANDOM_WIN_TARGET = {1: 0.6}
 HARD_MOVES_FLOOR = 6
 
 
+# ---------------------------------------------------------------------------
+# Play-testing and calibration (--playtest, --calibrate)
+# ---------------------------------------------------------------------------
+# The level checker plays the levels on the game's own rules engine, with a greedy bot (best
+# goal progress, lines and room left) and a random one (any legal placement); these read the
+# report it writes.
+
 CHECKER = os.path.join(ROOT, "build", "tenfold-levelcheck")
+BOTS = ("greedy", "random")
 
 
-def checker_calibrate(runs, jobs):
-    """Lets the level checker play every level with no practical move limit on the real
-    rules; a level then gets the moves within which its target share of games was won."""
-    import shutil
-    import subprocess
-    import tempfile
-    outputs = generate()
+def run_checker(checker, assets, runs, jobs, levels):
+    """Lets the level checker play levels (first, last) of the assets folder runs times with
+    each bot; returns its report's entries by level."""
+    if not (os.path.isfile(checker) and os.access(checker, os.X_OK)):
+        raise LevelgenError("build tenfold-levelcheck first (make build), or name it with --checker "
+                            "PATH: there is no level checker at %s" % checker)
+    command = [checker, "--levels", "%d-%d" % levels, "--runs", str(runs), "--assets", assets]
+    if jobs:
+        command += ["--jobs", str(jobs)]
+    with tempfile.TemporaryDirectory() as out:
+        try:
+            done = subprocess.run(command + ["--out", out], capture_output=True, text=True)
+        except OSError as e:
+            raise LevelgenError("the level checker %s does not start: %s" % (checker, e)) from None
+        # Its progress bar redraws one line; what it says besides comes on lines of their own.
+        said = [line.strip() for line in done.stderr.replace("\r", "\n").split("\n")
+                if line.strip() and not line.startswith("[")]
+        if done.returncode != 0:
+            raise LevelgenError("the level checker failed with status %d%s" % (
+                done.returncode, ": " + said[-1] if said else ""))
+        report = read_json(os.path.join(out, "report.json"), "the level checker's report: ")
+    for line in said:
+        if " wrote " not in line and "see report" not in line:  # the report's folder is gone
+            print(line, file=sys.stderr)
+    found = read_report(report, levels, runs)
+    stuck = {level: sum(entry["bots"][name].get("stuckGames", 0) for name in BOTS)
+             for level, entry in sorted(found.items())}
+    if any(stuck.values()):
+        print("levelgen: %d games stuck in the level checker, counted as lost (level %s)" % (
+            sum(stuck.values()), ", ".join(str(lv) for lv, n in stuck.items() if n)), file=sys.stderr)
+    return found
+
+
+def read_report(report, levels, runs):
+    """The report's entries by level, each level of the range there with both bots."""
+    where = "the level checker's report: "
+    entries = report.get("levels") if isinstance(report, dict) else None
+    require(isinstance(entries, list), where + "no list of levels")
+    found = {}
+    for entry in entries:
+        level = entry.get("level") if isinstance(entry, dict) else None
+        require(is_int(level), where + "a level without its number")
+        bots = entry.get("bots")
+        require(isinstance(bots, dict), where + "level %d: no bots" % level)
+        for name in BOTS:
+            bot = bots.get(name)
+            require(isinstance(bot, dict), where + "level %d: no %s bot" % (level, name))
+            left = bot.get("movesLeftAtWins")
+            require(bot.get("runs") == runs and isinstance(left, list) and len(left) <= runs and
+                    all(is_int(n) and 0 <= n < CALIBRATION_MOVES for n in left) and
+                    isinstance(bot.get("winRate"), (int, float)),
+                    where + "level %d: the %s bot's runs, winRate or movesLeftAtWins do not add up" %
+                    (level, name))
+        found[level] = entry
+    missing = [lv for lv in range(levels[0], levels[1] + 1) if lv not in found]
+    require(not missing, where + "level %s not played" % ", ".join(map(str, missing)))
+    return found
+
+
+def moves_for(bot, want, cap, top=1.0):
+    """The moves whose share of games won within them comes nearest the wanted share without
+    passing the stretch's top: one move more can add a quarter of the games on a score level."""
+    needed = [CALIBRATION_MOVES - left for left in bot["movesLeftAtWins"]]
+    best = None
+    for m in range(1, cap + 1):
+        share = sum(1 for n in needed if n <= m) / float(bot["runs"])
+        if share > top and best is not None:
+            break
+        if best is None or abs(share - want) < abs(best[1] - want):
+            best = (m, share)
+        if share >= want:
+            break
+    return best[0] if best else cap
+
+
+def calibrate(runs, jobs, checker, levels):
+    """Lets the level checker play the generated levels with no practical move limit; each
+    level gets the moves within which its target share of games was won. Returns the moves
+    by level."""
     recipes = {r["level"]: r for r in RECIPES}
-    with tempfile.TemporaryDirectory() as tmp:
-        assets = os.path.join(tmp, "assets")
-        shutil.copytree(ASSETS, assets)
-        for path, text in outputs.items():
-            if "LevelMap" in path:
+    with tempfile.TemporaryDirectory() as assets:
+        for path, text in generate().items():
+            if os.path.basename(os.path.dirname(path)) == "LevelMap":
                 lv = json.loads(text)
                 lv["moves"] = CALIBRATION_MOVES
                 text = level_text(lv)
             write_file(os.path.join(assets, os.path.relpath(path, ASSETS)), text)
-        out = os.path.join(tmp, "out")
-        subprocess.run([CHECKER, "--runs", str(runs), "--jobs", str(jobs), "--assets", assets,
-                        "--out", out], check=True)
-        with open(os.path.join(out, "report.json"), encoding="utf-8") as f:
-            report = json.load(f)
-    def moves_for(bot, want, cap, top=1.0):
-        # The moves whose share of games won within them comes nearest the wanted share
-        # without passing the stretch's top: one move more can add a quarter of the games on
-        # a score level.
-        needed = [CALIBRATION_MOVES - left for left in bot["movesLeftAtWins"]]
-        best = None
-        for m in range(1, cap + 1):
-            share = sum(1 for n in needed if n <= m) / float(bot["runs"])
-            if share > top and best is not None:
-                break
-            if best is None or abs(share - want) < abs(best[1] - want):
-                best = (m, share)
-            if share >= want:
-                break
-        return best[0] if best else cap
-
+        report = run_checker(checker, assets, runs, jobs, levels)
     table = {}
-    for entry in report["levels"]:
-        level = entry["level"]
+    for level in range(levels[0], levels[1] + 1):
+        entry = report[level]
         greedy = entry["bots"]["greedy"]
         goal = recipes[level]["goal"]
         want = target_win_rate(level, recipes[level].get("easy", False))
@@ -1868,16 +1556,23 @@ def checker_calibrate(runs, jobs):
         print("%2d %-6s wins %3d/%d unlimited, wants %.0f%% -> moves %d" % (
             level, GOAL_NAMES[goal], len(greedy["movesLeftAtWins"]), greedy["runs"], 100 * want,
             table[level]))
-    items = ["%d: %s" % (lv, table[lv]) for lv in range(1, LEVEL_COUNT + 1)]
-    text = "MOVES = {\n" + "".join("    " + ", ".join(items[k:k + 10]) + ",\n"
-                                   for k in range(0, len(items), 10)) + "}"
-    print(text)
-    return text
+    return table
 
 
-def playtest(games):
-    with ProcessPoolExecutor() as ex:
-        return dict(ex.map(_playtest_level, [(lv, games) for lv in range(1, LEVEL_COUNT + 1)]))
+def playtest(runs, jobs, checker, levels):
+    """The greedy bot's win rate on each level as written, by level."""
+    report = run_checker(checker, ASSETS, runs, jobs, levels)
+    return {level: report[level]["bots"]["greedy"]["winRate"] for level in range(levels[0], levels[1] + 1)}
+
+
+def level_range(text):
+    """--levels: one level (12) or a range (1-3)."""
+    first, _, last = text.partition("-")
+    if first.isdigit() and (last or first).isdigit():
+        a, b = int(first), int(last or first)
+        if 1 <= a <= b <= LEVEL_COUNT:
+            return a, b
+    raise argparse.ArgumentTypeError("not a level or a range of levels within 1-%d: %s" % (LEVEL_COUNT, text))
 
 
 def main():
@@ -1888,42 +1583,58 @@ def main():
                          "FOLDER/BlockData.json and FOLDER/LevelMap/")
     ap.add_argument("--check", action="store_true", help="only check the files already written")
     ap.add_argument("--table", action="store_true", help="print one line per level")
-    ap.add_argument("--playtest", type=int, metavar="GAMES", help="let the bot play each level GAMES times")
+    ap.add_argument("--playtest", type=int, metavar="GAMES",
+                    help="let the level checker's greedy bot play each level GAMES times within its "
+                         "moves and print its win rates")
     ap.add_argument("--show", type=int, nargs="*", metavar="LEVEL", help="draw these levels' boards")
-    ap.add_argument("--calibrate", type=int, metavar="GAMES",
-                    help="play each level without a move limit and suggest its moves")
+    # --checker-calibrate is the name this had while a second calibration lived beside it.
+    ap.add_argument("--calibrate", "--checker-calibrate", type=int, metavar="GAMES",
+                    help="let the level checker play each level GAMES times with no move limit and "
+                         "give it the moves that bring the greedy bot's win rate nearest its target")
     ap.add_argument("--update", action="store_true", help="with --calibrate: write the moves into MOVES")
-    ap.add_argument("--checker-calibrate", type=int, metavar="GAMES",
-                    help="like --calibrate, with the level checker (build/tenfold-levelcheck) "
-                         "playing the real game; the moves give each level its target win rate")
-    ap.add_argument("--jobs", type=int, default=6, help="with --checker-calibrate: worker processes")
+    ap.add_argument("--levels", type=level_range, default=(1, LEVEL_COUNT), metavar="FIRST-LAST",
+                    help="with --calibrate or --playtest: only these levels (default: all)")
+    ap.add_argument("--jobs", type=int, default=6,
+                    help="with --calibrate or --playtest: the level checker's worker processes")
+    ap.add_argument("--checker", default=CHECKER, metavar="PATH",
+                    help="the level checker's program (default: build/tenfold-levelcheck)")
     args = ap.parse_args()
     if args.out:
         ASSETS = os.path.abspath(args.out)
-    if args.checker_calibrate:
-        text = checker_calibrate(args.checker_calibrate, args.jobs)
-        if args.update:
-            update_moves(text)
-        return 0
+    for name in ("calibrate", "playtest"):
+        value = getattr(args, name)
+        if value is not None and value < 1:
+            ap.error("--%s needs at least one game" % name)
+    try:
+        return run(args)
+    except LevelgenError as fault:
+        print("levelgen: %s" % fault, file=sys.stderr)
+        return 1
+
+
+def run(args):
     if args.calibrate:
-        text = calibrate(args.calibrate)
+        table = calibrate(args.calibrate, args.jobs, args.checker, args.levels)
+        merged = dict(MOVES)
+        merged.update(table)
+        print(moves_text(merged))
         if args.update:
-            update_moves(text)
+            update_moves(merged)
         return 0
     if args.show:
         for level in args.show:
-            with open(os.path.join(ASSETS, "LevelMap", "Level_%d.json" % level), encoding="utf-8") as f:
-                print("level %d\n%s\n" % (level, board_picture(json.load(f))))
+            lv = read_json(os.path.join(ASSETS, "LevelMap", "Level_%d.json" % level), "level %d: " % level)
+            print("level %d\n%s\n" % (level, board_picture(lv)))
         return 0
     if not args.check:
         outputs = generate()
-        assert outputs == generate(), "the recipe is not deterministic"
+        require(outputs == generate(), "the recipe is not deterministic")
         for path, text in outputs.items():
             write_file(path, text)
     grids, sizes, rows = check_all()
-    rates = playtest(args.playtest) if args.playtest else None
+    rates = playtest(args.playtest, args.jobs, args.checker, args.levels) if args.playtest else None
     if args.table or rates is not None:
-        print_table(rows, rates)
+        print_table([r for r in rows if rates is None or r["level"] in rates], rates)
     print_summary(rows, len(sizes))
     return 0
 
