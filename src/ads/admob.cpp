@@ -132,7 +132,6 @@ void Admob::onVideoAdsFinish() {
     if (videoRewardType != AD_REWARD_MORE_COIN) return;
     Log::Info("Get 15 coin");
     Wallet::Credit(15);
-    onVideoCoins.Raise(15);
 }
 
 Routine Admob::WaitToLoadVideo() {

@@ -52,9 +52,6 @@ class Admob : public Behaviour {
     bool isFullScreenLoaded() const;
     bool isVideoAdmobLoad() const;
     void onVideoAdsFinish();
-    // Raised with the coins a finished video paid, after they are in the saved progress: the
-    // board and the top bar of a running level take them from here.
-    Event<int> onVideoCoins;
     // Raised when a rewarded video may have become ready or stopped being ready (loaded,
     // failed to load, opened, closed), so the advert buttons can follow it.
     Event<> onVideoReadyChanged;

@@ -1,8 +1,8 @@
 #pragma once
 // The player's coins: the one owner of the saved `coin` count. Every coin the game gives or
-// takes (a coin landing on the board, a booster, a life bought, the win popup, a video reward,
-// a paid coin pack) goes through Credit or Spend, which clamp, save the progress once and tell
-// whoever shows the count (the map's label, the top bar, the board) through `changed`.
+// takes (a coin landing on the board, a booster, a life bought, a video reward, a paid coin
+// pack) goes through Credit or Spend, which clamp, save the progress once and tell whoever
+// shows the count (each scene's coin counter) through `changed`.
 #include "platform/event.h"
 
 namespace tf {

@@ -127,6 +127,10 @@ Routine ServerApiManager::DoRequest(std::shared_ptr<HttpRequest> request) {
     Send(std::move(claim));
 }
 
+void ServerApiManager::TellTheWaitingPlayer(const HttpRequest& request) {
+    if (!request.waitName.empty()) HelperFuncs::ShowNotice(Notice::Failed);
+}
+
 bool ServerApiManager::DoResponse(HttpRequest& request, const HttpResult& result) {
     const std::string& api = request.api;
     uniqueAPIs.erase(api);
@@ -182,14 +186,19 @@ bool ServerApiManager::DoResponse(HttpRequest& request, const HttpResult& result
         case HttpRespCode::CommonErrorCode:
             CallBack(request, reply);
             return true;
-        // These end the request silently: the caller never hears of them.
+        // These end the request without calling back; a player who was waiting on it (a
+        // purchase's launch) is still told that it did not go through, never left guessing.
         case HttpRespCode::WithdrawCannotBeCancelled:
         case HttpRespCode::ServerStopped:
         case HttpRespCode::LimitLogin:
         case HttpRespCode::NoAccount:
+            TellTheWaitingPlayer(request);
             return true;
         case HttpRespCode::WillStopServer:
-            if (callbackPopupNoticeAPIs.count(api)) CallBack(request, reply);
+            if (callbackPopupNoticeAPIs.count(api))
+                CallBack(request, reply);
+            else
+                TellTheWaitingPlayer(request);
             return true;
         case HttpRespCode::SerializeFail:
         case HttpRespCode::UnZipFail:

@@ -54,6 +54,8 @@ class ServerApiManager : public InstanceMonoBase<ServerApiManager> {
     void OnRequestFinished(Claim& claim, const HttpResult& result);
     Routine DoRequest(std::shared_ptr<HttpRequest> request);
     bool DoResponse(HttpRequest& request, const HttpResult& result);
+    // A request ended without a callback: the player waiting on it hears that it failed.
+    static void TellTheWaitingPlayer(const HttpRequest& request);
 };
 
 }  // namespace tf

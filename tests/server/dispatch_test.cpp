@@ -10,10 +10,12 @@
 
 #include "app/script_driver.h"
 #include "app/state_dump.h"
+#include "data/game_manager.h"
 #include "scenes/game_scenes.h"
 #include "server/charge_messages.h"
 #include "server/charge_requests.h"
 #include "server/function_define.h"
+#include "server/notice_board.h"
 #include "server/server_api_manager.h"
 #include "server/waitting_ui.h"
 #include "support/services_process.h"
@@ -176,6 +178,7 @@ TEST_F(DispatchTest, TimedOutAttemptsAreRetriedAndReportedAsTheCallerAsked) {
 
 TEST_F(DispatchTest, ResultCodesDecideWhatReachesTheCaller) {
     ResponseParser::Register<Response>("game/start");
+    GameManager::LoadTexts();  // the toasts speak the player's language
     struct Case {
         const char* path;
         nlohmann::json outcome;
@@ -210,10 +213,26 @@ TEST_F(DispatchTest, ResultCodesDecideWhatReachesTheCaller) {
         }
     }
     EXPECT_FALSE(AnyIndicatorShown());
+    // Those that end without a callback still tell the player who waited on them.
+    NoticeBoard* board = NoticeBoard::Instance.get();
+    ASSERT_TRUE(board);
+    EXPECT_EQ(board->Shown(), std::vector<std::string>{"The purchase did not go through"});
     EXPECT_TRUE(world_->log().Contains("签名错误：code=1099 api=kyc/token", LogLevel::Error));
     EXPECT_TRUE(world_->log().Contains("HttpRequest Success! but srever api=kyc/reward code=1145"));
     // The path that is never handled leaves no trace in the log.
     EXPECT_FALSE(world_->log().Contains("client/report"));
+}
+
+TEST_F(DispatchTest, ASilentEndThatNoPlayerWaitsOnShowsNothing) {
+    GameManager::LoadTexts();
+    Next("charge/channel", {{"outcome", "code"}, {"code", 1204}});
+    Probe probe;
+    probe.Make("charge/channel")->Post();
+    ASSERT_TRUE(Idle());
+    EXPECT_TRUE(probe.replies.empty());
+    NoticeBoard* board = NoticeBoard::Instance.get();
+    ASSERT_TRUE(board);
+    EXPECT_TRUE(board->Shown().empty());
 }
 
 TEST_F(DispatchTest, AServerErrorStatusCarriesItsText) {
