@@ -1,5 +1,6 @@
 #include "payments/deposit_info_ui.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -21,6 +22,13 @@
 
 namespace tf {
 namespace {
+
+// Whether a game-server launch of any channel is out: every launch path is "charge/create/"
+// followed by its method, whatever the method is.
+bool ALaunchIsOut() {
+    return std::any_of(ServerApiManager::uniqueAPIs.begin(), ServerApiManager::uniqueAPIs.end(),
+                       [](const std::string& path) { return path.starts_with("charge/create/"); });
+}
 
 // The address as an absolute URI: everything a URI may hold stays, the rest (spaces, line
 // breaks, non-ASCII bytes) is percent-escaped.
@@ -170,8 +178,7 @@ void DepositInfoUI::Launch(const std::string& channelKey) {
         const FunctionDefine* settings = FunctionDefine::Instance.get();
         const bool payCenter = settings && settings->isPayCenter;
         // A second tap while the launch is out sends nothing, and books nothing either.
-        if (payCenter ? PayCenterManager::uniqueAPIs.count("payments/paypal") > 0
-                      : ServerApiManager::uniqueAPIs.count("charge/create/") > 0)
+        if (payCenter ? PayCenterManager::uniqueAPIs.count("payments/paypal") > 0 : ALaunchIsOut())
             return;
         // On the book before anything is sent: a payment taken at launch is never lost.
         const Order booked =
