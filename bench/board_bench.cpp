@@ -24,7 +24,6 @@
 #include "board/grid.h"
 #include "data/game_manager.h"
 #include "data/level_records.h"
-#include "meta/random_center.h"
 #include "platform/app_services.h"
 #include "platform/audio.h"
 #include "platform/components.h"
@@ -39,6 +38,7 @@
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
 #include "scenes/game_scenes.h"
+#include "scenes/game_session.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -102,21 +102,15 @@ class PlayWorld {
         services.renderer = std::make_unique<NullRenderer>();
         services.app = std::make_unique<DesktopAppServices>(true);
 
-        GameManager::Reset();
-        RandomCenter::ResetInstance();
-        engine_ = std::make_unique<Engine>(std::move(services), Vec2{540, 960});
-        engine_->random().InitState(1);
-        GameManager::Attach(&engine_->store(), &engine_->resources(), &engine_->clock());
-        RegisterGameScenes(*engine_);
-        engine_->LoadScene(kLoadingScene);
+        session_ = std::make_unique<GameSession>(std::move(services), Vec2{540, 960});
+        engine().random().InitState(1);
+        RegisterGameScenes(engine());
+        engine().LoadScene(kLoadingScene);
         started_ = StartLevel();
     }
 
     ~PlayWorld() {
-        engine_.reset();
-        GameManager::Attach(nullptr, nullptr, nullptr);
-        GameManager::Reset();
-        RandomCenter::ResetInstance();
+        session_.reset();
         std::error_code ec;
         if (!overlay_.empty()) fs::remove_all(overlay_, ec);
     }
@@ -125,12 +119,12 @@ class PlayWorld {
     PlayWorld& operator=(const PlayWorld&) = delete;
 
     bool started() const { return started_; }
-    Engine& engine() { return *engine_; }
+    Engine& engine() { return session_->engine(); }
     GameplayControl* game() { return GameplayControl::instance.get(); }
     Grid* Cell(int x, int y) { return game()->GridAt(x, y); }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine_->Tick(kFrame);
+        for (int i = 0; i < n; ++i) engine().Tick(kFrame);
     }
 
     // The id of a shape of the pool, by its pool string; -1 when the pool lacks it.
@@ -146,7 +140,7 @@ class PlayWorld {
     // Whether a cell is in the middle of being cleared.
     bool AnyClearRunning() {
         for (Grid* g : game()->listAllGrids)
-            if (engine_->IsRoutineRunning(g->clearCoroutine)) return true;
+            if (engine().IsRoutineRunning(g->clearCoroutine)) return true;
         return false;
     }
 
@@ -155,7 +149,7 @@ class PlayWorld {
     // that follows.
     void LayBoard(const CellTest& filled) {
         for (Grid* g : game()->listAllGrids) {
-            engine_->StopRoutine(g->clearCoroutine);
+            engine().StopRoutine(g->clearCoroutine);
             g->clearCoroutine = {};
             g->setBombType(NOONE);
             if (filled(g->X, g->Y))
@@ -163,8 +157,8 @@ class PlayWorld {
             else
                 g->ClearGrid();
         }
-        engine_->ForEachObject([&](GameObject& o) {
-            if (o.name() == "coin" && !o.destroying()) engine_->Destroy(&o);
+        engine().ForEachObject([&](GameObject& o) {
+            if (o.name() == "coin" && !o.destroying()) engine().Destroy(&o);
         });
         Frames(1);
     }
@@ -173,8 +167,8 @@ class PlayWorld {
     // What a tap on an unlocked level's button does, then a tap on the goal popup, the
     // tray's pop-in and the camera settle.
     bool StartLevel() {
-        PlaySteps steps(*engine_, [this] {
-            engine_->Tick(kFrame);
+        PlaySteps steps(engine(), [this] {
+            engine().Tick(kFrame);
             return true;
         });
         if (!steps.StartLevel(kLevel) || !steps.Frames(60)) return false;
@@ -182,7 +176,7 @@ class PlayWorld {
     }
 
     fs::path overlay_;
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<GameSession> session_;
     bool started_ = false;
 };
 
@@ -229,12 +223,17 @@ void BM_PlacementCompletesRowAndColumn(benchmark::State& state) {
     if (!world.started()) return state.SkipWithError("the play scene did not start");
     const int plus = PlayWorld::ShapeId(kPlus);
     if (plus < 0) return state.SkipWithError("the shipped shape pool lacks the plus");
-    GameplayControl* game = world.game();
+    // Both outlive the frame each board reset runs.
+    const Ref<GameplayControl> game = world.game();
     game->moveBlock->InitBlock(plus);
     game->moveBlock->setBlockColor(3);
-    Grid* anchor = world.Cell(5, 5);
+    const Ref<Grid> anchor = world.Cell(5, 5);
     int64_t cleared = 0;
     for (auto _ : state) {
+        if (!game || !anchor) {
+            state.SkipWithError("the play scene ended under the benchmark");
+            break;
+        }
         const std::array<bool, 2> result = anchor->Init(plus, true, false, false);
         state.PauseTiming();
         if (!result[0] || !result[1]) {

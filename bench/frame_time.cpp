@@ -76,6 +76,7 @@
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
 #include "scenes/game_scenes.h"
+#include "scenes/game_session.h"
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
@@ -597,7 +598,7 @@ bool RunMapScenario(Session& s, std::vector<FrameSample>& enter, std::vector<Fra
     if (!s.StepUntilScene("scn_selectLevel", 5)) return s.Fail("the map did not load");
     if (!s.Frames(60)) return false;
 
-    GameObject* cameraObject = s.engine().FindObject("Main Camera");
+    const Ref<GameObject> cameraObject = s.engine().FindObject("Main Camera");
     if (!cameraObject) return s.Fail("the map has no camera");
     const float startY = cameraObject->transform().position().y;
     cameraTravel = 0;
@@ -614,6 +615,7 @@ bool RunMapScenario(Session& s, std::vector<FrameSample>& enter, std::vector<Fra
         const float t = i <= half ? i / half : (frames - i) / half;
         s.engine().input().PushPointerMove({x, top + (bottom - top) * t});
         if (!s.Frame()) return false;
+        if (!cameraObject) return s.Fail("the map's camera went during the drag");
         cameraTravel =
             std::max(cameraTravel, std::abs(cameraObject->transform().position().y - startY));
     }
@@ -763,14 +765,14 @@ int Run(const Options& o) {
     services.renderer = std::move(timed);
     services.audio = SdlAudioDevice::Create();
 
-    Engine engine(std::move(services), size.x > 0 ? size : window->size());
+    GameSession run(std::move(services), size.x > 0 ? size : window->size());
+    Engine& engine = run.engine();
     engine.random().InitState(1);
     const fs::path settings = fs::path(TENFOLD_SOURCE_DIR) / "config" / "settings.json";
     std::error_code ec;
     std::string problem;
     if (fs::is_regular_file(settings, ec) && !engine.settings().Load(settings.string(), problem))
         std::cerr << "frame_time: " << problem << "\n";
-    GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());
     RegisterGameScenes(engine);
     engine.LoadScene(kLoadingScene);
 
@@ -784,7 +786,6 @@ int Run(const Options& o) {
     ok = ok && RunWinScenario(s, firstEntry, firstWin, "first") &&
          RunWinScenario(s, secondEntry, secondWin, "replay");
     ok = ok && RunResizeScenario(s, window->handle(), resize);
-    GameManager::Attach(nullptr, nullptr, nullptr);
     if (!ok) return 2;
 
     size_t firstAt = 0, secondAt = 0;

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "data/game_manager.h"
-#include "meta/random_center.h"
 #include "platform/app_services.h"
 #include "platform/audio.h"
 #include "platform/draw.h"
@@ -33,6 +32,7 @@
 #include "platform/resources.h"
 #include "platform/wall_clock.h"
 #include "scenes/game_scenes.h"
+#include "scenes/game_session.h"
 
 namespace tf {
 namespace {
@@ -106,28 +106,20 @@ class HomeWorld {
         services.renderer = std::make_unique<NullRenderer>();
         services.app = std::make_unique<DesktopAppServices>(true);
         services.http = MakeCurlHttpClient();
-        GameManager::Reset();
-        RandomCenter::ResetInstance();
-        engine_ = std::make_unique<Engine>(std::move(services), Vec2{540, 960});
-        engine_->random().InitState(1);
-        GameManager::Attach(&engine_->store(), &engine_->resources(), &engine_->clock());
-        RegisterGameScenes(*engine_);
-        engine_->LoadScene(kLoadingScene);
-        for (int i = 0; i < 600 && engine_->activeSceneName() != "scn_home"; ++i)
-            engine_->Tick(kFrame);
-        for (int i = 0; i < 120; ++i) engine_->Tick(kFrame);  // the fade settles
+        session_ = std::make_unique<GameSession>(std::move(services), Vec2{540, 960});
+        engine().random().InitState(1);
+        RegisterGameScenes(engine());
+        engine().LoadScene(kLoadingScene);
+        for (int i = 0; i < 600 && engine().activeSceneName() != "scn_home"; ++i)
+            engine().Tick(kFrame);
+        for (int i = 0; i < 120; ++i) engine().Tick(kFrame);  // the fade settles
     }
-    ~HomeWorld() {
-        engine_.reset();
-        GameManager::Attach(nullptr, nullptr, nullptr);
-        GameManager::Reset();
-        RandomCenter::ResetInstance();
-    }
-    Engine& engine() { return *engine_; }
-    HttpClient& http() { return *engine_->http(); }
+    ~HomeWorld() { session_.reset(); }
+    Engine& engine() { return session_->engine(); }
+    HttpClient& http() { return *engine().http(); }
 
   private:
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<GameSession> session_;
 };
 
 // Times Tick alone, with the 1 ms pause between frames left out.

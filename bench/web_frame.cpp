@@ -46,6 +46,7 @@
 #include "platform/wall_clock.h"
 #include "platform/webkit/webkit_web_view.h"
 #include "scenes/game_scenes.h"
+#include "scenes/game_session.h"
 #include "support/services_process.h"
 
 namespace fs = std::filesystem;
@@ -100,9 +101,11 @@ class Session {
         GameObject* o = engine_.FindObject(name);
         auto* rect = o ? o->GetComponent<RectTransform>() : nullptr;
         if (!rect) return Fail("no " + name + " to tap");
-        engine_.input().PushPointerDown(rect->screenRect.Center());
+        // The finger lifts where it pressed, whatever the press did to the button.
+        const Vec2 at = rect->screenRect.Center();
+        engine_.input().PushPointerDown(at);
         if (!Frame()) return false;
-        engine_.input().PushPointerUp(rect->screenRect.Center());
+        engine_.input().PushPointerUp(at);
         return Frame();
     }
     bool Fail(const std::string& why) {
@@ -201,7 +204,8 @@ int Run(const std::string& shot) {
     WebKitWebViewHost& host = *web;
     s.web = std::move(web);
 
-    Engine engine(std::move(s), size.x > 0 ? size : window->size());
+    GameSession run(std::move(s), size.x > 0 ? size : window->size());
+    Engine& engine = run.engine();
     std::string problem;
     if (!engine.settings().Load(std::string(TENFOLD_SOURCE_DIR) + "/config/settings.json",
                                 problem)) {
@@ -210,7 +214,6 @@ int Run(const std::string& shot) {
     }
     engine.settings().Set("payCenterUrl", services.baseUrl());
     engine.settings().Set("isPayCenter", "true");
-    GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock());
     RegisterGameScenes(engine);
     engine.LoadScene(kLoadingScene);
 
@@ -254,7 +257,6 @@ int Run(const std::string& shot) {
         ok = ok && (CardPanelShown(engine) || session.Fail("the card panel did not open"));
         ok = ok && session.Tap("_OnClose_") && session.Tap("OnClose") && session.Frames(30);
     }
-    GameManager::Attach(nullptr, nullptr, nullptr);
     if (!ok) return 2;
 
     std::printf("GTK's turn per frame with a page open (budget 1 ms):\n");

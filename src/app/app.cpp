@@ -10,7 +10,6 @@
 #include "app/backend_modules.h"
 #include "app/options.h"
 #include "app/script_driver.h"
-#include "data/game_manager.h"
 #include "platform/app_services.h"
 #include "platform/headless/logging_audio_device.h"
 #include "platform/headless/memory_store.h"
@@ -29,6 +28,7 @@
 #endif
 #include "scenes/audio_clips.h"
 #include "scenes/game_scenes.h"
+#include "scenes/game_session.h"
 
 namespace fs = std::filesystem;
 
@@ -162,7 +162,6 @@ bool StartGame(Engine& engine, const Options& o, Setup& setup) {
     }
     if (o.seed) engine.random().InitState(*o.seed);
     engine.settings() = std::move(setup.settings);
-    GameManager::Attach(&engine.store(), &engine.resources(), &engine.clock(), &engine.app());
     RegisterGameScenes(engine);
     engine.LoadScene(kLoadingScene);
     return true;
@@ -193,13 +192,13 @@ int RunHeadless(const Options& o) {
     }
 
     ScriptedClock* clock = setup.scriptedClock;
-    Engine engine(std::move(setup.services),
-                  {static_cast<float>(o.width), static_cast<float>(o.height)});
+    GameSession session(std::move(setup.services),
+                        {static_cast<float>(o.width), static_cast<float>(o.height)});
+    Engine& engine = session.engine();
     if (!StartGame(engine, o, setup)) return 2;
 
     ScriptDriver driver(engine, clock);
     ScriptResult result = driver.Run(*script);
-    GameManager::Attach(nullptr, nullptr, nullptr);
     if (!result.ok) {
         std::cerr << "tenfold: " << result.error << "\n";
         return 2;
@@ -260,7 +259,8 @@ int RunWindow(const Options& o) {
 #endif
 
     const Vec2 size = rendererRaw->OutputSize();
-    Engine engine(std::move(setup.services), size.x > 0 ? size : window->size());
+    GameSession session(std::move(setup.services), size.x > 0 ? size : window->size());
+    Engine& engine = session.engine();
     if (!StartGame(engine, o, setup)) return 2;
 #if TENFOLD_WEBKIT
     window->SetFramePump([&engine] { static_cast<WebKitModuleHost*>(engine.webViews())->Pump(); });
@@ -281,7 +281,6 @@ int RunWindow(const Options& o) {
         return framesToRun <= 0 || frames < framesToRun;
     });
     window->SetFramePump(nullptr);
-    GameManager::Attach(nullptr, nullptr, nullptr);
     return 0;
 }
 

@@ -37,7 +37,8 @@ class GameManager {
     // The store, resources and clock the game data is read from and saved to.
     static void Attach(KeyValueStore* store, const TextResources* resources, const Clock* clock,
                        const AppServices* app = nullptr);
-    // Back to a process's first moment (tests run many games in one process).
+    // Back to a process's first moment, the services detached; the game session does this on
+    // either side of a run.
     static void Reset();
 
     // Reads the saved progress, or builds and saves the first-run record. A record with fields

@@ -21,7 +21,7 @@ void PayCenterManager::_Awake() {
     APIURL = (settings ? settings->payCenterUrl : std::string()) + "/api/" + APIVersion;
 }
 
-void PayCenterManager::ResetForTests() {
+void PayCenterManager::Reset() {
     uniqueAPIs.clear();
     APIURL.clear();
 }

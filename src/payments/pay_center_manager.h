@@ -28,8 +28,8 @@ class PayCenterManager : public InstanceMonoBase<PayCenterManager> {
     // Requests in flight or waiting to retry, for the automation driver's net_idle.
     static std::size_t InFlightCount() { return uniqueAPIs.size(); }
 
-    // Tests start from a dispatcher that never ran.
-    static void ResetForTests();
+    // Back to a dispatcher that never ran: each game session starts from one.
+    static void Reset();
 
   protected:
     void _Awake() override;

@@ -37,7 +37,7 @@ void ServerApiManager::_Awake() {
                {"AppPlatform", app.PlatformName()}};
 }
 
-void ServerApiManager::ResetForTests() {
+void ServerApiManager::Reset() {
     uniqueAPIs.clear();
     GSAPIURL.clear();
     headers.clear();

@@ -39,8 +39,8 @@ class ServerApiManager : public InstanceMonoBase<ServerApiManager> {
     static void ShowWaittingUI(const HttpRequest& request);
     static void HideWaittingUI(const HttpRequest& request);
 
-    // Tests start from a dispatcher that never ran.
-    static void ResetForTests();
+    // Back to a dispatcher that never ran: each game session starts from one.
+    static void Reset();
 
   protected:
     void _Awake() override;

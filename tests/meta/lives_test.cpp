@@ -271,11 +271,12 @@ TEST(Lives, ADueTimeOutOfAllReasonIsNeitherTrustedNorOverflowed) {
     {
         SCOPED_TRACE("before year 1: taken as unset");
         DataFolder folder;
+        const int64_t catchUp = CatchUpAt(now);
         CloseWith(folder, 2, std::numeric_limits<int64_t>::min());
         TestWorld w(folder.path, {.now = now});
         ASSERT_TRUE(w.StepUntilScene("scn_home"));
         EXPECT_EQ(testing::StoredProgress(w).heart, 2);
-        EXPECT_EQ(testing::StoredProgress(w).nextHeartTime, CatchUpAt(now));
+        EXPECT_EQ(testing::StoredProgress(w).nextHeartTime, catchUp);
     }
     {
         SCOPED_TRACE("the far future: a countdown that runs, however long");

@@ -96,14 +96,10 @@ class CardPanelTest : public ::testing::Test {
     }
     void TearDown() override {
         world_.reset();
-        ServerApiManager::ResetForTests();
-        PayCenterManager::ResetForTests();
         std::filesystem::remove_all(folder_);
     }
     void Start(const std::string& base, HttpClientOptions http = {}) {
         world_.reset();
-        ServerApiManager::ResetForTests();
-        PayCenterManager::ResetForTests();
         WorldOptions o;
         o.startGame = false;
         o.makeHttp = [http] { return MakeCurlHttpClient(http); };

@@ -50,12 +50,10 @@ class PayCenterDispatchTest : public ::testing::Test {
     }
     void TearDown() override {
         world_.reset();
-        PayCenterManager::ResetForTests();
         std::filesystem::remove_all(folder_);
     }
     void StartWorld(const std::string& base) {
         world_.reset();
-        PayCenterManager::ResetForTests();
         WorldOptions o;
         o.startGame = false;
         o.makeHttp = [] { return MakeCurlHttpClient(); };

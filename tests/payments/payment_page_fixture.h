@@ -35,8 +35,6 @@ class PaymentWebTest : public ::testing::Test {
     }
     void TearDown() override {
         world_.reset();
-        ServerApiManager::ResetForTests();
-        PayCenterManager::ResetForTests();
         std::filesystem::remove_all(folder_);
     }
     void Start(bool payCenter) {

@@ -321,8 +321,6 @@ TEST_F(PaymentWebTest, BothRoutesConfirmWithPaidAndFailedAnswers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         world_.reset();
-        ServerApiManager::ResetForTests();
-        PayCenterManager::ResetForTests();
         services_.ResetControl();
         successes_ = failures_ = 0;
         Start(c.payCenter);

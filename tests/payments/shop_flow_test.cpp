@@ -62,16 +62,12 @@ class ShopFlowTest : public ::testing::Test {
     }
     void TearDown() override {
         world_.reset();
-        ServerApiManager::ResetForTests();
-        PayCenterManager::ResetForTests();
         std::filesystem::remove_all(folder_);
     }
     // A run of the game on the home scene, with the shipped sandbox settings aimed at BASE, over
     // the test's data folder: a second call is a restart.
     void Start(const std::string& base, bool payCenter = true) {
         world_.reset();
-        ServerApiManager::ResetForTests();
-        PayCenterManager::ResetForTests();
         WorldOptions o;
         o.startGame = false;
         o.makeHttp = [] { return MakeCurlHttpClient(); };

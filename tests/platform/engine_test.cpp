@@ -529,22 +529,24 @@ TEST(EngineHttp, PolledOncePerFrameBeforeTheUpdatesSoAReplyIsSeenThatFrame) {
     std::vector<std::string> hooks;
     testing::WorldOptions options = EmptyEngine();
     options.makeHttp = [&] { return std::make_unique<InstantHttp>(&hooks); };
-    testing::TestWorld world(options);
-    Engine& engine = world.engine();
-    ASSERT_NE(engine.http(), nullptr);
-    auto* r = engine.CreateObject("r")->AddComponent<Recorder>();
-    r->log = &hooks;
-    r->tag = "r";
-    engine.Tick(kFrame);
-    hooks.clear();
+    {
+        testing::TestWorld world(options);
+        Engine& engine = world.engine();
+        ASSERT_NE(engine.http(), nullptr);
+        auto* r = engine.CreateObject("r")->AddComponent<Recorder>();
+        r->log = &hooks;
+        r->tag = "r";
+        engine.Tick(kFrame);
+        hooks.clear();
 
-    engine.http()->Send(HttpCall{}, [&](const HttpResult& result) {
-        hooks.push_back("reply " + std::to_string(result.status));
-    });
-    engine.Tick(kFrame);
-    engine.Tick(kFrame);
-    EXPECT_EQ(hooks,
-              (std::vector<std::string>{"poll", "reply 200", "r Update", "poll", "r Update"}));
+        engine.http()->Send(HttpCall{}, [&](const HttpResult& result) {
+            hooks.push_back("reply " + std::to_string(result.status));
+        });
+        engine.Tick(kFrame);
+        engine.Tick(kFrame);
+        EXPECT_EQ(hooks,
+                  (std::vector<std::string>{"poll", "reply 200", "r Update", "poll", "r Update"}));
+    }
 
     // Without a client the game simply has no network.
     testing::TestWorld offline(EmptyEngine());

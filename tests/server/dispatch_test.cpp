@@ -57,12 +57,10 @@ class DispatchTest : public ::testing::Test {
     }
     void TearDown() override {
         world_.reset();
-        ServerApiManager::ResetForTests();
         std::filesystem::remove_all(folder_);
     }
     void StartWorld(const std::string& base, HttpClientOptions http = {}) {
         world_.reset();
-        ServerApiManager::ResetForTests();
         WorldOptions o;
         o.startGame = false;
         o.makeHttp = [http] { return MakeCurlHttpClient(http); };

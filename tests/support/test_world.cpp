@@ -9,9 +9,6 @@
 
 #include "app/script_driver.h"
 #include "board/gameplay_control.h"
-#include "data/game_manager.h"
-#include "meta/home_control.h"
-#include "meta/random_center.h"
 #include "platform/app_services.h"
 #include "platform/headless/logging_audio_device.h"
 #include "platform/headless/memory_store.h"
@@ -22,6 +19,7 @@
 #include "platform/resources.h"
 #include "platform/sprites.h"
 #include "scenes/game_scenes.h"
+#include "scenes/game_session.h"
 
 namespace fs = std::filesystem;
 
@@ -79,22 +77,19 @@ void TestWorld::Init(WorldOptions options) {
     else if (options.scriptedWebView)
         services.web = std::make_unique<ScriptedWebViewHost>(services.http.get());
 
-    GameManager::Reset();
-    RandomCenter::ResetInstance();
-    // The rating popup asks once a process; every world is a new process.
-    HomeControl::rateAskedThisRun = false;
-    engine_ = std::make_unique<Engine>(std::move(services), Vec2{540, 960});
-    engine_->random().InitState(options.seed);
-    GameManager::Attach(&engine_->store(), &engine_->resources(), &engine_->clock(),
-                        &engine_->app());
-    RegisterGameScenes(*engine_);
-    if (options.startGame) engine_->LoadScene(kLoadingScene);
+    // Every world is a new run of the game, as a new process would be.
+    session_ = std::make_unique<GameSession>(std::move(services), Vec2{540, 960});
+    engine().random().InitState(options.seed);
+    RegisterGameScenes(engine());
+    if (options.startGame) engine().LoadScene(kLoadingScene);
+}
+
+Engine& TestWorld::engine() {
+    return session_->engine();
 }
 
 TestWorld::~TestWorld() {
-    engine_.reset();
-    GameManager::Reset();
-    RandomCenter::ResetInstance();
+    session_.reset();
     Log::RemoveSink(log_);
     std::error_code ec;
     fs::remove_all(overlay_, ec);
@@ -108,7 +103,7 @@ void TestWorld::Overlay(const std::string& relative, const std::string& text) {
 }
 
 void TestWorld::Frames(int n) {
-    for (int i = 0; i < n; ++i) engine_->Tick(kFrame);
+    for (int i = 0; i < n; ++i) engine().Tick(kFrame);
 }
 
 void TestWorld::Step(double seconds) {
@@ -117,9 +112,9 @@ void TestWorld::Step(double seconds) {
 
 int TestWorld::Rest(double seconds, const std::function<bool()>& done) {
     int frames = 0;
-    for (const double start = engine_->time().unscaledTime;
-         engine_->time().unscaledTime - start < seconds && !(done && done());) {
-        engine_->Tick(std::clamp(engine_->SecondsToNextFrame(), kFrame, 1.0));
+    for (const double start = engine().time().unscaledTime;
+         engine().time().unscaledTime - start < seconds && !(done && done());) {
+        engine().Tick(std::clamp(engine().SecondsToNextFrame(), kFrame, 1.0));
         ++frames;
     }
     return frames;
@@ -127,15 +122,15 @@ int TestWorld::Rest(double seconds, const std::function<bool()>& done) {
 
 bool TestWorld::StepUntilScene(const std::string& scene, double limit) {
     for (int i = 0; i < static_cast<int>(limit * 60); ++i) {
-        if (engine_->activeSceneName() == scene) return true;
-        engine_->Tick(kFrame);
+        if (engine().activeSceneName() == scene) return true;
+        engine().Tick(kFrame);
     }
-    return engine_->activeSceneName() == scene;
+    return engine().activeSceneName() == scene;
 }
 
 PlaySteps TestWorld::Steps() {
-    return PlaySteps(*engine_, [this] {
-        engine_->Tick(kFrame);
+    return PlaySteps(engine(), [this] {
+        engine().Tick(kFrame);
         return true;
     });
 }

@@ -20,7 +20,8 @@
 
 namespace tf {
 class GameplayControl;
-}
+class GameSession;
+}  // namespace tf
 
 namespace tf::testing {
 
@@ -64,7 +65,7 @@ class TestWorld {
     TestWorld(const std::filesystem::path& dataFolder, WorldOptions options);
     ~TestWorld();
 
-    Engine& engine() { return *engine_; }
+    Engine& engine();
     LoggingAudioDevice& audio() { return *audio_; }
     ScriptedClock& clock() { return *clock_; }
     CaptureSink& log() { return *log_; }
@@ -86,7 +87,7 @@ class TestWorld {
     PlaySteps Steps();
     // A finger press and release on the centre of the active object NAME.
     void Tap(const std::string& name);
-    GameObject* Find(const std::string& name) { return engine_->FindObject(name); }
+    GameObject* Find(const std::string& name) { return engine().FindObject(name); }
 
     // The play scene's controller, or null outside a game.
     GameplayControl* Game();
@@ -107,7 +108,7 @@ class TestWorld {
     std::shared_ptr<CaptureSink> log_;
     LoggingAudioDevice* audio_ = nullptr;
     ScriptedClock* clock_ = nullptr;
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<GameSession> session_;
 };
 
 }  // namespace tf::testing

@@ -1,5 +1,5 @@
-// The level checker on tiny levels whose answer is known, its report's repeatability, and the
-// engine's fast-forward against frame-by-frame play of whole games.
+// The level checker on tiny levels whose answer is known, its report's repeatability, a scene
+// ending under the bot, and the engine's fast-forward against frame-by-frame play of whole games.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -112,6 +112,37 @@ TEST_F(TinyLevels, SameSeedsSameReportWithOneOrTwoWorkers) {
     EXPECT_EQ(one.dump(), two.dump());
     EXPECT_NE(levelcheck::ReportMarkdown(one).find("| 3 | double | 1 | 1 | 100.0% |"),
               std::string::npos);
+}
+
+// Ends the play scene at the first press on its board, as a scene change under the bot would.
+class SceneEnder : public Behaviour {
+  public:
+    bool armed = true;
+    void Update() override {
+        GameplayControl* game = GameplayControl::instance.get();
+        const bool goalShown = game && game->targetPopup && game->targetPopup->activeInHierarchy();
+        if (armed && game && !goalShown && engine().input().pressedThisFrame()) {
+            armed = false;
+            engine().LoadScene("scn_home");
+        }
+    }
+};
+
+// The checker keeps the board, its camera and the game across the frames of a drag; the scene
+// ending mid-drag takes them all, and the checker must notice rather than reach into them.
+TEST_F(TinyLevels, TheSceneEndingMidDragLosesTheGameAndTheWorldPlaysOn) {
+    levelcheck::CheckWorld world({overlay_, ShippedAssets()});
+    GameObject* holder = world.engine().CreateObject("sceneEnder");
+    world.engine().DontDestroyOnLoad(holder);
+    const Ref<SceneEnder> ender = holder->AddComponent<SceneEnder>();
+    const auto cut = world.Play(1, BotKind::Greedy, levelcheck::GameSeed(1, 0));
+    ASSERT_TRUE(ender);
+    EXPECT_FALSE(ender->armed) << "the scene never ended under the bot";
+    EXPECT_FALSE(cut.won);
+    EXPECT_EQ(cut.movesUsed, 0);
+    const auto next = world.Play(1, BotKind::Greedy, levelcheck::GameSeed(1, 1), 1);
+    EXPECT_TRUE(next.won);
+    EXPECT_FALSE(next.stuck);
 }
 
 // What a game leaves behind: its record and the board, the counters and the generator.

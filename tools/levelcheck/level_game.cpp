@@ -5,8 +5,6 @@
 #include "board/grid.h"
 #include "data/game_manager.h"
 #include "levelcheck/bots.h"
-#include "meta/home_control.h"
-#include "meta/random_center.h"
 #include "platform/app_services.h"
 #include "platform/audio.h"
 #include "platform/components.h"
@@ -22,6 +20,7 @@
 #include "play_ui/tutorial_control.h"
 #include "play_ui/ui_top_control.h"
 #include "scenes/game_scenes.h"
+#include "scenes/game_session.h"
 
 namespace tf::levelcheck {
 namespace {
@@ -65,29 +64,28 @@ CheckWorld::CheckWorld(std::vector<std::filesystem::path> assets, bool fastForwa
     state_->audio = audio.get();
     services.audio = std::move(audio);
     services.renderer = std::make_unique<NullRenderer>();
-    services.app = std::make_unique<DesktopAppServices>(true);
+    auto app = std::make_unique<DesktopAppServices>(true);
+    // The fresh player's language is the game's default on any machine the checker runs on.
+    app->environment = [](const std::string&) { return std::optional<std::string>(); };
+    services.app = std::move(app);
 
-    GameManager::Reset();
-    RandomCenter::ResetInstance();
-    HomeControl::rateAskedThisRun = false;
-    engine_ = std::make_unique<Engine>(std::move(services), Vec2{540, 960});
+    session_ = std::make_unique<GameSession>(std::move(services), Vec2{540, 960});
+    Engine& engine = session_->engine();
     state_->fastForward = fastForward;
-    engine_->setFastForward(fastForward);
-    engine_->setDrawing(false);
-    GameManager::Attach(&engine_->store(), &engine_->resources(), &engine_->clock());
-    RegisterGameScenes(*engine_);
-    engine_->LoadScene(kLoadingScene);
-    while (engine_->activeSceneName() != "scn_home" && engine_->time().time < kStartLimit)
-        engine_->Tick(kFrame);
-    state_->ready = engine_->activeSceneName() == "scn_home";
+    engine.setFastForward(fastForward);
+    engine.setDrawing(false);
+    RegisterGameScenes(engine);
+    engine.LoadScene(kLoadingScene);
+    while (engine.activeSceneName() != "scn_home" && engine.time().time < kStartLimit)
+        engine.Tick(kFrame);
+    state_->ready = engine.activeSceneName() == "scn_home";
     state_->freshSave = GameManager::dataSave;
 }
 
-CheckWorld::~CheckWorld() {
-    engine_.reset();
-    GameManager::Attach(nullptr, nullptr, nullptr);
-    GameManager::Reset();
-    RandomCenter::ResetInstance();
+CheckWorld::~CheckWorld() = default;
+
+Engine& CheckWorld::engine() {
+    return session_->engine();
 }
 
 namespace {
@@ -143,14 +141,14 @@ bool BoardSettled(GameplayControl& game) {
     return true;
 }
 
-bool Over(GameplayControl* game) {
+bool Over(const Ref<GameplayControl>& game) {
     return !game || game->isWin || game->isFailed;
 }
 
 }  // namespace
 
 GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
-    Engine& engine = *engine_;
+    Engine& engine = session_->engine();
     GameRecord record;
     record.level = level;
     record.bot = bot;
@@ -181,7 +179,9 @@ GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
     while (GameplayControl::instance.get() == nullptr &&
            engine.time().time - startTime < kStartLimit)
         step();
-    GameplayControl* game = GameplayControl::instance.get();
+    // Held across frames as a Ref: the scene may end under the bot (the play scene leaves a
+    // level it cannot build), and everything in it with the scene.
+    Ref<GameplayControl> game = GameplayControl::instance;
     if (!game) {
         record.stuck = true;
         return record;
@@ -189,7 +189,7 @@ GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
     // The board is built in the scene's first frame, the goal popup's text one frame later;
     // a tap takes the popup away as the player does.
     for (int i = 0; i < 3; ++i) step();
-    if (game->targetPopup && game->targetPopup->activeInHierarchy()) {
+    if (game && game->targetPopup && game->targetPopup->activeInHierarchy()) {
         Vec2 at;
         engine.BuildDrawList();  // the popup's place on the screen and its pointer target
         if (auto* rt = game->targetPopup->GetComponent<RectTransform>())
@@ -200,7 +200,7 @@ GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
         step();
     }
     engine.setFastForward(state_->fastForward);
-    record.moves = game->moveCount();
+    record.moves = game ? game->moveCount() : 0;
     if (UITopControl* top = UITopControl::instance.get()) {
         record.targetAmount = top->target.amount;
         record.targetType = top->target.type;
@@ -208,7 +208,7 @@ GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
 
     double lastProgress = engine.time().time;
     double restUntil = engine.time().time;  // the drop's wait before the tray's fit test
-    while (!Over(game = GameplayControl::instance.get())) {
+    while (!Over(game = GameplayControl::instance)) {
         if (engine.time().time - lastProgress > kStuckSeconds) {
             record.stuck = true;
             break;
@@ -230,26 +230,33 @@ GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
         // The drag, as a finger makes it: press the tray shape, wait for the pick-up, move so
         // the dragged copy's centre is on the cell (it floats three units above the finger),
         // release.
-        Camera* cam = engine.mainCamera();
-        Block* shape = game->listStartBlock[static_cast<size_t>(move->shape)];
-        Grid* cell = game->GridAt(move->x, move->y);
+        const Ref<Camera> cam = engine.mainCamera();
+        const Ref<Block> shape = game->listStartBlock[static_cast<size_t>(move->shape)];
+        const Ref<Grid> cell = game->GridAt(move->x, move->y);
         if (!cam || !shape || !cell) {
             record.stuck = true;
             break;
         }
         const int movesBefore = game->moveCount();
-        engine.input().PushPointerDown(cam->WorldToScreenPoint(shape->transform().position()));
+        const Vec2 pressed = cam->WorldToScreenPoint(shape->transform().position());
+        engine.input().PushPointerDown(pressed);
         step();
-        for (int i = 0; i < 30 && !Over(GameplayControl::instance.get()) &&
-                        game->moveBlock->gameObject()->activeSelf() && !game->canMoveBlock;
+        for (int i = 0; i < 30 && !Over(game) && game->moveBlock->gameObject()->activeSelf() &&
+                        !game->canMoveBlock;
              ++i)
             step();
+        // The scene ended mid-drag: its camera and board went with it.
+        if (!cam || !cell) {
+            engine.input().PushPointerUp(pressed);
+            step();
+            break;
+        }
         const Vec2 target = cam->WorldToScreenPoint(cell->transform().position() - Vec3{0, 3, 0});
         engine.input().PushPointerMove(target);
         step();
         engine.input().PushPointerUp(target);
         step();
-        if (!(game = GameplayControl::instance.get())) break;
+        if (!(game = GameplayControl::instance)) break;
         if (game->moveCount() < movesBefore || game->isWin) {
             ++record.movesUsed;
             lastProgress = engine.time().time;
@@ -260,7 +267,7 @@ GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
         engine.setFastForwardLimit(restUntil);
         state_->audio->TakePlayed();
     }
-    if ((game = GameplayControl::instance.get())) {
+    if ((game = GameplayControl::instance)) {
         record.won = game->isWin;
         record.movesLeft = game->isWin ? game->moveCountRemain : 0;
         record.score = game->score();

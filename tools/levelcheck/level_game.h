@@ -10,7 +10,8 @@
 
 namespace tf {
 class Engine;
-}
+class GameSession;
+}  // namespace tf
 
 namespace tf::levelcheck {
 
@@ -52,14 +53,14 @@ class CheckWorld {
     // Plays one game of `level` with `bot` and seed `seed`, to its win or loss.
     GameRecord Play(int level, BotKind bot, uint64_t seed, int run = 0);
 
-    Engine& engine() { return *engine_; }
+    Engine& engine();
 
     static constexpr double kFrame = 1.0 / 60.0;
 
   private:
     struct State;
     std::unique_ptr<State> state_;
-    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<GameSession> session_;
 };
 
 }  // namespace tf::levelcheck

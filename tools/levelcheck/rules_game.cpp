@@ -13,6 +13,7 @@
 #include "platform/resources.h"
 #include "platform/wall_clock.h"
 #include "play_ui/tutorial_control.h"
+#include "scenes/game_session.h"
 
 namespace tf::levelcheck {
 namespace {
@@ -358,8 +359,7 @@ RulesWorld::RulesWorld(std::vector<std::filesystem::path> assets) {
     MemoryKeyValueStore store;
     TextResources resources(std::move(assets));
     ScriptedClock clock(ParseLocalDateTime("2026-01-01T12:00:00").value_or(0));
-    GameManager::Reset();
-    GameManager::Attach(&store, &resources, &clock);
+    const GameSession session(store, resources, clock);
     GameManager::LoadData();
     pool_ = GameManager::listBlockData;
     for (int level = 1; level <= kLastLevel; ++level) {
@@ -369,8 +369,6 @@ RulesWorld::RulesWorld(std::vector<std::filesystem::path> assets) {
         else
             unreadable_.push_back(level);
     }
-    GameManager::Attach(nullptr, nullptr, nullptr);
-    GameManager::Reset();
 }
 
 GameRecord RulesWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
