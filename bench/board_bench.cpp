@@ -138,20 +138,16 @@ class PlayWorld {
     }
 
     // Whether a cell is in the middle of being cleared.
-    bool AnyClearRunning() {
-        for (Grid* g : game()->listAllGrids)
-            if (engine().IsRoutineRunning(g->clearCoroutine)) return true;
-        return false;
-    }
+    bool AnyClearRunning() { return !rules::Settled(game()->boardState()); }
 
     // Puts the board back to the pattern: blocks where it says, empty cells elsewhere, no
     // bombs, no clear under way and no coin in the air. What was destroyed goes in the frame
     // that follows.
     void LayBoard(const CellTest& filled) {
+        // The clears under way play out first: the board's steps are its own to finish.
+        while (AnyClearRunning()) Frames(1);
         for (Grid* g : game()->listAllGrids) {
-            engine().StopRoutine(g->clearCoroutine);
-            g->clearCoroutine = {};
-            g->setBombType(NOONE);
+            g->CreateBomb(NOONE);
             if (filled(g->X, g->Y))
                 g->SetGrid(ET_FILL, 1 + (g->X + g->Y) % 7, 0, false, false, 0, 0);
             else
@@ -234,14 +230,13 @@ void BM_PlacementCompletesRowAndColumn(benchmark::State& state) {
             state.SkipWithError("the play scene ended under the benchmark");
             break;
         }
-        const std::array<bool, 2> result = anchor->Init(plus, true, false, false);
+        const rules::Placement result = game->PlaceShape(plus, *anchor);
         state.PauseTiming();
-        if (!result[0] || !result[1]) {
+        if (!result.placed || result.lineCount == 0) {
             state.SkipWithError("the plus did not complete its row and column");
             break;
         }
-        for (Grid* g : game->listAllGrids)
-            if (world.engine().IsRoutineRunning(g->clearCoroutine)) ++cleared;
+        cleared += static_cast<int64_t>(game->boardState().pending.size());
         world.LayBoard(CrossReady);
         state.ResumeTiming();
     }
@@ -289,7 +284,8 @@ void BM_SquareBombChainOnFullBoard(benchmark::State& state) {
         frames += chainFrames;
         worstFrames.push_back(worstFrame);
         bool boardCleared = true;
-        for (Grid* g : world.game()->listAllGrids) boardCleared = boardCleared && !g->haveBlockCell;
+        for (Grid* g : world.game()->listAllGrids)
+            boardCleared = boardCleared && !g->haveBlockCell();
         if (!boardCleared) {
             state.SkipWithError("the chain stopped before the board was clear");
             break;

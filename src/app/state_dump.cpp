@@ -51,9 +51,9 @@ nlohmann::ordered_json PlaySection() {
     play["isUsingBooster"] = game->isUsingBooster;
     nlohmann::ordered_json target;
     UITopControl* top = UITopControl::instance.get();
-    target["type"] = top ? top->target.type : 0;
-    target["amount"] = top ? top->target.amount : 0;
-    target["color"] = top ? top->target.color : 0;
+    target["type"] = game->target().type;
+    target["amount"] = game->target().amount;
+    target["color"] = game->target().color;
     play["target"] = std::move(target);
     nlohmann::ordered_json cells = nlohmann::ordered_json::array();
     for (int y = 0; y < GameManager::yCount; ++y)
@@ -63,14 +63,14 @@ nlohmann::ordered_json PlaySection() {
             nlohmann::ordered_json c;
             c["x"] = x;
             c["y"] = y;
-            c["haveBlockCell"] = g->haveBlockCell;
+            c["haveBlockCell"] = g->haveBlockCell();
             c["blockShown"] = g->blockLayerShown();
             c["isBlank"] = g->isBlank();
             c["dirAmount"] = g->dirAmount();
             c["iceLevel"] = g->iceLevel();
             c["haveFruit"] = g->haveFruit();
             c["fruitColor"] = g->fruitColor;
-            c["gridCol"] = g->gridCol;
+            c["gridCol"] = g->gridCol();
             c["bombType"] = g->bombType();
             c["hint"] = g->hintShown();
             cells.push_back(std::move(c));

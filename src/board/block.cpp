@@ -2,7 +2,6 @@
 
 #include "board/block_color_define.h"
 #include "board/gameplay_control.h"
-#include "board/play_hud.h"
 #include "data/game_manager.h"
 #include "platform/engine.h"
 
@@ -15,8 +14,9 @@ void BlockCell::setHaveFruit(bool value) {
         fruitRender->gameObject()->SetActive(false);
         return;
     }
-    PlayHud* top = PlayHud::instance.get();
-    fruitColor = top ? top->target.color : 0;
+    // A tray fruit is always of the goal's colour.
+    GameplayControl* game = GameplayControl::instance.get();
+    fruitColor = game ? game->target().color : 0;
     BlockColorDefine* colors = BlockColorDefine::instance.get();
     fruitRender->sprite = colors ? colors->GetFruitSpriteByColor(fruitColor) : nullptr;
     fruitRender->gameObject()->SetActive(true);

@@ -19,7 +19,7 @@ void Count(std::array<int, kColors + 1>& counts, int color) {
 // The completed row and/or column through (gx, gy), nearest cells first; empty when neither
 // is complete. Cells at the same distance keep the order the lines are read in (the column
 // top down, then the row left to right).
-size_t CompletedLines(const BoardState& board, int gx, int gy, std::array<uint8_t, 19>& out) {
+size_t LinesThrough(const BoardState& board, int gx, int gy, std::array<uint8_t, 19>& out) {
     bool row = true, column = true;
     for (int k = 0; k < kSide && (row || column); ++k) {
         row = row && Filled(board.at(k, gy));
@@ -120,12 +120,15 @@ ClearStep RunStep(BoardState& board, int index) {
     Count(s.counts.blocks, c.color);
     if (c.dirt > 0) {
         --c.dirt;
+        s.dirtCleaned = true;
+        s.dirtLeft = c.dirt;
         // The dirt counter counts a cell whose layers leave the one- and two-layer looks.
         if (c.dirt != 1 && c.dirt != 2) ++s.counts.dirt;
     }
     c.shown = false;
     if (c.fruit) {
         c.fruit = false;
+        s.fruit = true;
         Count(s.counts.fruits, c.fruitColor);
     }
     // A bomb planted here while it waited made the cell occupied again; it has fired.
@@ -136,15 +139,41 @@ ClearStep RunStep(BoardState& board, int index) {
 
 }  // namespace
 
-int TicksOf(double seconds) {
-    const long t = std::lround(seconds * kTicksPerSecond);
-    return static_cast<int>(std::clamp(t, 1L, 1L << 30));
-}
-
 BoardState::BoardState() {
     size_t k = 0;
     for (int x = 0; x < kSide; ++x)
         for (int y = 0; y < kSide; ++y) cellOrder[k++] = static_cast<uint8_t>(CellOf(x, y));
+}
+
+void PutElement(BoardState& board, const LeveDataElementModule& e) {
+    if (!OnBoard(e.x, e.y)) return;
+    BoardCell& c = board.at(e.x, e.y);
+    switch (e.type) {
+        case ET_DIRT:
+            c.dirt = e.amount;
+            break;
+        case ET_BLANK:
+            c.blank = true;
+            break;
+        case ET_FILL:
+            if (e.ice) c.ice = IceLayers(e.iceType);
+            c.shown = true;
+            if (e.fruit) {
+                c.fruit = true;
+                c.fruitColor = e.fruitColor;
+            }
+            c.block = true;
+            break;
+        default:
+            break;
+    }
+}
+
+int IceLayers(int iceType) {
+    if (iceType >= -1 && iceType <= 1) return 3;
+    if (iceType == 2) return 2;
+    if (iceType == 3) return 1;
+    return 0;
 }
 
 BoardState BoardFromLevel(const LevelDataModule& level, std::vector<std::string>* problems) {
@@ -163,33 +192,7 @@ BoardState BoardFromLevel(const LevelDataModule& level, std::vector<std::string>
             if (problems) problems->push_back(where + " has a colour outside the colour table");
             continue;
         }
-        BoardCell& c = board.at(e.x, e.y);
-        switch (e.type) {
-            case ET_DIRT:
-                c.dirt = e.amount;
-                break;
-            case ET_BLANK:
-                c.blank = true;
-                break;
-            case ET_FILL:
-                if (e.ice) {
-                    if (e.iceType >= -1 && e.iceType <= 1)
-                        c.ice = 3;
-                    else if (e.iceType == 2)
-                        c.ice = 2;
-                    else if (e.iceType == 3)
-                        c.ice = 1;
-                }
-                c.shown = true;
-                if (e.fruit) {
-                    c.fruit = true;
-                    c.fruitColor = e.fruitColor;
-                }
-                c.block = true;
-                break;
-            default:
-                break;
-        }
+        PutElement(board, e);
     }
     return board;
 }
@@ -255,6 +258,47 @@ TrayFit TestTray(const BoardState& board, const Tray& tray) {
         fit.hint = std::move(hint);
     }
     return fit;
+}
+
+std::vector<int> CompletedLines(const BoardState& board, const Shape& shape, int x, int y) {
+    std::vector<int> cells;
+    if (!OnBoard(x, y) || !Fits(board, shape, x, y)) return cells;
+    // The shape's squares as if put down; a waiting cell is filled already.
+    BoardState with = board;
+    std::vector<int> squares;
+    for (int i = 0; i < kFrame; ++i)
+        for (int j = 0; j < kFrame; ++j) {
+            if (!shape.squares[static_cast<size_t>(i)][static_cast<size_t>(j)]) continue;
+            BoardCell& c = with.at(x + i - 2, y + j - 2);
+            if (Filled(c)) continue;
+            c.shown = true;
+            squares.push_back(CellOf(x + i - 2, y + j - 2));
+        }
+    std::array<bool, kCells> seen{};
+    std::array<uint8_t, 19> line{};
+    for (int square : squares) {
+        const size_t n = LinesThrough(with, XOf(square), YOf(square), line);
+        for (size_t k = 0; k < n; ++k)
+            if (!seen[line[k]]) {
+                seen[line[k]] = true;
+                cells.push_back(line[k]);
+            }
+    }
+    return cells;
+}
+
+void HideWaitingAround(BoardState& board, int x, int y) {
+    for (int cx = x - 2; cx <= x + 2; ++cx)
+        for (int cy = y - 2; cy <= y + 2; ++cy)
+            if (OnBoard(cx, cy))
+                if (BoardCell& c = board.at(cx, cy); c.waiting && !c.block) c.shown = false;
+}
+
+void TakeBlocksOff(BoardState& board) {
+    for (BoardCell& c : board.cells) {
+        c.block = false;
+        c.shown = false;
+    }
 }
 
 bool TrayHasRoom(const BoardState& board, const Tray& tray) {
@@ -344,7 +388,7 @@ Placement Drop(BoardState& board, const HeldShape& held, int x, int y, Random& r
             ++placed;
             p.squares.push_back(cell);
 
-            const size_t n = CompletedLines(board, cx, cy, line);
+            const size_t n = LinesThrough(board, cx, cy, line);
             if (n == 0) continue;
             LineClear done;
             done.square = cell;

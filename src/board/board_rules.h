@@ -45,8 +45,13 @@ constexpr int YOf(int cell) {
 constexpr bool OnBoard(int x, int y) {
     return x >= 0 && x < kSide && y >= 0 && y < kSide;
 }
-// Whole ticks of a wait given in seconds; no wait is shorter than one tick.
-int TicksOf(double seconds);
+// Whole ticks of a wait given in seconds, to the nearest; no wait is shorter than one tick.
+constexpr int TicksOf(double seconds) {
+    const double t = seconds * kTicksPerSecond;
+    if (t < 1.5) return 1;
+    if (t >= static_cast<double>(1 << 30)) return 1 << 30;
+    return static_cast<int>(t + 0.5);
+}
 
 // A cell's bomb, numbered as the cell's own bomb type.
 enum class Bomb : uint8_t { None = 0, Horizontal = 1, Vertical = 2, Square = 3 };
@@ -96,6 +101,11 @@ struct BoardState {
     uint64_t TakeOrder() { return nextOrder++; }
 };
 
+// Puts one pre-set cell of a level on the board as it comes (nothing off the board): dirt
+// layers, a hole, or a block with its fruit and ice.
+void PutElement(BoardState& board, const LeveDataElementModule& e);
+// The ice layers of a pre-set block by the level's ice type; 0 for a type with no ice.
+int IceLayers(int iceType);
 // The board a level starts with. An element outside the board, or a block or fruit whose
 // colour is outside 1 … kColors, is left out and described in `problems`.
 BoardState BoardFromLevel(const LevelDataModule& level, std::vector<std::string>* problems);
@@ -155,6 +165,18 @@ TrayFit TestTray(const BoardState& board, const Tray& tray);
 // Some shown shape fits somewhere (the lose sequence's last look).
 bool TrayHasRoom(const BoardState& board, const Tray& tray);
 
+// The cells of the rows and columns the shape would complete with its anchor on (x, y), each
+// once, as the landing preview finds them: its squares count as filled, and so do cells that
+// wait for their clear step. Empty when the shape does not fit there.
+std::vector<int> CompletedLines(const BoardState& board, const Shape& shape, int x, int y);
+// A landing preview lifted from around (x, y) takes with it the blocks still showing on the
+// cells that wait for their clear step in the 5×5 area centred there: they no longer fill
+// their lines, though their steps still come.
+void HideWaitingAround(BoardState& board, int x, int y);
+// Every block off the board (a new game in the same scene); holes, dirt, ice, fruit, bombs
+// and the steps already due stay.
+void TakeBlocksOff(BoardState& board);
+
 // ---- a drop and its clears ----
 
 // What a placement and its clears add towards the goals. Score and combo goals follow their
@@ -202,8 +224,11 @@ struct ClearStep {
     bool refilled = false;  // a square came here while it waited: only the old bomb fired
     bool iceBroke = false;  // one ice layer went
     int iceLeft = 0;
-    bool keptBlock = false;  // ice remains: the block stays, and the cell is occupied again
-    bool burst = false;      // a plain block went (the clear picture shows)
+    bool keptBlock = false;    // ice remains: the block stays, and the cell is occupied again
+    bool burst = false;        // a plain block went (the clear picture shows)
+    bool fruit = false;        // its fruit was collected
+    bool dirtCleaned = false;  // a dirt layer went
+    int dirtLeft = 0;
     Bomb fired = Bomb::None;
     // The cells the bomb started clearing, each due kStaggerTicks later.
     std::array<uint8_t, 25> reached{};

@@ -42,7 +42,7 @@ void LineBombEffect::Update() {
 }
 
 Routine Coin::Fly() {
-    co_await WaitRealSeconds(0.5);
+    co_await WaitRealSeconds(timing::kCoinFlyWait);
     const Vec3 start = transform().position();
     Vec3 end = start;
     PlayHud* top = PlayHud::instance.get();

@@ -1,6 +1,7 @@
 #pragma once
 // The short-lived pictures that go with clearing: the clear burst, the line-bomb sweep, the
 // coin that flies to the coin counter and the floating score popup.
+#include "board/play_timings.h"
 #include "platform/components.h"
 #include "platform/game_object.h"
 
@@ -11,7 +12,7 @@ class ClearEffect : public Behaviour {
   public:
     SpriteRenderer* render = nullptr;
     SpriteRenderer* sparkle = nullptr;
-    float lifetime = 0.35f;
+    float lifetime = timing::kClearBurstLife;
     // Over its life the burst grows to kGrowth times its size, and the sparkle from
     // kSparkleFrom to kSparkleTo times its own within it.
     static constexpr float kGrowth = 1.35f;

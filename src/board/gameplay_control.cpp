@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "board/block_color_define.h"
 #include "board/effects.h"
 #include "board/play_hud.h"
+#include "board/play_timings.h"
 #include "data/game_manager.h"
 #include "data/wallet.h"
 #include "meta/audio_manager.h"
@@ -113,7 +115,7 @@ void GameplayControl::setMoveCount(int v) {
 
 void GameplayControl::setTargetCount(int v) {
     _targetCount = v;
-    const int amount = CurrentTarget() ? CurrentTarget()->amount : 0;
+    const int amount = _target.amount;
     if (PlayHud* top = Top())
         SetLabel(top->tTargetCount, std::to_string(v) + "/" + std::to_string(amount));
     // Once the lose popup is up the game is over; a clear finishing after it wins nothing.
@@ -158,11 +160,26 @@ Grid* GameplayControl::GridAt(int x, int y) const {
     return column[static_cast<size_t>(y)];
 }
 
-void GameplayControl::Shuffle(std::vector<Grid*>& list) {
-    for (size_t k = list.size(); k >= 2; --k) {
-        const int r = engine().random().Range(0, static_cast<int>(k));
-        std::swap(list[static_cast<size_t>(r)], list[k - 1]);
-    }
+const rules::BoardCell* GameplayControl::CellState(int x, int y) const {
+    if (!rules::OnBoard(x, y)) return nullptr;
+    return &board_.at(x, y);
+}
+
+int64_t GameplayControl::BoardTick() const {
+    // Frame times are sums of float steps: a frame that lands a hair short of a tick is on it.
+    constexpr double kTolerance = 1e-3;
+    const double frames = (engine().time().time - boardBuiltAt_) * rules::kTicksPerSecond;
+    return static_cast<int64_t>(std::floor(std::max(0.0, frames) + kTolerance));
+}
+
+void GameplayControl::SyncBoardClock() {
+    board_.now = std::max(board_.now, BoardTick());
+}
+
+void GameplayControl::ListGridsInCellOrder() {
+    listAllGrids.clear();
+    for (uint8_t cell : board_.cellOrder)
+        if (Grid* g = GridAt(rules::XOf(cell), rules::YOf(cell))) listAllGrids.push_back(g);
 }
 
 void GameplayControl::CreateBoard() {
@@ -190,6 +207,8 @@ void GameplayControl::CreateBoard() {
     grids.assign(static_cast<size_t>(xCount),
                  std::vector<Grid*>(static_cast<size_t>(yCount), nullptr));
     listAllGrids.clear();
+    board_ = rules::BoardState();
+    boardBuiltAt_ = engine().time().time;
 
     _score = save.currentScore;
     _bestScore = save.bestScore;
@@ -217,7 +236,15 @@ void GameplayControl::CreateBoard() {
 
     const LevelDataModule& data = *GameManager::Level(level);
     setMoveCount(data.moves);
-    if (PlayHud* top = Top()) top->Init();
+    if (data.targets.empty()) {
+        // A goal that is never reached: the level ends by moves or by room.
+        Log::Error("<color=red>Level " + std::to_string(level) +
+                   " has no target; it cannot be won</color>");
+        _target = TargetModule{TGT_SCORE, 0, 0};
+    } else {
+        _target = data.targets.front();
+    }
+    if (PlayHud* top = Top()) top->ShowGoal(_target);
 
     const int colors = BlockColorDefine::instance ? BlockColorDefine::instance->ColorCount() : 0;
     for (size_t k = 0; k < data.elements.size(); ++k) {
@@ -296,6 +323,7 @@ void GameplayControl::CreateBoardEffect() {
 
 Routine GameplayControl::BoardEffect() {
     const int xCount = GameManager::xCount, yCount = GameManager::yCount;
+    rules::TakeBlocksOff(board_);
     for (int x = 0; x < xCount; ++x)
         for (int y = 0; y < yCount; ++y) {
             Grid* cell = GridAt(x, y);
@@ -303,15 +331,235 @@ Routine GameplayControl::BoardEffect() {
             cell->AppearEffect();
             if (Grid* mirror = GridAt(xCount - 1 - x, yCount - 1 - y)) mirror->AppearEffect();
             if (cell->subGrid) cell->subGrid->SetActive(false);
-            cell->haveBlockCell = false;
             if (cell->subRender) cell->subRender->color = kWhite;
-            if (cell->hintGrid) cell->hintGrid->SetActive(false);
+            cell->ShowHint(false);
         }
     co_await NextFrame();
 }
 
 void GameplayControl::ShowBooster(bool isShowWhenLose) {
     if (PlayHud* top = Top()) top->ShowBoosterPopup(isShowWhenLose);
+}
+
+// ---- the board's rules, applied ----
+
+void GameplayControl::SetCell(const LeveDataElementModule& e) {
+    Grid* cell = GridAt(e.x, e.y);
+    if (!cell) return;
+    rules::PutElement(board_, e);
+    switch (e.type) {
+        case ET_DIRT:
+            cell->ShowDirt(e.amount);
+            // A dirt count other than one or two layers is a clean cell, which counts.
+            if (e.amount != 1 && e.amount != 2 && TargetIs(TGT_DIRT))
+                setTargetCount(_targetCount + 1);
+            break;
+        case ET_BLANK:
+            cell->ShowBlank();
+            break;
+        case ET_FILL: {
+            if (e.ice) {
+                Log::Info("iceType" + std::to_string(e.iceType));
+                if (const int layers = rules::IceLayers(e.iceType); layers > 0)
+                    cell->ShowIce(layers);
+            }
+            cell->ShowBlockLayer(true);
+            if (cell->subRender) {
+                BlockColorDefine* colors = BlockColorDefine::instance.get();
+                cell->subRender->sprite = colors ? colors->GetBlockSpriteByColor(e.color) : nullptr;
+                cell->subRender->color = cell->col1;
+            }
+            if (e.fruit) {
+                cell->fruitColor = e.fruitColor;
+                cell->ShowFruit(true, e.fruitColor);
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+bool GameplayControl::StartClear(Grid& cell, double seconds) {
+    if (!rules::OnBoard(cell.X, cell.Y)) return false;
+    SyncBoardClock();
+    if (!rules::StartClear(board_, rules::CellOf(cell.X, cell.Y), rules::TicksOf(seconds)))
+        return false;
+    StartCoroutine(StepAfter(seconds));
+    return true;
+}
+
+void GameplayControl::PlantBomb(Grid& cell, int type) {
+    if (!rules::OnBoard(cell.X, cell.Y) || type < NOONE || type > SQUAREBOMB) return;
+    Log::Info("Ham create bomb");
+    rules::PlantBomb(board_, rules::CellOf(cell.X, cell.Y), static_cast<rules::Bomb>(type));
+    cell.ShowBomb(type);
+}
+
+void GameplayControl::TakeBlockOff(Grid& cell) {
+    if (!rules::OnBoard(cell.X, cell.Y)) return;
+    rules::BoardCell& c = board_.at(cell.X, cell.Y);
+    c.block = false;
+    c.shown = false;
+    cell.ShowBlockLayer(false);
+    cell.ShowHint(false);
+}
+
+Routine GameplayControl::StepAfter(double seconds) {
+    co_await WaitSeconds(seconds);
+    // Each started step has its wait; at an uneven frame rate the frame can come a hair
+    // before the tick, and the step runs on the next one.
+    while (!RunDueStep()) {
+        if (rules::Settled(board_)) co_return;
+        co_await NextFrame();
+    }
+}
+
+bool GameplayControl::RunDueStep() {
+    const std::optional<rules::ClearStep> step = rules::NextStep(board_, BoardTick());
+    if (!step) return false;
+    ApplyStep(*step);
+    return true;
+}
+
+void GameplayControl::ApplyStep(const rules::ClearStep& step) {
+    if (Grid* cell = GridAt(rules::XOf(step.cell), rules::YOf(step.cell))) cell->ShowStep(step);
+    if (step.keptBlock) {
+        // The tray's fit test may have counted this cell free while it waited.
+        CheckTrayAtRest();
+        return;
+    }
+    for (int k = 0; k < step.reachedCount; ++k)
+        StartCoroutine(
+            StepAfter(static_cast<double>(rules::kStaggerTicks) / rules::kTicksPerSecond));
+    CountTowardGoal(step.counts);
+}
+
+void GameplayControl::CountTowardGoal(const rules::GoalCounts& counts) {
+    if (const int add = counts.Toward(_target); add > 0) setTargetCount(_targetCount + add);
+}
+
+rules::Placement GameplayControl::PlaceShape(int id, Grid& anchor) {
+    const auto& pool = GameManager::listBlockData;
+    if (id < 0 || static_cast<size_t>(id) >= pool.size() || !rules::OnBoard(anchor.X, anchor.Y))
+        return {};
+    rules::HeldShape held;
+    held.shape = rules::Shape::From(pool[static_cast<size_t>(id)]);
+    held.color = moveBlock ? moveBlock->blockColor() : 0;
+    for (int i = 0; i < rules::kFrame; ++i)
+        for (int j = 0; j < rules::kFrame; ++j)
+            if (BlockCell* square = moveBlock ? moveBlock->CellAt(i, j) : nullptr;
+                square && square->haveFruit()) {
+                held.fruit[static_cast<size_t>(i)][static_cast<size_t>(j)] = true;
+                held.fruitColor = square->fruitColor;
+            }
+    if (!rules::Fits(board_, held.shape, anchor.X, anchor.Y)) return {};
+    // Each square scores as it lands, before it is on the board: a goal it reaches outside a
+    // drag starts the win on the board as it was.
+    int squares = 0;
+    for (const auto& column : held.shape.squares)
+        squares += static_cast<int>(std::count(column.begin(), column.end(), true));
+    if (squares == 0) return {};
+    setScore(_score + squares);
+    SyncBoardClock();
+    const uint64_t firstOrder = board_.nextOrder;
+    rules::Placement p = rules::Drop(board_, held, anchor.X, anchor.Y, engine().random());
+    if (!p.placed) return p;
+
+    BlockColorDefine* colors = BlockColorDefine::instance.get();
+    SpriteRef sprite = colors ? colors->GetBlockSpriteByColor(held.color) : nullptr;
+    for (int cell : p.squares)
+        if (Grid* g = GridAt(rules::XOf(cell), rules::YOf(cell))) {
+            const int i = g->X - anchor.X + 2, j = g->Y - anchor.Y + 2;
+            g->ShowPlaced(sprite, held.fruit[static_cast<size_t>(i)][static_cast<size_t>(j)],
+                          held.fruitColor);
+        }
+    // The clears the drop started, in the order it started them: each line's cells one after
+    // another, each with its pop. A cell already waiting, or a hole, has no step of its own.
+    std::vector<rules::PendingStep> started;
+    for (const rules::PendingStep& step : board_.pending)
+        if (step.order >= firstOrder) started.push_back(step);
+    std::sort(
+        started.begin(), started.end(),
+        [](const rules::PendingStep& a, const rules::PendingStep& b) { return a.order < b.order; });
+    size_t next = 0;
+    AudioManager* audio = AudioManager::instance.get();
+    for (const rules::LineClear& line : p.lines) {
+        for (size_t k = 0; k < line.cells.size(); ++k) {
+            const float delay = 0.2f * static_cast<float>(k);
+            if (next < started.size() && started[next].cell == line.cells[k]) {
+                StartCoroutine(StepAfter(delay));
+                ++next;
+            }
+            const rules::BoardCell& c = board_.cells[static_cast<size_t>(line.cells[k])];
+            if (!c.blank && audio) audio->PlaySoundTime(AC_POP, delay);
+        }
+        for (int c = 0; c < line.coinCount; ++c) {
+            const int from = line.coins[static_cast<size_t>(c)];
+            if (Grid* g = GridAt(rules::XOf(from), rules::YOf(from)))
+                SpawnCoin(g->transform().position());
+        }
+    }
+    // A line bomb turned across its completed line points the other way.
+    for (const rules::TurnedBomb& turned : p.turned)
+        if (Grid* g = GridAt(rules::XOf(turned.cell), rules::YOf(turned.cell)))
+            g->ShowBomb(static_cast<int>(turned.to));
+
+    if (p.lineCount >= 1 && p.lineCount <= 6 && audio) {
+        static constexpr AudioClipType kMatchSound[] = {AC_MATCH_1, AC_MATCH_2, AC_MATCH_3,
+                                                        AC_MATCH_4, AC_MATCH_5, AC_MATCH_5};
+        audio->PlaySound(kMatchSound[p.lineCount - 1]);
+    }
+    CountTowardGoal(p.counts);
+    if (p.popup > 0) anchor.CreateScoreEffect(p.popup);
+    if (p.lineCount >= 2) {
+        ListGridsInCellOrder();
+        for (const rules::PlantedBomb& bomb : p.bombs) {
+            Log::Info("Create Bomb");
+            if (Grid* g = GridAt(rules::XOf(bomb.cell), rules::YOf(bomb.cell))) {
+                Log::Info("Ham create bomb");
+                g->ShowBomb(static_cast<int>(bomb.type));
+            }
+        }
+    }
+    return p;
+}
+
+void GameplayControl::DrawGhost(Grid& anchor, int id) {
+    const auto& pool = GameManager::listBlockData;
+    if (id < 0 || static_cast<size_t>(id) >= pool.size()) return;
+    const rules::Shape shape = rules::Shape::From(pool[static_cast<size_t>(id)]);
+    if (!rules::OnBoard(anchor.X, anchor.Y) || !rules::Fits(board_, shape, anchor.X, anchor.Y))
+        return;
+    BlockColorDefine* colors = BlockColorDefine::instance.get();
+    SpriteRef sprite =
+        colors && moveBlock ? colors->GetBlockSpriteByColor(moveBlock->blockColor()) : nullptr;
+    for (int i = 0; i < rules::kFrame; ++i)
+        for (int j = 0; j < rules::kFrame; ++j) {
+            if (!shape.squares[static_cast<size_t>(i)][static_cast<size_t>(j)]) continue;
+            Grid* target = GridAt(anchor.X + i - 2, anchor.Y + j - 2);
+            // A cell waiting for its clear step takes the shape, but its block still shows.
+            if (!target || target->blockLayerShown() || target->isBlank()) continue;
+            BlockCell* square = moveBlock ? moveBlock->CellAt(i, j) : nullptr;
+            const bool fruit = square && square->haveFruit();
+            target->ShowGhost(sprite, fruit, fruit ? square->fruitColor : 0);
+        }
+    // The lines the drop would complete remember their squares' sprites for the highlight.
+    for (int cell : rules::CompletedLines(board_, shape, anchor.X, anchor.Y))
+        if (Grid* g = GridAt(rules::XOf(cell), rules::YOf(cell)))
+            g->beforeBlockSprite = g->subRender ? g->subRender->sprite : nullptr;
+}
+
+void GameplayControl::ClearGhost(Grid& anchor) {
+    if (!rules::OnBoard(anchor.X, anchor.Y)) return;
+    for (int dx = -2; dx <= 2; ++dx)
+        for (int dy = -2; dy <= 2; ++dy) {
+            Grid* g = GridAt(anchor.X + dx, anchor.Y + dy);
+            if (!g || g->haveBlockCell()) continue;
+            g->ShowBlockLayer(false);
+            if (g->fruitRender) g->fruitRender->gameObject()->SetActive(false);
+        }
+    rules::HideWaitingAround(board_, anchor.X, anchor.Y);
 }
 
 // ---- the tray ----
@@ -327,13 +575,21 @@ bool GameplayControl::CheckTrayAtRest() {
     return true;
 }
 
-bool GameplayControl::TrayHasRoom() {
-    for (Block* shape : listStartBlock) {
-        if (!shape || !shape->gameObject()->activeSelf()) continue;
-        for (Grid* cell : listAllGrids)
-            if (cell && cell->Init(shape->id, false, true, false)[0]) return true;
+rules::Tray GameplayControl::TrayPlaces(std::array<rules::Shape, 3>& shapes) const {
+    rules::Tray tray;
+    const auto& pool = GameManager::listBlockData;
+    for (size_t k = 0; k < listStartBlock.size(); ++k) {
+        const Block* place = listStartBlock[k];
+        if (!place || place->id < 0 || static_cast<size_t>(place->id) >= pool.size()) continue;
+        shapes[k] = rules::Shape::From(pool[static_cast<size_t>(place->id)]);
+        tray[k] = {&shapes[k], place->gameObject()->activeSelf()};
     }
-    return false;
+    return tray;
+}
+
+bool GameplayControl::TrayHasRoom() {
+    std::array<rules::Shape, 3> shapes;
+    return rules::TrayHasRoom(board_, TrayPlaces(shapes));
 }
 
 void GameplayControl::CreateNewStartBlock() {
@@ -356,29 +612,23 @@ void GameplayControl::CreateNewStartBlock() {
 }
 
 void GameplayControl::CheckHaveStartBlockMatch() {
-    const int xCount = GameManager::xCount, yCount = GameManager::yCount;
-    for (Block* shape : listStartBlock) {
+    std::array<rules::Shape, 3> shapes;
+    const rules::TrayFit fit = rules::TestTray(board_, TrayPlaces(shapes));
+    for (size_t k = 0; k < listStartBlock.size(); ++k) {
+        Block* shape = listStartBlock[k];
         if (!shape) continue;
-        shape->setHaveMatchPos(true);
         shape->listGridsCanMatch.clear();
-        for (int x = 0; x < xCount && shape->listGridsCanMatch.size() < 3; ++x)
-            for (int y = 0; y < yCount && shape->listGridsCanMatch.size() < 3; ++y) {
-                Grid* cell = GridAt(x, y);
-                if (cell && cell->Init(shape->id, false, true, false)[0])
-                    shape->listGridsCanMatch.push_back(cell);
-            }
-        shape->setHaveMatchPos(!shape->listGridsCanMatch.empty());
+        const auto& spots = fit.spots[k];
+        for (int s = 0; s < spots.count; ++s)
+            if (Grid* cell = GridAt(rules::XOf(spots.anchors[static_cast<size_t>(s)]),
+                                    rules::YOf(spots.anchors[static_cast<size_t>(s)])))
+                shape->listGridsCanMatch.push_back(cell);
+        shape->setHaveMatchPos(fit.Fits(static_cast<int>(k)));
     }
-    int fitting = 0;
-    Block* last = nullptr;
-    for (Block* shape : listStartBlock) {
-        if (!shape || !shape->gameObject()->activeSelf() || !shape->haveMatchPos()) continue;
-        ++fitting;
-        last = shape;
-    }
-    if (fitting == 1 && last->listGridsCanMatch.size() == 1)
-        last->listGridsCanMatch.front()->Init(last->id, false, false, true);
-    if (fitting == 0 && TrayShowsAShape() && !isFailed) {
+    if (fit.hint)
+        for (int cell : fit.hint->cells)
+            if (Grid* g = GridAt(rules::XOf(cell), rules::YOf(cell))) g->ShowHint(true);
+    if (!fit.anyShownFits && TrayShowsAShape() && !isFailed) {
         Log::Info("Thua cuoc");
         StartCoroutine(LoseCoroutine());
     }
@@ -425,7 +675,7 @@ Routine GameplayControl::MoveBlockMoveOut() {
     moveBlock->transform().localScale = startScale;
     while (true) {
         co_await NextFrame();
-        t += 20 * engine().time().deltaTime;
+        t += timing::kPickUpRate * engine().time().deltaTime;
         const float k = Clamp01(t);
         moveBlock->transform().setPosition(Vec3::Lerp(startPos, PointerWorld(), k));
         moveBlock->transform().localScale = Vec3::Lerp(startScale, endScale, k);
@@ -474,7 +724,7 @@ void GameplayControl::Update() {
                 if (lastNearlestGrid) lastNearlestGrid->ClearInit();
                 lastNearlestGrid = nearlestGrid;
                 ClearHighLight();
-                if (nearlestGrid) nearlestGrid->Init(_moveBlockId, false, false, false);
+                if (nearlestGrid) DrawGhost(*nearlestGrid, _moveBlockId);
             }
         } else {
             ClearHighLight();
@@ -505,17 +755,19 @@ void GameplayControl::Update() {
 Routine GameplayControl::OnMouseRelease() {
     const float d = GetNearlestGrid();
     if (nearlestGrid) nearlestGrid->ClearInit();
-    std::array<bool, 2> result{false, false};
+    bool placed = false, lines = false;
     // A shape still in the hand when the game ended, or when the last move went, goes back.
     const bool playing = !isWin && !isFailed && _moveCount > 0;
     if (playing && d <= 1 && nearlestGrid) {
         placing_ = true;
-        result = nearlestGrid->Init(_moveBlockId, true, false, false);
+        const rules::Placement p = PlaceShape(_moveBlockId, *nearlestGrid);
         placing_ = false;
+        placed = p.placed && !p.squares.empty();
+        lines = p.lineCount > 0;
     }
-    if (result[0]) {
+    if (placed) {
         setMoveCount(_moveCount - 1);
-        setComboMatchCount(result[1] ? AddClamped(_comboMatchCount, 1) : 0);
+        setComboMatchCount(lines ? AddClamped(_comboMatchCount, 1) : 0);
     } else if (_startBlock) {
         _startBlock->gameObject()->SetActive(true);
     }
@@ -525,51 +777,12 @@ Routine GameplayControl::OnMouseRelease() {
     }
     setStartBlock(nullptr);
     CreateNewStartBlock();
-    co_await WaitSeconds(0.45);
+    co_await WaitSeconds(timing::kTrayTestWait);
     if (CheckTrayAtRest()) co_await NextFrame();
 }
 
 void GameplayControl::ShowTutorialHand(bool shown) {
     onTutorialHand.Raise(shown);
-}
-
-// ---- lines ----
-
-const std::vector<Grid*>& GameplayControl::CheckMatch(Grid* g) {
-    listMatchH.clear();
-    listMatchV.clear();
-    if (!g) return listMatchH;
-    const int xCount = GameManager::xCount, yCount = GameManager::yCount;
-    auto filled = [](Grid* c) { return c && (c->blockLayerShown() || c->isBlank()); };
-    for (int x = 0; x < xCount; ++x)
-        if (Grid* c = GridAt(x, g->Y); filled(c)) listMatchH.push_back(c);
-    for (int y = 0; y < yCount; ++y)
-        if (Grid* c = GridAt(g->X, y); filled(c)) listMatchV.push_back(c);
-    const bool row = static_cast<int>(listMatchH.size()) == xCount;
-    const bool column = static_cast<int>(listMatchV.size()) == yCount;
-    if (row && column) {
-        for (Grid* c : listMatchH)
-            if (c != g) listMatchV.push_back(c);
-        const int gs = g->X + g->Y;
-        std::stable_sort(listMatchV.begin(), listMatchV.end(), [gs](Grid* a, Grid* b) {
-            return std::abs(a->X + a->Y - gs) < std::abs(b->X + b->Y - gs);
-        });
-        return listMatchV;
-    }
-    if (row) {
-        std::stable_sort(listMatchH.begin(), listMatchH.end(), [g](Grid* a, Grid* b) {
-            return std::abs(a->X - g->X) < std::abs(b->X - g->X);
-        });
-        return listMatchH;
-    }
-    if (column) {
-        std::stable_sort(listMatchV.begin(), listMatchV.end(), [g](Grid* a, Grid* b) {
-            return std::abs(a->Y - g->Y) < std::abs(b->Y - g->Y);
-        });
-        return listMatchV;
-    }
-    listMatchH.clear();
-    return listMatchH;
 }
 
 void GameplayControl::SpawnCoin(Vec3 position) {
@@ -581,31 +794,33 @@ void GameplayControl::SpawnCoin(Vec3 position) {
 // ---- the end of a game ----
 
 Routine GameplayControl::WinCoroutine() {
-    Shuffle(listAllGrids);
+    rules::Shuffle(board_.cellOrder.data(), board_.cellOrder.size(), engine().random());
+    ListGridsInCellOrder();
     size_t i = 0;
     std::vector<Grid*> bombs;
     moveCountRemain = _moveCount;
     while (_moveCount > 0 && i < listAllGrids.size()) {
         Grid* cell = listAllGrids[i];
-        if (cell->haveBlockCell) {
+        if (cell->haveBlockCell()) {
             setMoveCount(_moveCount - 1);
             if (AudioManager* audio = AudioManager::instance.get()) audio->PlaySound(AC_BONUS);
-            cell->CreateBomb(SQUAREBOMB);
-            co_await WaitRealSeconds(0.2);
+            PlantBomb(*cell, SQUAREBOMB);
+            co_await WaitRealSeconds(timing::kWinBombEvery);
             bombs.push_back(cell);
         }
         ++i;
     }
-    for (Grid* cell : bombs) cell->Clear(0.2f);
-    co_await WaitRealSeconds(3);
+    for (Grid* cell : bombs) StartClear(*cell, timing::kWinClearDelay);
+    co_await WaitRealSeconds(timing::kWinPopupWait);
     if (winPopup) winPopup->SetActive(true);
 }
 
 Routine GameplayControl::LoseCoroutine() {
-    co_await WaitRealSeconds(1);
+    co_await WaitRealSeconds(timing::kLoseFirstWait);
     // The last placement can still win through its clears and bomb chains, which may run for
     // several seconds: the loss is decided once none is pending, or after ten seconds at most.
-    for (int c = 0; c < 90 && ClearsPending(); ++c) co_await WaitRealSeconds(0.1);
+    for (int c = 0; c < timing::kLoseLooks && ClearsPending(); ++c)
+        co_await WaitRealSeconds(timing::kLoseLookWait);
     if (isWin || isFailed) co_return;
     // A booster bought while the sequence waited made room again: the game goes on.
     if (_moveCount > 0 && TrayHasRoom()) co_return;
@@ -615,8 +830,7 @@ Routine GameplayControl::LoseCoroutine() {
 }
 
 bool GameplayControl::ClearsPending() {
-    for (Grid* cell : listAllGrids)
-        if (cell && IsRunning(cell->clearCoroutine)) return true;
+    if (!rules::Settled(board_)) return true;
     bool found = false;
     engine().ForEachObject([&](GameObject& o) {
         if (!found && !o.destroying() && o.GetComponent<ClearEffect>()) found = true;

@@ -1,19 +1,20 @@
 #pragma once
-// The play scene's controller: builds the board from the level, holds the counters of one
-// game (score, moves, goal progress, combo, coins), runs the tray, the drag and the drop, the
-// line test, and the win and lose sequences.
+// The play scene's controller: builds the board from the level, keeps the board's state under
+// the board's rules (board_rules.h) and the level's goal, holds the counters of one game
+// (score, moves, goal progress, combo, coins), runs the tray, the drag and the drop, applies
+// what a drop and its clear steps do with the scene's timings, pictures and sounds, and runs
+// the win and lose sequences.
 #include <array>
 #include <vector>
 
 #include "board/block.h"
 #include "board/grid.h"
+#include "data/level_records.h"
 #include "platform/components.h"
 #include "platform/event.h"
 #include "platform/game_object.h"
 
 namespace tf {
-
-struct LevelDataModule;
 
 // A picture the board shows only after its first frame (an effect made from a prefab, a
 // sprite a cell or a shape changes to), and what a level must hold for it to show at all.
@@ -78,7 +79,6 @@ class GameplayControl : public Behaviour {
     Grid* nearlestGrid = nullptr;
     Grid* lastNearlestGrid = nullptr;
     RoutineHandle blockMoveOutCoroutine;
-    std::vector<Grid*> listMatchH, listMatchV;
 
     void Awake() override;
     void Start() override;
@@ -103,6 +103,34 @@ class GameplayControl : public Behaviour {
     void setStartBlock(Block* block);
     int moveBlockId() const { return _moveBlockId; }
     void setMoveBlockId(int v) { _moveBlockId = v; }
+    // The level's goal: the first of its targets, taken as the board is built; what counts
+    // towards it is read from here.
+    const TargetModule& target() const { return _target; }
+    bool TargetIs(int type) const { return _target.type == type; }
+
+    // ---- the board's state ----
+    const rules::BoardState& boardState() const { return board_; }
+    // The rules' cell at [x, y], or null off the board.
+    const rules::BoardCell* CellState(int x, int y) const;
+    // The board's clock: whole frames of 1/60 s of game time since the board was built, so
+    // the clears keep their pace at any frame rate.
+    int64_t BoardTick() const;
+    // Puts a pre-set cell of the level on the board and shows it.
+    void SetCell(const LeveDataElementModule& e);
+    // Starts a cell's clear `seconds` from now: nothing when it holds no block or already
+    // waits for its step.
+    bool StartClear(Grid& cell, double seconds);
+    void PlantBomb(Grid& cell, int type);
+    // Takes the block off a cell (a new game's board clearing).
+    void TakeBlockOff(Grid& cell);
+    // The drop of shape `id` in the dragged copy's colour and fruit with its anchor on the
+    // cell, with all it shows and sounds; its clears follow on the board's clock. Nothing
+    // happens when the shape does not fit there.
+    rules::Placement PlaceShape(int id, Grid& anchor);
+    // The landing preview of shape `id` on the cell, when the whole shape fits there.
+    void DrawGhost(Grid& anchor, int id);
+    // Removes the preview drawn around the cell.
+    void ClearGhost(Grid& anchor);
 
     void CreateBoard();
     void InitNewGame();
@@ -122,17 +150,12 @@ class GameplayControl : public Behaviour {
     bool CheckTrayAtRest();
     float GetNearlestGrid();
     void ClearHighLight();
-    // The cells of the completed row and/or column through the cell, nearest first; empty when
-    // neither is complete. The list is scratch space, good until the next call.
-    const std::vector<Grid*>& CheckMatch(Grid* _grid);
     void StartNewGame();
 
     // A press on a tray shape.
     void OnTrayBlockPressed(Block* block);
     // The cell at [x, y], or null off the board.
     Grid* GridAt(int x, int y) const;
-    // Fisher–Yates with the engine's generator.
-    void Shuffle(std::vector<Grid*>& list);
     void SpawnCoin(Vec3 position);
     // The pointer on the board's plane, where the dragged copy is held.
     Vec3 PointerWorld() const;
@@ -152,6 +175,19 @@ class GameplayControl : public Behaviour {
     Routine BoardEffect();
     Routine NewGameAnimation();
     void FillTray();
+    // Runs the earliest clear step due on the board's clock and shows it; false when none is.
+    bool RunDueStep();
+    void ApplyStep(const rules::ClearStep& step);
+    // A clear step's wait: it runs the step due once the wait is over.
+    Routine StepAfter(double seconds);
+    void SyncBoardClock();
+    // Counts what a drop or a step adds towards the goal; score and combo follow their own
+    // totals.
+    void CountTowardGoal(const rules::GoalCounts& counts);
+    // listAllGrids in the board's cell order, which the bonus bombs and the win shuffle.
+    void ListGridsInCellOrder();
+    // The tray as the rules see it; the shapes are kept in `shapes`.
+    rules::Tray TrayPlaces(std::array<rules::Shape, 3>& shapes) const;
     void ShowTutorialHand(bool shown);
     // Asks the renderer to make, while the scene still fades in, the built board's pictures at
     // the fitted view and the later pictures this level can show.
@@ -164,6 +200,9 @@ class GameplayControl : public Behaviour {
     int _moveCount = 0;
     int _targetCount = 0;
     int _comboMatchCount = 0;
+    TargetModule _target;
+    rules::BoardState board_;
+    double boardBuiltAt_ = 0;  // game time
     Block* _startBlock = nullptr;
     int _moveBlockId = 0;
     // A drop's squares are going down; a goal they reach starts the win once its move counts.

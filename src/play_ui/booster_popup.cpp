@@ -1,6 +1,7 @@
 #include "play_ui/booster_popup.h"
 
 #include "board/gameplay_control.h"
+#include "board/play_timings.h"
 #include "data/game_manager.h"
 #include "data/wallet.h"
 #include "meta/shop_requests.h"
@@ -144,23 +145,23 @@ void BoosterPopup::ApplyOnCell(Grid& cell) {
     GameplayControl* game = GameplayControl::instance.get();
     if (!_isUsingBooster || !game) return;
     const int kind = boosterUsingType;
-    constexpr float kDelay = 0.1f;
+    constexpr double kDelay = timing::kBoosterClearDelay;
     if (!Pay(kind)) {
         setIsUsingBooster(false);
         Close();
         return;
     }
     if (kind == BT_CLEAR_ONE_FIELD) {
-        cell.Clear(kDelay);
+        game->StartClear(cell, kDelay);
     } else if (kind == BT_CLEAR_TYPE) {
         // Read once: the pressed cell may itself be among those cleared.
-        const int colour = cell.gridCol;
+        const int colour = cell.gridCol();
         for (Grid* g : game->listAllGrids)
-            if (g && g->haveBlockCell && g->gridCol == colour) g->Clear(kDelay);
+            if (g && g->haveBlockCell() && g->gridCol() == colour) game->StartClear(*g, kDelay);
     } else if (kind == BT_CLEAR_AREA) {
         for (int c = cell.X - 2; c <= cell.X + 2; ++c)
             for (int r = cell.Y - 2; r <= cell.Y + 2; ++r)
-                if (Grid* g = game->GridAt(c, r)) g->Clear(kDelay);
+                if (Grid* g = game->GridAt(c, r)) game->StartClear(*g, kDelay);
     }
     setIsUsingBooster(false);
     Close();

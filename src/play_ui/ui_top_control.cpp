@@ -11,20 +11,11 @@
 
 namespace tf {
 
-void UITopControl::Init() {
-    const LevelDataModule* level = GameManager::Level(GameManager::currentLevel);
-    if (!level || level->targets.empty()) {
-        // A goal that is never reached: the level ends by moves or by room.
-        Log::Error("<color=red>Level " + std::to_string(GameManager::currentLevel) +
-                   " has no target; it cannot be won</color>");
-        target = TargetModule{TGT_SCORE, 0, 0};
-    } else {
-        target = level->targets.front();
-    }
-    if (SpriteRef icon = TargetIcon(); icon && iTargetIcon) iTargetIcon->sprite = icon;
+void UITopControl::ShowGoal(const TargetModule& goal) {
+    if (SpriteRef icon = TargetIcon(goal); icon && iTargetIcon) iTargetIcon->sprite = icon;
 }
 
-SpriteRef UITopControl::TargetIcon() const {
+SpriteRef UITopControl::TargetIcon(const TargetModule& target) const {
     BlockColorDefine* colors = BlockColorDefine::instance.get();
     switch (target.type) {
         case TGT_COMBO:
@@ -116,9 +107,10 @@ Routine TargetPopup::ShowTapHint() {
 Routine TargetPopup::BuildText() {
     co_await NextFrame();
     UITopControl* top = UITopControl::instance.get();
-    if (!top || !text) co_return;
-    SpriteRef icon = top->TargetIcon();
-    text->text = GoalLine(top->target, icon ? icon->name : "");
+    GameplayControl* game = GameplayControl::instance.get();
+    if (!top || !game || !text) co_return;
+    SpriteRef icon = top->TargetIcon(game->target());
+    text->text = GoalLine(game->target(), icon ? icon->name : "");
     // Built once; a popup closed before its text was written writes it when shown again.
     built_ = true;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The play scene's top bar: coins, goal progress, moves left and the goal's icon, the pause
-// button, and the level's goal itself, which the whole board reads (board/play_hud.h). Also the
-// goal popup that opens with the scene.
+// The play scene's top bar: coins, goal progress, moves left and the goal's icon, and the pause
+// button; it shows the goal the board controller keeps (board/play_hud.h). Also the goal popup
+// that opens with the scene.
 #include "board/play_hud.h"
 #include "data/level_records.h"
 #include "platform/game_object.h"
@@ -22,12 +22,12 @@ class UITopControl : public PlayHud {
         instance = this;
         PlayHud::instance = this;
     }
-    void Init() override;
+    void ShowGoal(const TargetModule& goal) override;
     void ShowPausePopup();
     void ShowBoosterPopup(bool noSpaceLeft) override;
     void ShowMoreCoinPopup();
-    // The icon picture of the goal.
-    SpriteRef TargetIcon() const;
+    // The icon picture of a goal.
+    SpriteRef TargetIcon(const TargetModule& goal) const;
 };
 
 // The goal of the level in one line, the goal's icon inline; a tap anywhere closes it. A moment

@@ -65,8 +65,9 @@ class GoalIconMirror : public Behaviour {
   public:
     Image* image = nullptr;
     void Update() override {
+        GameplayControl* game = GameplayControl::instance.get();
         if (UITopControl* top = UITopControl::instance.get(); top && image)
-            image->sprite = top->TargetIcon();
+            image->sprite = top->TargetIcon(game ? game->target() : TargetModule{});
     }
 };
 

@@ -289,6 +289,35 @@ TEST(BoardRules, TheTrayTestDimsWhatFitsNowhereAndHintsALastSpot) {
     EXPECT_FALSE(TrayHasRoom(b, {{{&square, false}, {&domino, false}, {&bar, true}}}));
 }
 
+// The landing preview's lines are what the drop would complete, and a preview lifted while a
+// line still clears takes that line's waiting blocks out of the line test.
+TEST(BoardRules, ThePreviewFindsTheLinesADropCompletesAndItsLiftHidesWaitingBlocks) {
+    BoardState b = Board({"", "", "#########.", "", "", "", "", "", "", "#########."});
+    // Completes row 2 alone; a preview off the board or where it does not fit finds nothing.
+    std::vector<int> cells = CompletedLines(b, kSquare.shape, 9, 2);
+    std::sort(cells.begin(), cells.end());
+    std::vector<int> row;
+    for (int x = 0; x < kSide; ++x) row.push_back(CellOf(x, 2));
+    EXPECT_EQ(cells, row);
+    EXPECT_TRUE(CompletedLines(b, kSquare.shape, 9, 3).empty());
+    EXPECT_TRUE(CompletedLines(b, kSquare.shape, 0, 2).empty());
+    EXPECT_TRUE(CompletedLines(b, kBar.shape, 9, 2).empty());
+    // Row 9 and column 9 through one square: both lines, the corner cell once.
+    for (int y = 0; y < 9; ++y) b.at(9, y).block = b.at(9, y).shown = true;
+    EXPECT_EQ(CompletedLines(b, kSquare.shape, 9, 9).size(), 19u);
+
+    Random random(5);
+    BoardState clearing = Board({"", "", "", "", "", "#########."});
+    Drop(clearing, kSquare, 9, 5, random);
+    RunUntil(clearing, clearing.now + 1, nullptr);  // the square's own step
+    ASSERT_TRUE(clearing.at(8, 5).waiting && clearing.at(8, 5).shown);
+    HideWaitingAround(clearing, 6, 5);
+    // The 5×5 area around [6,5]: columns 4 … 8 lose their blocks' pictures, the rest keep them.
+    for (int x = 0; x < kSide; ++x) EXPECT_EQ(clearing.at(x, 5).shown, x < 4) << "column " << x;
+    // A shape on the hidden cells no longer completes the row.
+    EXPECT_TRUE(CompletedLines(clearing, kSquare.shape, 9, 5).empty());
+}
+
 TEST(BoardRules, ALevelsBoardLeavesOutWhatItCannotHold) {
     LevelDataModule level;
     level.elements = {

@@ -99,7 +99,7 @@ class BoardWorld : public TestWorld {
     }
 
     Grid* Cell(int x, int y) { return Game()->GridAt(x, y); }
-    bool Occupied(int x, int y) { return Cell(x, y)->haveBlockCell; }
+    bool Occupied(int x, int y) { return Cell(x, y)->haveBlockCell(); }
     // Cleared in the game's sense: waiting for its clear step, or already empty.
     bool Waiting(int x, int y) { return !Occupied(x, y) && Cell(x, y)->blockLayerShown(); }
     bool Empty(int x, int y) { return !Occupied(x, y) && !Cell(x, y)->blockLayerShown(); }
@@ -107,7 +107,8 @@ class BoardWorld : public TestWorld {
     // Puts shape `id` down with its anchor on [x, y] as a drop does, in colour `color`.
     std::array<bool, 2> Place(int id, int x, int y, int color = 1) {
         Game()->moveBlock->setBlockColor(color);
-        return Cell(x, y)->Init(id, true, false, false);
+        const rules::Placement p = Game()->PlaceShape(id, *Cell(x, y));
+        return {p.placed && !p.squares.empty(), p.lineCount > 0};
     }
 
     UITopControl* Top() { return UITopControl::instance.get(); }

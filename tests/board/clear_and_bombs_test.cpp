@@ -45,7 +45,7 @@ TEST(Clear, IceFromLevelDataAndItsLayersComingOffOneAtATime) {
         Grid* g = w.Cell(k, 0);
         SCOPED_TRACE("iceType " + std::to_string(iceTypes[k]));
         EXPECT_EQ(g->iceLevel(), layers[k]);
-        EXPECT_TRUE(g->haveBlockCell);
+        EXPECT_TRUE(g->haveBlockCell());
         ASSERT_EQ(g->iceObject != nullptr, layers[k] > 0);
         if (layers[k] > 0) {
             SpriteRef expected = layers[k] == 3   ? Colors()->sprIce3
@@ -64,7 +64,7 @@ TEST(Clear, IceFromLevelDataAndItsLayersComingOffOneAtATime) {
         w.Frames(2);
         EXPECT_EQ(g->iceLevel(), 3 - clear);
         EXPECT_EQ(w.CountObjects("iceBreak"), 1);
-        EXPECT_EQ(g->haveBlockCell, clear < 3);
+        EXPECT_EQ(g->haveBlockCell(), clear < 3);
         EXPECT_EQ(g->blockLayerShown(), clear < 3);
         EXPECT_EQ(w.GoalLabel(), clear < 3 ? "0/2" : "1/2");
         w.Step(2.1);
@@ -113,7 +113,7 @@ TEST(Bombs, ALineBombClearsTheOccupiedCellsOfItsLineOnly) {
         w.Play(level, {kSquare});
         Grid* bomb = w.Cell(4, 4);
         bomb->CreateBomb(type);
-        EXPECT_TRUE(bomb->haveBlockCell);
+        EXPECT_TRUE(bomb->haveBlockCell());
         EXPECT_TRUE(bomb->blockLayerShown());
         ASSERT_NE(bomb->bombArrow, nullptr);
         EXPECT_FLOAT_EQ(bomb->bombArrow->transform().rotation(), type == HORIZONTAL ? 0.0f : 90.0f);

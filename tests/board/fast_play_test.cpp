@@ -25,7 +25,7 @@ TEST(FastPlay, ASquareDroppedOnACellStillClearingStaysAndIsDrawn) {
     w.Step(3);
 
     Grid* cell = w.Cell(0, 9);
-    EXPECT_TRUE(cell->haveBlockCell);
+    EXPECT_TRUE(cell->haveBlockCell());
     EXPECT_TRUE(cell->blockLayerShown()) << "an occupied cell that shows nothing";
     // The goal counts the blocks the clear removed, not the colour-2 square that took
     // [0, 9]'s place before its turn came.

@@ -80,7 +80,7 @@ TEST(Scoring, OnePlacementEarnsByItsLineCount) {
             if (g->bombType() != NOONE) {
                 EXPECT_NE(g->X, c.x);
                 EXPECT_NE(g->Y, c.y);
-                EXPECT_TRUE(g->haveBlockCell);
+                EXPECT_TRUE(g->haveBlockCell());
             }
 
         // Coins wait half a second and fly for about another half; each adds one coin and
@@ -119,6 +119,26 @@ TEST(Scoring, ARowClearsOneCellEveryFifthOfASecondFromTheLastSquare) {
     EXPECT_EQ(w.Stored()["coin"], 2);
 }
 
+// At half the frame rate the clears keep their pace in game time: each cell goes on the first
+// frame at or after its fifth of a second.
+TEST(Scoring, ARowClearsAtItsPaceAtThirtyFramesASecond) {
+    BoardWorld w;
+    Json level = MakeLevel(20, TGT_SCORE, 1000);
+    FillRow(level, 9, {6, 7, 8, 9});
+    w.Play(level, {kBar4});
+    w.Place(0, 8, 9);
+    auto frames30 = [&](int n) {
+        for (int i = 0; i < n; ++i) w.engine().Tick(1.0 / 30);
+    };
+    frames30(15);  // 0.5 s: the cells 0, 0.2 and 0.4 s from the last square are gone
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(w.Empty(x, 9), x >= 7) << "column " << x;
+    frames30(3);  // 0.6 s
+    EXPECT_TRUE(w.Empty(6, 9));
+    EXPECT_TRUE(w.Waiting(5, 9));
+    frames30(36);  // 1.8 s: the far end
+    for (int x = 0; x < 10; ++x) EXPECT_TRUE(w.Empty(x, 9)) << "column " << x;
+}
+
 TEST(Scoring, AHoleInARowKeepsItsSlotButIsNeitherPoppedNorCleared) {
     BoardWorld w;
     Json level = MakeLevel(20, TGT_SCORE, 1000);
@@ -138,7 +158,7 @@ TEST(Scoring, AHoleInARowKeepsItsSlotButIsNeitherPoppedNorCleared) {
     EXPECT_EQ(w.Played("AC_POP"), 9);
     Grid* hole = w.Cell(2, 9);
     EXPECT_TRUE(hole->isBlank());
-    EXPECT_FALSE(hole->haveBlockCell);
+    EXPECT_FALSE(hole->haveBlockCell());
     EXPECT_FALSE(hole->blockLayerShown());
     EXPECT_EQ(hole->render->sprite, BlockColorDefine::instance->sprGridBlank);
 }

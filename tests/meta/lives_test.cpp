@@ -148,7 +148,7 @@ TEST(Lives, AWinAtFiveLivesGivesTheLifeBackAndTheCountdownThenAddsNoSixth) {
     ASSERT_TRUE(w.StartLevel(1));
     EXPECT_EQ(GameManager::dataSave.heart, 4);
     const int64_t spentAt = GameManager::NowTicks();
-    w.Game()->setTargetCount(UITopControl::instance->target.amount);
+    w.Game()->setTargetCount(w.Game()->target().amount);
     w.Step(12);
     ASSERT_TRUE(w.Game()->isWin);
     EXPECT_EQ(GameManager::dataSave.heart, 5);

@@ -41,10 +41,9 @@ TEST(Tutorial, AFirstPlayShowsTheTextWithTheGoalIconAndTheNextTouchClosesItAndPl
     ASSERT_TRUE(Popup()->activeSelf());
 
     // Level 9's goal is a colour: its icon is that colour's square.
-    ASSERT_EQ(UITopControl::instance->target.type, TGT_COLOR);
-    EXPECT_EQ(
-        UITopControl::instance->iTargetIcon->sprite,
-        BlockColorDefine::instance->GetBlockSpriteByColor(UITopControl::instance->target.color));
+    ASSERT_EQ(w.Game()->target().type, TGT_COLOR);
+    EXPECT_EQ(UITopControl::instance->iTargetIcon->sprite,
+              BlockColorDefine::instance->GetBlockSpriteByColor(w.Game()->target().color));
     const std::string text = GameManager::Texts().tutorial_color;
     ASSERT_NE(text.find("{ICON}"), std::string::npos);
     EXPECT_EQ(PopupText(), ReplacePlaceholder(text, "{ICON}", IconTag()));

@@ -165,8 +165,8 @@ EndState Snapshot(levelcheck::CheckWorld& world, const levelcheck::GameRecord& r
     GameplayControl* game = GameplayControl::instance.get();
     if (!game) return s;
     for (Grid* g : game->listAllGrids)
-        s.cells.insert(s.cells.end(), {g->X, g->Y, g->haveBlockCell, g->blockLayerShown(),
-                                       g->gridCol, g->dirAmount(), g->iceLevel(), g->haveFruit(),
+        s.cells.insert(s.cells.end(), {g->X, g->Y, g->haveBlockCell(), g->blockLayerShown(),
+                                       g->gridCol(), g->dirAmount(), g->iceLevel(), g->haveFruit(),
                                        g->bombType(), g->isBlank()});
     for (Block* b : game->listStartBlock)
         s.counters.insert(s.counters.end(), {b->id, b->blockColor(), b->haveMatchPos()});

@@ -3,6 +3,7 @@
 #include "board/block.h"
 #include "board/gameplay_control.h"
 #include "board/grid.h"
+#include "board/play_timings.h"
 #include "data/game_manager.h"
 #include "levelcheck/bots.h"
 #include "platform/app_services.h"
@@ -18,7 +19,6 @@
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
 #include "play_ui/tutorial_control.h"
-#include "play_ui/ui_top_control.h"
 #include "scenes/game_scenes.h"
 #include "scenes/game_session.h"
 
@@ -97,10 +97,10 @@ BoardView Look(GameplayControl& game) {
         if (c < 0 || c >= kCells) continue;
         const size_t k = static_cast<size_t>(c);
         // A square still waiting for its clear step is in the way as much as a square.
-        if (cell->haveBlockCell || cell->blockLayerShown() || cell->isBlank())
+        if (cell->haveBlockCell() || cell->blockLayerShown() || cell->isBlank())
             view.blocked |= Bit(cell->X, cell->Y);
         if (cell->isBlank()) view.blank |= Bit(cell->X, cell->Y);
-        view.color[k] = cell->haveBlockCell ? cell->gridCol : 0;
+        view.color[k] = cell->haveBlockCell() ? cell->gridCol() : 0;
         view.fruit[k] = cell->haveFruit() ? cell->fruitColor : 0;
         view.dirt[k] = cell->dirAmount();
         view.ice[k] = cell->iceLevel();
@@ -123,11 +123,9 @@ BoardView Look(GameplayControl& game) {
                     square && square->haveFruit();
             }
     }
-    if (UITopControl* top = UITopControl::instance.get()) {
-        view.goalType = top->target.type;
-        view.goalAmount = top->target.amount;
-        view.goalColor = top->target.color;
-    }
+    view.goalType = game.target().type;
+    view.goalAmount = game.target().amount;
+    view.goalColor = game.target().color;
     view.goalCount = game.targetCount();
     view.combo = game.comboMatchCount();
     view.movesLeft = game.moveCount();
@@ -137,7 +135,7 @@ BoardView Look(GameplayControl& game) {
 // The board at rest: no square waits for its clear step.
 bool BoardSettled(GameplayControl& game) {
     for (Grid* cell : game.listAllGrids)
-        if (!cell->haveBlockCell && cell->blockLayerShown()) return false;
+        if (!cell->haveBlockCell() && cell->blockLayerShown()) return false;
     return true;
 }
 
@@ -201,9 +199,9 @@ GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
     }
     engine.setFastForward(state_->fastForward);
     record.moves = game ? game->moveCount() : 0;
-    if (UITopControl* top = UITopControl::instance.get()) {
-        record.targetAmount = top->target.amount;
-        record.targetType = top->target.type;
+    if (game) {
+        record.targetAmount = game->target().amount;
+        record.targetType = game->target().type;
     }
 
     double lastProgress = engine.time().time;
@@ -263,7 +261,7 @@ GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
         } else if (!Over(game)) {
             ++record.misplaced;
         }
-        restUntil = engine.time().time + 0.45 + kFrame;
+        restUntil = engine.time().time + timing::kTrayTestWait + kFrame;
         engine.setFastForwardLimit(restUntil);
         state_->audio->TakePlayed();
     }

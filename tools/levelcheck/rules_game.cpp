@@ -5,6 +5,7 @@
 #include <random>
 
 #include "board/board_rules.h"
+#include "board/play_timings.h"
 #include "data/game_manager.h"
 #include "levelcheck/bots.h"
 #include "platform/headless/memory_store.h"
@@ -23,23 +24,26 @@ constexpr int kLastLevel = 999;
 constexpr int64_t kForever = INT64_MAX - 1;
 
 // The play scene's timings that decide a game, in ticks (frames of 1/60 s).
-// The drop routine's wait before the tray's fit test (0.45 s).
-constexpr int64_t kTrayTestTicks = 27;
-// The bot's wait after a drop: the same 0.45 s and one frame, and then until the board rests.
-constexpr int64_t kBotRestTicks = 28;
-// A coin starts on the frame after the drop and draws its speed 0.5 s of real time later.
-constexpr int64_t kCoinDrawTicks = 31;
-// From the press on a tray shape to the drop: the press frame, three frames of pick-up, the
+// The drop routine's wait before the tray's fit test.
+constexpr int64_t kTrayTestTicks = rules::TicksOf(timing::kTrayTestWait);
+// The bot's wait after a drop: the same wait and one frame, and then until the board rests.
+constexpr int64_t kBotRestTicks = kTrayTestTicks + 1;
+// A coin starts on the frame after the drop and draws its speed after its wait on the cell.
+constexpr int64_t kCoinDrawTicks = 1 + rules::TicksOf(timing::kCoinFlyWait);
+// From the press on a tray shape to the drop: the press frame, the frames of pick-up, the
 // move onto the cell and the release.
-constexpr int64_t kPressToDropTicks = 5;
-// The lose sequence: a first look after 1 s, then one every 0.1 s while clears are still
-// pending, 90 looks at most.
-constexpr int64_t kLoseFirstLook = 60;
-constexpr int64_t kLoseLookEvery = 6;
-constexpr int kLoseLooks = 90;
-// A clear burst is in the scene from its step until 22 ticks later: it starts on the next
-// frame and removes itself 0.35 s after that, at the end of the frame.
-constexpr int64_t kBurstTicks = 22;
+constexpr int64_t kPressToDropTicks = 1 + timing::kPickUpFrames + 1;
+// The lose sequence: a first look after its first wait, then one a look's wait apart while
+// clears are still pending, up to its number of looks.
+constexpr int64_t kLoseFirstLook = rules::TicksOf(timing::kLoseFirstWait);
+constexpr int64_t kLoseLookEvery = rules::TicksOf(timing::kLoseLookWait);
+constexpr int kLoseLooks = timing::kLoseLooks;
+// A clear burst is in the scene from its step until its life later: it starts on the next
+// frame and removes itself once its life is over, at the end of the frame.
+constexpr int64_t kBurstTicks = 1 + rules::TicksOf(timing::kClearBurstLife);
+static_assert(kTrayTestTicks == 27 && kCoinDrawTicks == 31 && kPressToDropTicks == 5 &&
+                  kLoseFirstLook == 60 && kLoseLookEvery == 6 && kBurstTicks == 22,
+              "the checker's game is timed as the play scene's");
 
 struct TrayShape {
     int id = -1;
