@@ -301,6 +301,13 @@ void TakeBlocksOff(BoardState& board) {
     }
 }
 
+void TakeBlockOff(BoardState& board, int x, int y) {
+    if (!OnBoard(x, y)) return;
+    BoardCell& c = board.at(x, y);
+    c.block = false;
+    c.shown = false;
+}
+
 bool TrayHasRoom(const BoardState& board, const Tray& tray) {
     for (const TrayPlace& place : tray)
         if (place.shape && place.shown && FitsAnywhere(board, *place.shape)) return true;

@@ -176,6 +176,8 @@ void HideWaitingAround(BoardState& board, int x, int y);
 // Every block off the board (a new game in the same scene); holes, dirt, ice, fruit, bombs
 // and the steps already due stay.
 void TakeBlocksOff(BoardState& board);
+// Takes the block off the one cell [X, Y] (nothing off the board): the cell is free again.
+void TakeBlockOff(BoardState& board, int x, int y);
 
 // ---- a drop and its clears ----
 

@@ -398,9 +398,7 @@ void GameplayControl::PlantBomb(Grid& cell, int type) {
 
 void GameplayControl::TakeBlockOff(Grid& cell) {
     if (!rules::OnBoard(cell.X, cell.Y)) return;
-    rules::BoardCell& c = board_.at(cell.X, cell.Y);
-    c.block = false;
-    c.shown = false;
+    rules::TakeBlockOff(board_, cell.X, cell.Y);
     cell.ShowBlockLayer(false);
     cell.ShowHint(false);
 }

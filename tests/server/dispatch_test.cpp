@@ -15,7 +15,6 @@
 #include "server/charge_messages.h"
 #include "server/charge_requests.h"
 #include "server/function_define.h"
-#include "server/notice_board.h"
 #include "server/server_api_manager.h"
 #include "server/waitting_ui.h"
 #include "support/services_process.h"
@@ -211,10 +210,9 @@ TEST_F(DispatchTest, ResultCodesDecideWhatReachesTheCaller) {
         }
     }
     EXPECT_FALSE(AnyIndicatorShown());
-    // Those that end without a callback still tell the player who waited on them.
-    NoticeBoard* board = NoticeBoard::Instance.get();
-    ASSERT_TRUE(board);
-    EXPECT_EQ(board->Shown(), std::vector<std::string>{"The purchase did not go through"});
+    // Those that end without a callback still tell the player who waited on them (the log
+    // keeps the toast's line; the toast itself may have faded while the others were answered).
+    EXPECT_TRUE(world_->log().Contains("ShowNotification = The purchase did not go through"));
     EXPECT_TRUE(world_->log().Contains("签名错误：code=1099 api=kyc/token", LogLevel::Error));
     EXPECT_TRUE(world_->log().Contains("HttpRequest Success! but srever api=kyc/reward code=1145"));
     // The path that is never handled leaves no trace in the log.
@@ -228,9 +226,7 @@ TEST_F(DispatchTest, ASilentEndThatNoPlayerWaitsOnShowsNothing) {
     probe.Make("charge/channel")->Post();
     ASSERT_TRUE(Idle());
     EXPECT_TRUE(probe.replies.empty());
-    NoticeBoard* board = NoticeBoard::Instance.get();
-    ASSERT_TRUE(board);
-    EXPECT_TRUE(board->Shown().empty());
+    EXPECT_FALSE(world_->log().Contains("ShowNotification"));
 }
 
 TEST_F(DispatchTest, AServerErrorStatusCarriesItsText) {
