@@ -437,7 +437,7 @@ TEST(SavedProgress, StoredCountersAreHeldToWhatPlayCanMakeOfThem) {
              EXPECT_EQ(r.stagesList[2].stars, 0);
          }},
         // Only the fields the record maps are checked: what it does not know is ignored (a
-        // newer version's fields survive an older reader), fractions and huge numbers included.
+        // newer version's fields do not stop an older one reading), fractions and huge numbers too.
         {R"({"coin": 7, "extra": 2.5, "more": {"deeper": [1e300, -0.5]}, "n": 3000000000})",
          [](const DataSaveModule& r) { EXPECT_EQ(r.coin, 7); }},
     };
