@@ -120,10 +120,11 @@ TEST(GameEnd, ReplayFromTheLosePopupNeedsALife) {
         GameManager::dataSave.heart = c.hearts;
         w.Step(3);
         ASSERT_TRUE(w.Shown("losePopup/panel/bReplay"));
-        GameplayControl* before = w.Game();
+        // A new board, not the old one at a reused address: the old one is gone.
+        const Ref<GameplayControl> before = w.Game();
         w.Tap("losePopup/panel/bReplay");
         w.Step(1.5);
-        EXPECT_EQ(w.Game() != before && w.Game() != nullptr, c.replays);
+        EXPECT_EQ(!before && w.Game() != nullptr, c.replays);
         EXPECT_EQ(GameManager::dataSave.heart, c.replays ? c.hearts - 1 : 0);
     }
 }

@@ -105,7 +105,8 @@ TEST(WinPopup, LeavingDuringTheCountUpStillStoresTheResult) {
         SCOPED_TRACE(button);
         BoardWorld w;
         w.Play(MakeLevel(20, TGT_SCORE, 1), {kSquare});
-        GameplayControl* game = w.Game();
+        // A Ref: the board left behind is gone, whatever address a new one takes.
+        const Ref<GameplayControl> game = w.Game();
         game->setMoveCount(12);
         w.Place(0, 5, 5);
         ASSERT_TRUE(game->isWin);
@@ -126,7 +127,7 @@ TEST(WinPopup, LeavingDuringTheCountUpStillStoresTheResult) {
             w.Tap("winPopup/panel/" + button);
         }
         w.Step(1.5);
-        ASSERT_NE(w.Game(), game);
+        ASSERT_FALSE(game);
 
         const Json stored = w.Stored();
         EXPECT_EQ(stored["stagesList"][1]["stars"], 3);
@@ -154,11 +155,12 @@ TEST(WinPopup, NextPlaysTheFollowingLevelButNotPastTheLast) {
         w.Place(0, 5, 5);
         w.Step(5);
         ASSERT_TRUE(w.Shown("winPopup/panel/bNext"));
-        GameplayControl* before = w.Game();
+        // A new board, not the old one at a reused address: the old one is gone.
+        const Ref<GameplayControl> before = w.Game();
         w.Tap("winPopup/panel/bNext");
         w.Step(1.5);
         EXPECT_EQ(GameManager::currentLevel, c.plays ? c.level + 1 : c.level);
-        EXPECT_EQ(w.Game() != before && w.Game() != nullptr, c.plays);
+        EXPECT_EQ(!before && w.Game() != nullptr, c.plays);
         if (!c.plays) {
             const bool toMap =
                 w.log().Contains("scn_selectLevel") || w.StepUntilScene("scn_selectLevel", 3);
@@ -210,13 +212,14 @@ TEST(PausePopup, EveryWayOutStartsTheClockAgain) {
         SCOPED_TRACE(c.button);
         BoardWorld w;
         w.Play(MakeLevel(20, TGT_SCORE, 1000), {kSquare});
-        GameplayControl* before = w.Game();
+        // A new board, not the old one at a reused address: the old one is gone.
+        const Ref<GameplayControl> before = w.Game();
         w.Tap("bPause");
         ASSERT_FLOAT_EQ(w.engine().time().timeScale, 0.0f);
         w.Tap("pausePopup/panel/" + c.button);
         EXPECT_FLOAT_EQ(w.engine().time().timeScale, 1.0f);
         w.Step(1.5);
-        EXPECT_EQ(w.Game() != before && w.Game() != nullptr, c.reloads);
+        EXPECT_EQ(!before && w.Game() != nullptr, c.reloads);
         if (c.button == "bMenu") {
             const bool toMap =
                 w.log().Contains("scn_selectLevel") || w.StepUntilScene("scn_selectLevel", 3);
