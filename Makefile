@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps build run test bench clean
+.PHONY: deps build run test bench clean web run-web
 
 deps:
 	@bash scripts/deps.sh
@@ -33,5 +33,15 @@ bench: build
 	@cmake --build build/bench -j $(JOBS)
 	bash bench/startup.sh
 
+# The browser page (build-web/play/): emscripten and the libraries built once from Debian's
+# sources into a cache folder, then the game. `make run-web` serves it with the local services.
+web:
+	@bash scripts/web.sh build
+
+run-web:
+	@bash scripts/web.sh check
+	@$(MAKE) --no-print-directory build
+	@./build/tenfold-services --log build/services.log $(SANDBOX) --play build-web/play
+
 clean:
-	rm -rf build
+	rm -rf build build-web

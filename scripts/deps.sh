@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Tenfold needs to build, run and test, and only those missing.
 # Quiet when everything is already there; fails with a clear message when it cannot install.
+# `deps.sh web` adds what the browser build needs: emscripten, dpkg-dev (the libraries' source
+# packages), tclsh (SQLite's amalgamation) and Chromium (the browser test).
 set -euo pipefail
 
 # Letters the shipped font (M PLUS 1) lacks, Cyrillic above all, come from Noto Sans CJK JP.
@@ -16,6 +18,11 @@ packages=(
     python3-matplotlib
     fonts-noto-cjk
 )
+if [ "${1:-}" = web ]; then
+    packages+=(emscripten dpkg-dev tcl chromium)
+    # The browser test's npm packages; a Node.js that brings its own npm needs none.
+    command -v npm >/dev/null 2>&1 || packages+=(npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

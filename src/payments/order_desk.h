@@ -19,7 +19,7 @@
 namespace tf {
 
 struct QueryOrderResponse;
-struct PayCenterRequest;
+class PayCenterRequest;
 
 class OrderDesk : public InstanceMonoBase<OrderDesk> {
   public:

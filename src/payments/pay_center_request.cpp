@@ -1,7 +1,6 @@
 #include "payments/pay_center_request.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +8,7 @@
 #include "platform/app_services.h"
 #include "platform/crypto.h"
 #include "platform/engine.h"
+#include "platform/float_text.h"
 #include "server/debug_log.h"
 #include "server/function_define.h"
 #include "server/helper_funcs.h"
@@ -26,10 +26,7 @@ const std::string& AppSecret() {
 // Shortest round-trip text of a fraction, with the device culture's decimal separator.
 template <class F>
 std::string FractionText(F value) {
-    char buffer[48];
-    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    if (ec != std::errc{}) return "";
-    std::string text(buffer, end);
+    std::string text = FloatText(value);
     Engine* engine = Engine::Current();
     const std::string separator = engine ? engine->app().decimalSeparator : std::string(".");
     if (separator != ".")
@@ -145,11 +142,7 @@ std::string PayCenterRequest::GenPostJsonData() {
                 using V = std::decay_t<decltype(v)>;
                 if constexpr (std::is_same_v<V, float>) {
                     // A float travels as the number it reads as, not its widened binary value.
-                    char buffer[32];
-                    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
-                    double d = v;
-                    std::from_chars(buffer, ec == std::errc{} ? end : buffer, d);
-                    body[p.key] = d;
+                    body[p.key] = ReadDouble(FloatText(v)).value_or(v);
                 } else if constexpr (std::is_same_v<V, OtherParamValue> ||
                                      std::is_same_v<V, std::monostate>) {
                     DebugLog::LogError("PayCenterRequest Wrong WWWForm Field key=" + p.key);

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
+#include "platform/float_text.h"
+
 namespace tf {
 
 // TOKEN as a T within [lo, hi]; nullopt when it is not one whole number of that kind (a float
@@ -16,11 +18,20 @@ namespace tf {
 template <class T>
 std::optional<T> ParseNumber(std::string_view token, T lo, T hi) {
     T value{};
-    const char* end = token.data() + token.size();
-    const auto [stop, ec] = std::from_chars(token.data(), end, value);
-    if (token.empty() || ec != std::errc{} || stop != end) return std::nullopt;
-    if constexpr (std::is_floating_point_v<T>)
-        if (!std::isfinite(value)) return std::nullopt;
+    if constexpr (std::is_floating_point_v<T>) {
+        size_t used = 0;
+        std::optional<T> read;
+        if constexpr (std::is_same_v<T, float>)
+            read = ReadFloat(token, &used);
+        else
+            read = ReadDouble(token, &used);
+        if (!read || used != token.size() || !std::isfinite(*read)) return std::nullopt;
+        value = *read;
+    } else {
+        const char* end = token.data() + token.size();
+        const auto [stop, ec] = std::from_chars(token.data(), end, value);
+        if (token.empty() || ec != std::errc{} || stop != end) return std::nullopt;
+    }
     if (value < lo || value > hi) return std::nullopt;
     return value;
 }

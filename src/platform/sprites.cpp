@@ -1,10 +1,10 @@
 #include "platform/sprites.h"
 
 #include <algorithm>
-#include <charconv>
 #include <fstream>
 #include <sstream>
 
+#include "platform/float_text.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 
@@ -22,9 +22,7 @@ float SvgAttribute(std::string_view svg, std::string_view name) {
     size_t at = tag.find(key);
     if (at == std::string_view::npos) return 0;
     at += key.size();
-    float value = 0;
-    std::from_chars(tag.data() + at, tag.data() + tag.size(), value);
-    return value;
+    return ReadFloat(tag.substr(at)).value_or(0.0f);
 }
 
 }  // namespace

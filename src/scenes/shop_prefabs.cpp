@@ -58,7 +58,6 @@ constexpr float kFieldTopY = -90;    // the first field's centre below the conte
 constexpr float kFullField = 840;
 constexpr float kHalfField = 400;
 constexpr Color kPlaceholder = Color::Hex(0x3B2A7A, 0.4f);
-constexpr Color kRightText = Color::Hex(0x00664A);
 constexpr Color kWrongText = Color::Hex(0xB04A00);
 // Prices read in gold on the dark plates.
 constexpr Color kPriceText = Color::Hex(0xFFD95A);

@@ -8,6 +8,7 @@
 #include <typeinfo>
 
 #include "platform/engine.h"
+#include "platform/float_text.h"
 #include "server/debug_log.h"
 #include "server/function_define.h"
 #include "server/helper_funcs.h"
@@ -49,11 +50,7 @@ std::string ParamText(const ParamValue& value) {
         std::string operator()(bool b) const { return b ? "True" : "False"; }
         std::string operator()(int i) const { return std::to_string(i); }
         std::string operator()(int64_t i) const { return std::to_string(i); }
-        std::string operator()(double d) const {
-            char buffer[32];
-            const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
-            return ec == std::errc{} ? std::string(buffer, end) : "";
-        }
+        std::string operator()(double d) const { return FloatText(d); }
         std::string operator()(const std::string& s) const { return s; }
     };
     return std::visit(Visitor{}, value);

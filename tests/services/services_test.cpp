@@ -737,6 +737,66 @@ TEST_F(ServicesTest, LogHasOneLinePerRequestAndNoSecret) {
     std::filesystem::remove(log);
 }
 
+// The browser page below /play/: its files from the page's folders (the first that has one),
+// with the headers that let the page use threads on every answer, and nothing outside them.
+TEST_F(ServicesTest, ServesThePageAndNothingOutsideIt) {
+    TearDown();
+    const auto root = TempFolder();
+    std::filesystem::create_directories(root / "page" / "sub");
+    std::filesystem::create_directories(root / "scripts");
+    std::ofstream(root / "page" / "tenfold.html") << "<!doctype html>page";
+    std::ofstream(root / "page" / "tenfold.wasm") << "\0asm";
+    std::ofstream(root / "page" / ".hidden") << "hidden";
+    std::ofstream(root / "scripts" / "home.txt") << "wait 3";
+    std::ofstream(root / "secret.json") << "{\"authKey\": \"x\"}";
+    std::filesystem::create_symlink(root / "secret.json", root / "page" / "link.json");
+    StartWith(SandboxSettings(),
+              {"--play", (root / "page").string(), "--play", (root / "scripts").string()});
+    client_->set_url_encode(false);
+
+    const struct {
+        const char* path;
+        int status;
+        const char* type;
+        const char* body;
+    } cases[] = {
+        {"/play/", 200, "text/html; charset=utf-8", "<!doctype html>page"},
+        {"/play/tenfold.html", 200, "text/html; charset=utf-8", "<!doctype html>page"},
+        {"/play/tenfold.wasm", 200, "application/wasm", nullptr},
+        {"/play/home.txt", 200, "text/plain; charset=utf-8", "wait 3"},
+        {"/play/../secret.json", 404, nullptr, nullptr},
+        {"/play/%2e%2e/secret.json", 404, nullptr, nullptr},
+        {"/play/sub/../tenfold.html", 404, nullptr, nullptr},
+        {"/play//etc/passwd", 404, nullptr, nullptr},
+        {"/play/..%5Csecret.json", 404, nullptr, nullptr},
+        {"/play/.hidden", 404, nullptr, nullptr},
+        {"/play/link.json", 404, nullptr, nullptr},
+        {"/play/missing.js", 404, nullptr, nullptr},
+        {"/play/sub", 404, nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        auto res = client_->Get(c.path);
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, c.status) << c.path;
+        if (c.type) {
+            EXPECT_EQ(res->get_header_value("Content-Type"), c.type) << c.path;
+        }
+        if (c.body) {
+            EXPECT_EQ(res->body, c.body) << c.path;
+        }
+        EXPECT_EQ(res->body.find("authKey"), std::string::npos) << c.path;
+    }
+    // The sandbox's answers carry the same headers, so its pages embed in the game's page.
+    for (const char* path : {"/play/", "/api/nothing"}) {
+        auto res = client_->Get(path);
+        ASSERT_TRUE(res) << path;
+        EXPECT_EQ(res->get_header_value("Cross-Origin-Opener-Policy"), "same-origin") << path;
+        EXPECT_EQ(res->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp") << path;
+        EXPECT_EQ(res->get_header_value("Cross-Origin-Resource-Policy"), "same-origin") << path;
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST(ServicesProcessTest, StopsByItselfAndRefusesSettingsWithoutKey) {
     auto folder = TempFolder();
     ServicesProcess services;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "service_config.h"
 #include "services.h"
@@ -25,12 +26,13 @@ struct Options {
     std::string log;
     int exitAfterSeconds = 0;  // 0: run until told to stop
     bool paypalPage = false;
+    std::vector<std::string> pageFolders;  // the browser page's, served below /play/
 };
 
 void Usage() {
     std::fprintf(stderr,
                  "usage: tenfold-services [--port N] [--config FILE] [--log FILE] "
-                 "[--exit-after S] [--paypal-page]\n"
+                 "[--exit-after S] [--paypal-page] [--play DIR]...\n"
                  "  --port N        listen on 127.0.0.1:N (0: any free port; default: the port\n"
                  "                  of payCenterUrl in the settings, else %d)\n"
                  "  --config FILE   the settings file (authKey, messageEncryptKey,\n"
@@ -39,7 +41,9 @@ void Usage() {
                  "  --log FILE      append one line per request to FILE (default: stderr)\n"
                  "  --exit-after S  stop by itself after S seconds\n"
                  "  --paypal-page   a PayPal launch of the payment centre opens its pay page\n"
-                 "                  (Pay or Cancel there) instead of paying at once\n",
+                 "                  (Pay or Cancel there) instead of paying at once\n"
+                 "  --play DIR      serve the browser page's files of DIR below /play/ (the\n"
+                 "                  first folder that has a file wins; may be given again)\n",
                  kDefaultPort);
 }
 
@@ -59,6 +63,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             options.config = argv[++i];
         } else if (arg == "--log" && hasValue) {
             options.log = argv[++i];
+        } else if (arg == "--play" && hasValue) {
+            options.pageFolders.push_back(argv[++i]);
         } else if (arg == "--paypal-page") {
             options.paypalPage = true;
         } else if (arg == "--exit-after" && hasValue) {
@@ -106,6 +112,7 @@ int main(int argc, char** argv) {
     }
     tf::services::Services services(config, log);
     services.SetPayPalOnPage(options.paypalPage);
+    services.SetPageFolders({options.pageFolders.begin(), options.pageFolders.end()});
     std::string why;
     int port = services.Bind(options.port, &why);
     if (port == 0) {
@@ -118,6 +125,10 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     log.Line("game server at http://127.0.0.1:" + std::to_string(port) + "/api");
     if (options.paypalPage) log.Line("PayPal launches open the pay page (--paypal-page)");
+    if (!options.pageFolders.empty()) {
+        std::printf("the game's page: http://127.0.0.1:%d/play/\n", port);
+        std::fflush(stdout);
+    }
 
     std::atomic<bool> done{false};
     std::thread watcher([&] {

@@ -7,10 +7,13 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <utility>
 
 #include "codec.h"
+#include "page_files.h"
 #include "pay_page.h"
 #include "signing.h"
 
@@ -132,6 +135,9 @@ Services::Services(ServiceConfig config, RequestLog& log) : config_(std::move(co
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     server_.set_payload_max_length(kMaxRequestBody);
+    httplib::Headers isolation;
+    for (const auto& [name, value] : kIsolationHeaders) isolation.emplace(name, value);
+    server_.set_default_headers(std::move(isolation));
     // Short keep-alive so that stopping does not wait long for idle connections.
     server_.set_keep_alive_timeout(1);
     server_.set_exception_handler(
@@ -198,6 +204,22 @@ void Services::Routes() {
     };
     server_.Get(R"(/api/(.+))", api);
     server_.Post(R"(/api/(.+))", api);
+    server_.Get(R"(/play/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
+        const std::optional<PageFile> page = FindPageFile(pageFolders_, req.matches[1]);
+        std::ifstream in;
+        if (page) in.open(page->file, std::ios::binary);
+        if (!page || !in.is_open()) {
+            res.status = 404;
+            res.set_content("Not found.", kText);
+            LogRequest(req, "-", "404", 0);
+            return;
+        }
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // A rebuilt page is what the next load gets.
+        res.set_header("Cache-Control", "no-cache");
+        res.set_content(std::move(bytes), page->contentType.c_str());
+        LogRequest(req, "-", "200", 0);
+    });
 
     server_.Get(R"(/sandbox/pay/([A-Za-z0-9_-]+))",
                 [this](const httplib::Request& req, httplib::Response& res) {

@@ -5,9 +5,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <httplib.h>
 
@@ -41,6 +43,10 @@ class Services {
     // PayPal launches of the payment centre wait on its pay page instead of paying at once
     // (before Bind).
     void SetPayPalOnPage(bool on) { paypalOnPage_ = on; }
+    // The browser page's folders, served below "/play/" (before Bind; none: no page).
+    void SetPageFolders(std::vector<std::filesystem::path> folders) {
+        pageFolders_ = std::move(folders);
+    }
 
     // Binds 127.0.0.1:PORT (0: any free port) and listens; the port bound, or 0 when it
     // cannot, with the system's reason in WHY. A port another program (another instance
@@ -78,6 +84,7 @@ class Services {
     std::condition_variable stopSignal_;
     std::atomic<bool> stopping_{false};
     bool paypalOnPage_ = false;
+    std::vector<std::filesystem::path> pageFolders_;
     bool running_ = false;  // Run has started listening (under stopMutex_)
     std::atomic<bool> ran_{false};
 };

@@ -1,0 +1,29 @@
+# The page: build-web/play/tenfold.html with its script, WebAssembly, thread worker and the
+# packed assets and settings. The program is the same game as the desktop's on the browser's
+# backends (src/app/web_main.cpp).
+add_executable(tenfold src/app/web_main.cpp)
+target_link_libraries(tenfold PRIVATE tenfold_app tenfold_web tenfold_sdl tenfold_sdl_audio
+                                      tenfold_headless tenfold_sqlite)
+set(page_shell ${CMAKE_SOURCE_DIR}/src/platform/web/shell.html)
+set(audio_functions ${CMAKE_BINARY_DIR}/audio-functions.json)
+file(WRITE ${audio_functions} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+target_link_options(tenfold PRIVATE
+    # The page's own animation frames drive the game (no ASYNCIFY: it would grow the
+    # WebAssembly by about two thirds); workers for the sprites and sounds.
+    -sPTHREAD_POOL_SIZE=6
+    # Memory grows as a scene's pictures need it; the JavaScript side's slower reads of grown
+    # memory (with threads) touch only the browser's calls, not the game.
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -Wno-pthreads-mem-growth
+    -sFETCH=1 -lidbfs.js
+    "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
+    # SDL's audio needs these (Debian's emscripten leaves them out otherwise); from a file, as
+    # their names start with "$".
+    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${audio_functions}"
+    # Debian's HTML minifier fails on the page.
+    -sMINIFY_HTML=0
+    "SHELL:--shell-file ${page_shell}"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/config/settings.json@/config/settings.json")
+set_target_properties(tenfold PROPERTIES SUFFIX ".html"
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/play
+                      LINK_DEPENDS "${page_shell}")

@@ -1,0 +1,339 @@
+// The browser page's program: the same game on the browser's backends. The progress lives in
+// the page's IndexedDB, requests go through the browser, the picture and sound through SDL on
+// the page's canvas, and the page's animation frames drive Engine::Tick. A page address
+// parameter `script=PATH` plays a driver script served beside the page; each `dump NAME` prints
+// one console line "TENFOLD_DUMP NAME {json}", and each scene change "TENFOLD_SCENE NAME".
+#include <emscripten/emscripten.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/script_driver.h"
+#include "app/state_dump.h"
+#include "data/game_manager.h"
+#include "platform/headless/memory_store.h"
+#include "platform/http.h"
+#include "platform/key_value_store.h"
+#include "platform/log.h"
+#include "platform/numbers.h"
+#include "platform/resources.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sprites.h"
+#include "platform/wall_clock.h"
+#include "platform/web/browser_app_services.h"
+#include "platform/web/browser_frame_loop.h"
+#include "platform/web/fetch_http_client.h"
+#include "platform/web/idbfs_store.h"
+#include "platform/web_origin.h"
+#include "scenes/audio_clips.h"
+#include "scenes/game_scenes.h"
+#include "scenes/game_session.h"
+
+namespace tf {
+namespace {
+
+// Where the page's files are: the assets and settings packed with the page, the progress in
+// the folder kept in IndexedDB.
+constexpr char kAssets[] = "/assets";
+constexpr char kSettings[] = "/config/settings.json";
+constexpr char kDataFolder[] = "/data";
+// The longest a script's net_idle waits for the requests, as the headless driver does.
+constexpr double kNetIdleSeconds = 30;
+
+EM_JS(char*, tenfold_page_parameter, (const char* name), {
+    const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    if (value == null) return 0;
+    const size = lengthBytesUTF8(value) + 1;
+    const out = _malloc(size);
+    stringToUTF8(value, out, size);
+    return out;
+});
+
+// The canvas's size on the page, as the page's style sets it (the whole window in portrait, a
+// portrait strip in the middle of a wide window).
+EM_JS(void, tenfold_canvas_size, (int* width, int* height), {
+    const canvas = Module.canvas;
+    const box = canvas.getBoundingClientRect();
+    HEAP32[width >> 2] = Math.max(1, Math.round(box.width));
+    HEAP32[height >> 2] = Math.max(1, Math.round(box.height));
+});
+
+EM_JS(char*, tenfold_page_origin, (), {
+    const text = location.origin;
+    const size = lengthBytesUTF8(text) + 1;
+    const out = _malloc(size);
+    stringToUTF8(text, out, size);
+    return out;
+});
+
+bool IsLoopback(const std::optional<WebOrigin>& origin) {
+    return origin && (origin->host == "localhost" || origin->host == "[::1]" ||
+                      origin->host.starts_with("127."));
+}
+
+// The local services serve the page and the game's services on one loopback origin, on
+// whatever port they were started: a settings file that names a loopback service address means
+// the page's own origin (a browser would refuse the other port's answers to the page).
+void ServicesOnPageOrigin(Settings& settings) {
+    char* text = tenfold_page_origin();
+    const std::string page = text;
+    std::free(text);
+    const std::string configured = settings.Get("payCenterUrl");
+    if (!IsLoopback(ParseWebOrigin(configured)) || !IsLoopback(ParseWebOrigin(page))) return;
+    // The address's path (below the origin) stays.
+    const size_t hostAt = configured.find("://");
+    const size_t pathAt = configured.find('/', hostAt == std::string::npos ? 0 : hostAt + 3);
+    const std::string moved =
+        page + (pathAt == std::string::npos ? std::string() : configured.substr(pathAt));
+    if (moved == configured) return;
+    settings.Set("payCenterUrl", moved);
+    Log::Info("The game's services are the page's own origin: " + moved);
+}
+
+std::string PageParameter(const char* name) {
+    char* value = tenfold_page_parameter(name);
+    if (!value) return {};
+    std::string out = value;
+    std::free(value);
+    return out;
+}
+
+// A driver script served beside the page, played a line per animation frame; the frames it asks
+// for run at once, at 1/60 s each, as headless.
+struct PageScript {
+    std::string path;
+    bool loaded = false, failed = false, done = false;
+    std::vector<std::string> lines;
+    size_t next = 0;
+    bool waitingForNet = false;
+    double netDeadline = 0;
+    // Frames of a `frames` or `wait` line still to run, one per animation frame, so that the
+    // page draws them and the sprites made on workers in real time arrive as they would.
+    long framesLeft = 0;
+};
+
+struct Game {
+    std::unique_ptr<SdlWindow> window;
+    // The run: the engine and every game-wide static's owner.
+    std::unique_ptr<GameSession> session;
+    Engine* engine = nullptr;
+    ScriptedClock* scriptedClock = nullptr;
+    std::unique_ptr<ScriptDriver> driver;
+    PageScript script;
+};
+
+Game* game = nullptr;
+
+void EndScript(const std::string& error) {
+    game->script.done = true;
+    if (error.empty()) {
+        std::cout << "TENFOLD_SCRIPT_END ok" << std::endl;
+    } else {
+        Log::Error("script " + game->script.path + ": " + error);
+        std::cout << "TENFOLD_SCRIPT_END " << error << std::endl;
+    }
+}
+
+// One turn of the script; false once it is over (the page then runs on real time).
+bool DriveScript() {
+    PageScript& s = game->script;
+    if (s.path.empty() || s.done) return false;
+    if (!s.loaded) return !s.failed;  // no real-time frames before the script starts
+    Engine& engine = *game->engine;
+    if (s.framesLeft > 0) {
+        --s.framesLeft;
+        game->driver->Step(1);
+        return true;
+    }
+    if (s.waitingForNet) {
+        HttpClient* http = engine.http();
+        if (!http || http->InFlight() == 0) {
+            s.waitingForNet = false;
+        } else if (emscripten_get_now() / 1000.0 > s.netDeadline) {
+            EndScript("line " + std::to_string(s.next) + ": net_idle: requests still in flight");
+            return false;
+        } else {
+            game->driver->Step(1);
+            return true;
+        }
+    }
+    while (s.next < s.lines.size()) {
+        std::string line = s.lines[s.next++];
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        line = line.substr(first);
+        std::istringstream words(line);
+        std::string command, name;
+        words >> command >> name;
+        if (command == "quit") break;
+        if (command == "dump") {
+            // The console is the page's standard output.
+            std::cout << "TENFOLD_DUMP " << name << " " << MakeStateDump(engine).dump()
+                      << std::endl;
+            return true;
+        }
+        if (command == "frames" || command == "wait") {
+            // Read as the driver reads them; anything else goes to it for its message.
+            std::string extra;
+            const bool alone = !(words >> extra);
+            if (command == "frames") {
+                if (const auto n = ParseNumber(name, 0, 1000000); n && alone) {
+                    s.framesLeft = *n;
+                    return true;
+                }
+            } else if (const auto seconds = ParseNumber(name, 0.0, 86400.0); seconds && alone) {
+                s.framesLeft = static_cast<long>(std::ceil(*seconds * 60 - 1e-9));
+                return true;
+            }
+        }
+        if (command == "net_idle") {
+            // The browser answers between frames: the wait is spread over the page's turns.
+            s.waitingForNet = true;
+            s.netDeadline = emscripten_get_now() / 1000.0 + kNetIdleSeconds;
+            return true;
+        }
+        std::string error;
+        if (!game->driver->Execute(line, error)) {
+            EndScript("line " + std::to_string(s.next) + ": " + error);
+            return false;
+        }
+        return true;
+    }
+    EndScript("");
+    return false;
+}
+
+void OnScript(void*, void* data, int size) {
+    std::istringstream text(std::string(static_cast<const char*>(data), static_cast<size_t>(size)));
+    for (std::string line; std::getline(text, line);) game->script.lines.push_back(line);
+    game->script.loaded = true;
+}
+
+void OnScriptMissing(void*) {
+    game->script.failed = true;
+    Log::Error("The script " + game->script.path + " could not be fetched");
+    std::cout << "TENFOLD_SCRIPT_END cannot fetch " << game->script.path << std::endl;
+}
+
+std::unique_ptr<KeyValueStore> OpenStore() {
+    if (PersistentFolderState() != FolderState::Ready)
+        Log::Error(
+            "<color=red>The browser's storage cannot be used: progress is kept only "
+            "until the page closes</color>");
+    if (auto store = OpenSqliteStore(std::string(kDataFolder) + "/prefs.db"))
+        return MakeSyncedStore(std::move(store));
+    Log::Error("<color=red>Progress will not be kept: no store in the browser</color>");
+    return std::make_unique<MemoryKeyValueStore>();
+}
+
+void StartGame() {
+    Settings settings;
+    std::string problem;
+    if (!settings.Load(kSettings, problem, GameSettingKinds())) {
+        Log::Error("tenfold: " + problem);
+        return;
+    }
+    ServicesOnPageOrigin(settings);
+    int width = 540, height = 960;
+    tenfold_canvas_size(&width, &height);
+    std::string whyNot;
+    game->window = SdlWindow::Create(width, height, whyNot);
+    if (!game->window) {
+        Log::Error("tenfold: " + whyNot);
+        return;
+    }
+
+    EngineServices services;
+    game->script.path = PageParameter("script");
+    if (!game->script.path.empty()) {
+        // A script's clock moves with its frames only, as headless.
+        auto clock = std::make_unique<ScriptedClock>(SystemClock().LocalUnixMillis());
+        game->scriptedClock = clock.get();
+        services.clock = std::move(clock);
+    } else {
+        services.clock = std::make_unique<SystemClock>();
+    }
+    services.store = OpenStore();
+    services.resources =
+        std::make_unique<TextResources>(std::vector<std::filesystem::path>{kAssets});
+    services.sprites = std::make_unique<Sprites>(services.resources.get());
+    auto app = std::make_unique<BrowserAppServices>();
+    app->systemPreferredLanguages = &SdlWindow::PreferredLanguages;
+    std::string languages;
+    for (const std::string& code : app->PreferredLanguages())
+        languages += (languages.empty() ? "" : ", ") + code;
+    Log::Info("The browser's languages: " + (languages.empty() ? "none" : languages));
+    services.app = std::move(app);
+    HttpClientOptions http;
+    http.allowCleartext = settings.GetBool("allowCleartext", false);
+    services.http = MakeFetchHttpClient(http);
+    // No in-app web view yet in the page: the game opens payment pages in a new tab.
+    Log::Info("The browser build has no in-app web view yet: payment pages open in a new tab");
+    auto renderer = SdlRenderer::CreateForWindow(game->window->handle(), *services.resources);
+    if (!renderer) {
+        Log::Error("tenfold: cannot draw on this page");
+        return;
+    }
+    SdlRenderer* rendererRaw = renderer.get();
+    game->window->SetRenderer(rendererRaw);
+    services.renderer = std::move(renderer);
+    services.audio = SdlAudioDevice::Create();
+
+    const Vec2 size = rendererRaw->OutputSize();
+    game->session = std::make_unique<GameSession>(std::move(services),
+                                                  size.x > 0 ? size : game->window->size());
+    game->engine = &game->session->engine();
+    Engine& engine = *game->engine;
+    if (const std::string seed = PageParameter("seed"); !seed.empty())
+        engine.random().InitState(static_cast<uint32_t>(std::strtoul(seed.c_str(), nullptr, 10)));
+    engine.settings() = std::move(settings);
+    RegisterGameScenes(engine);
+    engine.sceneLoaded.Subscribe(
+        [](const std::string& scene) { std::cout << "TENFOLD_SCENE " << scene << std::endl; });
+    engine.LoadScene(kLoadingScene);
+
+    if (!game->script.path.empty()) {
+        game->driver = std::make_unique<ScriptDriver>(engine, game->scriptedClock);
+        emscripten_async_wget_data(game->script.path.c_str(), nullptr, &OnScript, &OnScriptMissing);
+    }
+    RunBrowserFrames(
+        engine,
+        {
+            .pumpEvents = [] { game->window->PumpEvents(game->engine->input(), game->engine); },
+            .drive = &DriveScript,
+            .afterTurn = &SyncCommittedFolder,
+        });
+}
+
+// The store opens once the page's IndexedDB has been read back into its folder.
+void WaitForStorage(void*) {
+    if (PersistentFolderState() == FolderState::Reading) {
+        emscripten_async_call(&WaitForStorage, nullptr, 5);
+        return;
+    }
+    StartGame();
+}
+
+}  // namespace
+}  // namespace tf
+
+int main() {
+    using namespace tf;
+    PrepareAudioClips();
+    Log::AddSink(MakeConsoleSink(LogLevel::Info));
+    game = new Game();
+    MountPersistentFolder(kDataFolder);
+    WaitForStorage(nullptr);
+    return 0;
+}

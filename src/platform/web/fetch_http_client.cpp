@@ -1,0 +1,315 @@
+// The HTTP client over emscripten_fetch. The browser runs every request itself and calls back
+// on the main thread between frames; the answers wait here for the engine's Poll, which hands
+// them to the game inside the frame, as the desktop's client does.
+#include "platform/web/fetch_http_client.h"
+
+#include <emscripten/emscripten.h>
+#include <emscripten/fetch.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/web_origin.h"
+
+namespace tf {
+namespace {
+
+std::string Lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// 127.0.0.0/8, [::1] and the name localhost (the host as an origin writes it).
+bool IsLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "[::1]") return true;
+    int parts = 0, first = -1;
+    size_t at = 0;
+    while (at <= host.size()) {
+        const size_t dot = std::min(host.find('.', at), host.size());
+        const std::string_view part(host.data() + at, dot - at);
+        if (part.empty() || part.size() > 3 ||
+            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            return false;
+        const int value = std::stoi(std::string(part));
+        if (value > 255) return false;
+        if (first < 0) first = value;
+        ++parts;
+        at = dot + 1;
+    }
+    return parts == 4 && first == 127;
+}
+
+bool HasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// Headers the browser sets itself and refuses from a page (with a console error each time).
+bool BrowserOwnsHeader(const std::string& name) {
+    static const char* const kOwned[] = {"accept-charset",
+                                         "accept-encoding",
+                                         "access-control-request-headers",
+                                         "access-control-request-method",
+                                         "connection",
+                                         "content-length",
+                                         "cookie",
+                                         "date",
+                                         "dnt",
+                                         "expect",
+                                         "host",
+                                         "keep-alive",
+                                         "origin",
+                                         "referer",
+                                         "te",
+                                         "trailer",
+                                         "transfer-encoding",
+                                         "upgrade",
+                                         "via"};
+    const std::string lower = Lower(name);
+    if (lower.starts_with("proxy-") || lower.starts_with("sec-")) return true;
+    return std::any_of(std::begin(kOwned), std::end(kOwned),
+                       [&](const char* owned) { return lower == owned; });
+}
+
+// A form value as application/x-www-form-urlencoded writes it, byte for byte as the desktop's
+// client escapes it: everything but letters, digits and "-._~" as %XX.
+std::string Escape(const std::string& text) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+struct Transfer {
+    HttpRequestId id = 0;
+    std::function<void(const HttpResult&)> onFinished;
+    HttpResult result;
+    emscripten_fetch_t* fetch = nullptr;
+    double startedMs = 0;
+    int timeoutSeconds = 0;
+    // What the browser reads while the request runs.
+    std::string method, body;
+    std::vector<std::string> headerTexts;
+    std::vector<const char*> headerPointers;
+};
+
+class FetchHttpClient final : public HttpClient {
+  public:
+    explicit FetchHttpClient(const HttpClientOptions& options) : options_(options) {}
+
+    ~FetchHttpClient() override {
+        // Closing a running fetch aborts it and calls back at once, which finds no client.
+        for (auto& [id, t] : running_) {
+            Clients().erase(id);
+            if (t->fetch) emscripten_fetch_close(t->fetch);
+        }
+    }
+
+    HttpRequestId Send(HttpCall call, std::function<void(const HttpResult&)> onFinished) override {
+        auto t = std::make_unique<Transfer>();
+        t->id = ++lastId_;
+        t->onFinished = std::move(onFinished);
+        const HttpRequestId id = t->id;
+        if (std::string refusal = Prepare(*t, call); !refusal.empty()) {
+            t->result.state = HttpState::Initial;
+            t->result.error = std::move(refusal);
+            ended_.push_back(std::move(t));
+            return id;
+        }
+        emscripten_fetch_attr_t attr;
+        emscripten_fetch_attr_init(&attr);
+        std::strncpy(attr.requestMethod, t->method.c_str(), sizeof attr.requestMethod - 1);
+        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
+        attr.requestHeaders = t->headerPointers.data();
+        if (call.method == HttpCall::Method::Post) {
+            attr.requestData = t->body.data();
+            attr.requestDataSize = t->body.size();
+        }
+        attr.timeoutMSecs = call.timeoutSeconds > 0 ? call.timeoutSeconds * 1000u : 0u;
+        // The client and the request id: an answer for a client or request that is gone finds
+        // nothing and is dropped.
+        attr.userData = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+        attr.onsuccess = &FetchHttpClient::OnEnd;
+        attr.onerror = &FetchHttpClient::OnEnd;
+        t->result.state = HttpState::Processing;
+        t->startedMs = emscripten_get_now();
+        t->timeoutSeconds = call.timeoutSeconds;
+        running_.emplace(id, std::move(t));
+        Clients()[id] = this;
+        emscripten_fetch_t* fetch = emscripten_fetch(&attr, call.url.c_str());
+        // Kept only while it runs: a fetch that ended at once was closed by its callback.
+        if (auto it = running_.find(id); it != running_.end()) it->second->fetch = fetch;
+        return id;
+    }
+
+    void Abort(HttpRequestId id) override {
+        auto it = running_.find(id);
+        if (it == running_.end()) return;
+        std::unique_ptr<Transfer> t = std::move(it->second);
+        running_.erase(it);
+        Clients().erase(id);
+        if (t->fetch) emscripten_fetch_close(t->fetch);
+        t->fetch = nullptr;
+        t->result = HttpResult{};
+        t->result.state = HttpState::Aborted;
+        t->result.error = "the request was aborted";
+        ended_.push_back(std::move(t));
+    }
+
+    void Poll() override {
+        std::vector<std::unique_ptr<Transfer>> due = std::move(ended_);
+        ended_.clear();
+        for (std::unique_ptr<Transfer>& t : due) {
+            std::function<void(const HttpResult&)> onFinished = std::move(t->onFinished);
+            const HttpResult result = std::move(t->result);
+            t.reset();
+            if (onFinished) onFinished(result);
+        }
+    }
+
+    std::size_t InFlight() const override { return running_.size() + ended_.size(); }
+
+  private:
+    // The clients by the requests they sent (ids are unique across clients: one counter).
+    static std::map<HttpRequestId, FetchHttpClient*>& Clients() {
+        static std::map<HttpRequestId, FetchHttpClient*> clients;
+        return clients;
+    }
+
+    static void OnEnd(emscripten_fetch_t* fetch) {
+        const auto id = static_cast<HttpRequestId>(reinterpret_cast<uintptr_t>(fetch->userData));
+        auto client = Clients().find(id);
+        // An abort: its closing of the fetch called back, and frees it.
+        if (client == Clients().end()) return;
+        FetchHttpClient* self = client->second;
+        Clients().erase(client);
+        auto it = self->running_.find(id);
+        if (it == self->running_.end()) {
+            emscripten_fetch_close(fetch);
+            return;
+        }
+        std::unique_ptr<Transfer> t = std::move(it->second);
+        self->running_.erase(it);
+        self->Conclude(*t, fetch);
+        t->fetch = nullptr;
+        emscripten_fetch_close(fetch);
+        self->ended_.push_back(std::move(t));
+    }
+
+    void Conclude(Transfer& t, emscripten_fetch_t* fetch) const {
+        HttpResult& r = t.result;
+        if (fetch->status != 0) {
+            // Any HTTP answer, 4xx and 5xx included, is an answer the game reads.
+            r.state = HttpState::Finished;
+            r.status = fetch->status;
+            r.statusMessage = fetch->statusText;
+            if (fetch->numBytes > options_.maxBodyBytes) {
+                r = HttpResult{};
+                r.state = HttpState::Error;
+                r.error =
+                    "the reply is larger than " + std::to_string(options_.maxBodyBytes) + " bytes";
+                return;
+            }
+            if (fetch->data && fetch->numBytes > 0)
+                r.body.assign(fetch->data, static_cast<size_t>(fetch->numBytes));
+            return;
+        }
+        // No answer: the browser does not say why, beyond a time-out.
+        const double elapsed = emscripten_get_now() - t.startedMs;
+        if (t.timeoutSeconds > 0 && elapsed >= t.timeoutSeconds * 1000.0 - 50) {
+            r.state = HttpState::TimedOut;
+            r.error = "the request took longer than " + std::to_string(t.timeoutSeconds) + " s";
+        } else {
+            r.state = HttpState::Error;
+            r.error = "no answer from the server (refused, unreachable or not allowed by the page)";
+        }
+    }
+
+    // Checks the call and sets the transfer up; the reason in words when it must not be sent.
+    std::string Prepare(Transfer& t, const HttpCall& call) const {
+        const std::optional<WebOrigin> origin = ParseWebOrigin(call.url);
+        if (!origin) return "not a valid http or https address";
+        const bool loopback = IsLoopbackHost(origin->host);
+        if (origin->scheme == "http" && !loopback && call.cardData)
+            return "plain http to " + origin->host +
+                   " is refused: card data goes only over TLS or to a loopback host";
+        if (origin->scheme == "http" && !loopback && !options_.allowCleartext)
+            return "plain http to " + origin->host +
+                   " is refused: without TLS only a loopback host is reached (the allowCleartext "
+                   "setting allows it)";
+        for (const auto& [name, value] : call.headers) {
+            if (name.empty() || name.find(':') != name.npos || HasLineBreak(name) ||
+                HasLineBreak(value))
+                return "the header \"" + name + "\" is malformed";
+            if (BrowserOwnsHeader(name)) continue;
+            t.headerTexts.push_back(name);
+            t.headerTexts.push_back(value);
+        }
+        t.method = call.method == HttpCall::Method::Get ? "GET" : "POST";
+        if (call.method == HttpCall::Method::Post) {
+            const bool multipart = std::any_of(call.form.begin(), call.form.end(),
+                                               [](const HttpFormField& f) { return f.isFile; });
+            const bool typed = std::any_of(call.headers.begin(), call.headers.end(), [](auto& h) {
+                return Lower(h.first) == "content-type";
+            });
+            if (call.rawBody) {
+                t.body = *call.rawBody;
+            } else if (multipart) {
+                const std::string boundary =
+                    "------------------------tenfold" + std::to_string(t.id);
+                for (const HttpFormField& field : call.form) {
+                    t.body += "--" + boundary + "\r\nContent-Disposition: form-data; name=\"" +
+                              field.name + "\"";
+                    if (field.isFile)
+                        t.body += "; filename=\"" +
+                                  (field.fileName.empty() ? field.name : field.fileName) +
+                                  "\"\r\nContent-Type: application/octet-stream";
+                    t.body += "\r\n\r\n" + field.value + "\r\n";
+                }
+                t.body += "--" + boundary + "--\r\n";
+                if (!typed) {
+                    t.headerTexts.push_back("Content-Type");
+                    t.headerTexts.push_back("multipart/form-data; boundary=" + boundary);
+                }
+            } else {
+                for (const HttpFormField& field : call.form) {
+                    if (!t.body.empty()) t.body += '&';
+                    t.body += Escape(field.name) + "=" + Escape(field.value);
+                }
+                if (!typed) {
+                    t.headerTexts.push_back("Content-Type");
+                    t.headerTexts.push_back("application/x-www-form-urlencoded");
+                }
+            }
+        }
+        for (const std::string& text : t.headerTexts) t.headerPointers.push_back(text.c_str());
+        t.headerPointers.push_back(nullptr);
+        return {};
+    }
+
+    HttpClientOptions options_;
+    static inline HttpRequestId lastId_ = 0;
+    std::map<HttpRequestId, std::unique_ptr<Transfer>> running_;
+    std::vector<std::unique_ptr<Transfer>> ended_;  // reported at the next poll, in this order
+};
+
+}  // namespace
+
+std::unique_ptr<HttpClient> MakeFetchHttpClient(const HttpClientOptions& options) {
+    return std::make_unique<FetchHttpClient>(options);
+}
+
+}  // namespace tf

@@ -1,0 +1,31 @@
+#pragma once
+// The browser page's files, served below "/play/" beside the sandbox so that the page and the
+// services share one origin. A request path names a file inside one of the page's folders, or
+// nothing: no step out of a folder ("..", an absolute path, a backslash), no hidden file.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tf::services {
+
+struct PageFile {
+    std::filesystem::path file;
+    std::string contentType;
+};
+
+// The file that PATH (what follows "/play/", already percent-decoded) names in the first of
+// FOLDERS that has it; the empty path is the page itself (tenfold.html).
+std::optional<PageFile> FindPageFile(const std::vector<std::filesystem::path>& folders,
+                                     const std::string& path);
+
+// The headers that let the page use threads (shared memory): its own browsing context group,
+// and only resources that agree to be embedded. Every answer of the services carries them, so
+// the sandbox's pages embed in the game's page too.
+inline constexpr const char* kIsolationHeaders[][2] = {
+    {"Cross-Origin-Opener-Policy", "same-origin"},
+    {"Cross-Origin-Embedder-Policy", "require-corp"},
+    {"Cross-Origin-Resource-Policy", "same-origin"},
+};
+
+}  // namespace tf::services
