@@ -5,6 +5,15 @@ add_executable(tenfold src/app/web_main.cpp)
 target_link_libraries(tenfold PRIVATE tenfold_app tenfold_web tenfold_sdl tenfold_sdl_audio
                                       tenfold_headless tenfold_sqlite)
 set(page_shell ${CMAKE_SOURCE_DIR}/src/platform/web/shell.html)
+# The face for the letters the main font lacks (Cyrillic above all): a page has no system fonts,
+# so the one the desktop finds installed goes into the page's files (the renderer reads it at
+# /fallback-fonts/). From Debian's fonts-dejavu-core, which make web installs.
+set(TENFOLD_WEB_FALLBACK_FONT /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf CACHE FILEPATH
+    "The fallback font packed into the page")
+if(NOT EXISTS "${TENFOLD_WEB_FALLBACK_FONT}")
+    message(FATAL_ERROR "No fallback font at ${TENFOLD_WEB_FALLBACK_FONT}: install fonts-dejavu-core (make web does)")
+endif()
+find_program(TENFOLD_GZIP gzip REQUIRED)
 set(audio_functions ${CMAKE_BINARY_DIR}/audio-functions.json)
 file(WRITE ${audio_functions} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 target_link_options(tenfold PRIVATE
@@ -23,7 +32,14 @@ target_link_options(tenfold PRIVATE
     -sMINIFY_HTML=0
     "SHELL:--shell-file ${page_shell}"
     "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/config/settings.json@/config/settings.json")
+    "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/config/settings.json@/config/settings.json"
+    "SHELL:--preload-file ${TENFOLD_WEB_FALLBACK_FONT}@/fallback-fonts/DejaVuSans-Bold.ttf")
+# The services send the two large files as these gzip copies to browsers that take them (text
+# files they compress themselves); -n: the same build gives the same bytes.
+add_custom_command(TARGET tenfold POST_BUILD
+    COMMAND ${TENFOLD_GZIP} -9 -n -k -f tenfold.wasm tenfold.data
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/play
+    VERBATIM)
 set_target_properties(tenfold PROPERTIES SUFFIX ".html"
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/play
                       LINK_DEPENDS "${page_shell}")

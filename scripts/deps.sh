@@ -2,7 +2,7 @@
 # Installs the Debian packages Tenfold needs to build, run and test, and only those missing.
 # Quiet when everything is already there; fails with a clear message when it cannot install.
 # `deps.sh web` adds what the browser build needs: emscripten, dpkg-dev (the libraries' source
-# packages), tclsh (SQLite's amalgamation) and Chromium (the browser test).
+# packages), tclsh (SQLite's amalgamation), Chromium (the browser test) and the fallback font.
 set -euo pipefail
 
 # Letters the shipped font (M PLUS 1) lacks, Cyrillic above all, come from Noto Sans CJK JP.
@@ -19,7 +19,8 @@ packages=(
     fonts-noto-cjk
 )
 if [ "${1:-}" = web ]; then
-    packages+=(emscripten dpkg-dev tcl chromium)
+    # fonts-dejavu-core: the fallback face packed into the page (a page has no system fonts).
+    packages+=(emscripten dpkg-dev tcl chromium fonts-dejavu-core)
     # The browser test's npm packages; a Node.js that brings its own npm needs none.
     command -v npm >/dev/null 2>&1 || packages+=(npm)
 fi

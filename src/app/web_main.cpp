@@ -248,7 +248,8 @@ void StartGame() {
     int width = 540, height = 960;
     tenfold_canvas_size(&width, &height);
     std::string whyNot;
-    game->window = SdlWindow::Create(width, height, whyNot);
+    // Every device pixel: sharp on a phone's dense screen.
+    game->window = SdlWindow::Create(width, height, whyNot, /*everyDevicePixel=*/true);
     if (!game->window) {
         Log::Error("tenfold: " + whyNot);
         return;

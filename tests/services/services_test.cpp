@@ -797,6 +797,63 @@ TEST_F(ServicesTest, ServesThePageAndNothingOutsideIt) {
     std::filesystem::remove_all(root);
 }
 
+// The large binary files go as the build's gzip copies to a client that takes gzip, with the
+// same type and headers; the file itself to any other client, and when its copy is older (an
+// earlier build's). Text files have no copies: the HTTP library compresses those itself.
+TEST_F(ServicesTest, SendsThePagesGzipCopiesToClientsThatTakeThem) {
+    TearDown();
+    const auto root = TempFolder();
+    std::filesystem::create_directories(root / "page");
+    const std::string wasm(4096, 'w'), data(4096, 'd');
+    std::ofstream(root / "page" / "tenfold.wasm") << wasm;
+    std::ofstream(root / "page" / "tenfold.data") << data;
+    // Stand-ins for gzip copies, told apart from the files by their bytes.
+    std::ofstream(root / "page" / "tenfold.wasm.gz") << "wasm copy";
+    std::ofstream(root / "page" / "tenfold.data.gz") << "data copy";
+    const auto now = std::filesystem::last_write_time(root / "page" / "tenfold.wasm");
+    std::filesystem::last_write_time(root / "page" / "tenfold.data.gz",
+                                     now - std::chrono::hours(1));
+    StartWith(SandboxSettings(), {"--play", (root / "page").string()});
+    // The stand-ins are not gzip: the client hands over the bytes as they came.
+    client_->set_decompress(false);
+
+    const struct {
+        const char* path;
+        const char* acceptEncoding;
+        const char* contentEncoding;  // "" for none
+        std::string body;
+    } cases[] = {
+        {"/play/tenfold.wasm", "gzip, deflate, br", "gzip", "wasm copy"},
+        {"/play/tenfold.wasm", "br;q=1.0, GZIP;q=0.5", "gzip", "wasm copy"},
+        {"/play/tenfold.wasm", "*", "gzip", "wasm copy"},
+        {"/play/tenfold.wasm", "", "", wasm},
+        {"/play/tenfold.wasm", "identity", "", wasm},
+        {"/play/tenfold.wasm", "gzip;q=0, br", "", wasm},
+        {"/play/tenfold.wasm", "*, gzip;q=0", "", wasm},
+        {"/play/tenfold.wasm", "gzip;q=nope", "", wasm},
+        {"/play/tenfold.wasm", "gzipped", "", wasm},
+        {"/play/tenfold.data", "gzip", "", data},  // its copy is older
+    };
+    for (const auto& c : cases) {
+        httplib::Headers headers;
+        if (*c.acceptEncoding) headers.emplace("Accept-Encoding", c.acceptEncoding);
+        auto res = client_->Get(c.path, headers);
+        const std::string what = std::string(c.path) + " for \"" + c.acceptEncoding + "\"";
+        ASSERT_TRUE(res) << what;
+        EXPECT_EQ(res->status, 200) << what;
+        EXPECT_EQ(res->get_header_value("Content-Encoding"), c.contentEncoding) << what;
+        EXPECT_EQ(res->body, c.body) << what;
+        // Where a copy is sent to some clients, caches learn that the answer depends on it.
+        const bool hasCopy = std::string(c.path).ends_with(".wasm");
+        EXPECT_EQ(res->get_header_value("Vary"), hasCopy ? "Accept-Encoding" : "") << what;
+        EXPECT_EQ(res->get_header_value("Content-Type"),
+                  hasCopy ? "application/wasm" : "application/octet-stream")
+            << what;
+        EXPECT_EQ(res->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp") << what;
+    }
+    std::filesystem::remove_all(root);
+}
+
 TEST(ServicesProcessTest, StopsByItselfAndRefusesSettingsWithoutKey) {
     auto folder = TempFolder();
     ServicesProcess services;

@@ -1,25 +1,80 @@
 #include "page_files.h"
 
 #include <algorithm>
+#include <cctype>
+#include <charconv>
 
 namespace tf::services {
 namespace {
 
-std::string ContentType(const std::filesystem::path& file) {
-    static const std::pair<const char*, const char*> kTypes[] = {
-        {".html", "text/html; charset=utf-8"},
-        {".js", "text/javascript; charset=utf-8"},
-        {".wasm", "application/wasm"},
-        {".data", "application/octet-stream"},
-        {".json", "application/json"},
-        {".txt", "text/plain; charset=utf-8"},
-        {".png", "image/png"},
-        {".svg", "image/svg+xml"},
-    };
+struct FileType {
+    const char* extension;
+    const char* contentType;
+    bool precompressed;  // the build leaves a FILE.gz beside it
+};
+
+constexpr FileType kTypes[] = {
+    {".html", "text/html; charset=utf-8", false},
+    {".js", "text/javascript; charset=utf-8", false},
+    {".wasm", "application/wasm", true},
+    {".data", "application/octet-stream", true},
+    {".json", "application/json", false},
+    {".txt", "text/plain; charset=utf-8", false},
+    {".png", "image/png", false},
+    {".svg", "image/svg+xml", false},
+};
+constexpr FileType kOtherType = {"", "application/octet-stream", false};
+
+const FileType& TypeOf(const std::filesystem::path& file) {
     const std::string ext = file.extension().string();
-    for (const auto& [e, type] : kTypes)
-        if (ext == e) return type;
-    return "application/octet-stream";
+    for (const FileType& type : kTypes)
+        if (ext == type.extension) return type;
+    return kOtherType;
+}
+
+// FILE.gz when it is there and was made from this build of FILE (a copy older than the file
+// is of an earlier build: the file itself goes then).
+std::filesystem::path FreshGzipCopy(const std::filesystem::path& file) {
+    std::error_code ec;
+    std::filesystem::path copy = file;
+    copy += ".gz";
+    if (!std::filesystem::is_regular_file(copy, ec)) return {};
+    const auto copyTime = std::filesystem::last_write_time(copy, ec);
+    if (ec) return {};
+    const auto fileTime = std::filesystem::last_write_time(file, ec);
+    if (ec || copyTime < fileTime) return {};
+    return copy;
+}
+
+std::string_view Trim(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// The quality of one Accept-Encoding entry's parameters ("q=0.5"); 1 without one, 0 when it
+// cannot be read (an entry the client spelled wrong is not taken as consent).
+double Quality(std::string_view parameters) {
+    for (size_t from = 0; from < parameters.size();) {
+        const size_t to = std::min(parameters.find(';', from), parameters.size());
+        const std::string_view parameter = Trim(parameters.substr(from, to - from));
+        from = to + 1;
+        if (parameter.size() < 2 || !SameLetters(parameter.substr(0, 2), "q=")) continue;
+        const std::string_view number = parameter.substr(2);
+        double q = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), q);
+        if (error != std::errc() || end != number.data() + number.size() || q < 0 || q > 1)
+            return 0;
+        return q;
+    }
+    return 1;
 }
 
 }  // namespace
@@ -48,9 +103,28 @@ std::optional<PageFile> FindPageFile(const std::vector<std::filesystem::path>& f
         const auto [rootEnd, realAt] =
             std::mismatch(root.begin(), root.end(), real.begin(), real.end());
         if (rootEnd != root.end()) continue;
-        return PageFile{file, ContentType(file)};
+        const FileType& type = TypeOf(file);
+        return PageFile{file, type.contentType,
+                        type.precompressed ? FreshGzipCopy(file) : std::filesystem::path()};
     }
     return std::nullopt;
+}
+
+bool AcceptsGzip(std::string_view acceptEncoding) {
+    std::optional<double> gzip, any;
+    for (size_t from = 0; from <= acceptEncoding.size();) {
+        const size_t to = std::min(acceptEncoding.find(',', from), acceptEncoding.size());
+        const std::string_view entry = acceptEncoding.substr(from, to - from);
+        from = to + 1;
+        const size_t semicolon = std::min(entry.find(';'), entry.size());
+        const std::string_view name = Trim(entry.substr(0, semicolon));
+        const double q = Quality(entry.substr(std::min(semicolon + 1, entry.size())));
+        if (SameLetters(name, "gzip") || SameLetters(name, "x-gzip"))
+            gzip = std::max(gzip.value_or(0), q);
+        else if (name == "*")
+            any = q;
+    }
+    return gzip ? *gzip > 0 : any.value_or(0) > 0;
 }
 
 }  // namespace tf::services

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tf::services {
@@ -12,12 +13,20 @@ namespace tf::services {
 struct PageFile {
     std::filesystem::path file;
     std::string contentType;
+    // The build's gzip copy beside the file (FILE.gz, not older than the file), for the large
+    // binary files (the WebAssembly and the packed assets); empty when there is none. Text
+    // files have none: the HTTP library compresses text answers itself.
+    std::filesystem::path gzipped;
 };
 
 // The file that PATH (what follows "/play/", already percent-decoded) names in the first of
 // FOLDERS that has it; the empty path is the page itself (tenfold.html).
 std::optional<PageFile> FindPageFile(const std::vector<std::filesystem::path>& folders,
                                      const std::string& path);
+
+// Whether a request's Accept-Encoding header takes a gzip answer: "gzip" (or "x-gzip", or "*"
+// when gzip is not named) with a quality above 0.
+bool AcceptsGzip(std::string_view acceptEncoding);
 
 // The headers that let the page use threads (shared memory): its own browsing context group,
 // and only resources that agree to be embedded. Every answer of the services carries them, so

@@ -206,8 +206,12 @@ void Services::Routes() {
     server_.Post(R"(/api/(.+))", api);
     server_.Get(R"(/play/(.*))", [this](const httplib::Request& req, httplib::Response& res) {
         const std::optional<PageFile> page = FindPageFile(pageFolders_, req.matches[1]);
+        // The WebAssembly and the packed assets go as the build's gzip copies to a browser
+        // that takes them (a third of the bytes); the same address answers either way.
+        const bool gzipped =
+            page && !page->gzipped.empty() && AcceptsGzip(req.get_header_value("Accept-Encoding"));
         std::ifstream in;
-        if (page) in.open(page->file, std::ios::binary);
+        if (page) in.open(gzipped ? page->gzipped : page->file, std::ios::binary);
         if (!page || !in.is_open()) {
             res.status = 404;
             res.set_content("Not found.", kText);
@@ -217,6 +221,8 @@ void Services::Routes() {
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // A rebuilt page is what the next load gets.
         res.set_header("Cache-Control", "no-cache");
+        if (!page->gzipped.empty()) res.set_header("Vary", "Accept-Encoding");
+        if (gzipped) res.set_header("Content-Encoding", "gzip");
         res.set_content(std::move(bytes), page->contentType.c_str());
         LogRequest(req, "-", "200", 0);
     });

@@ -31,17 +31,28 @@
 namespace tf {
 namespace {
 
-// Faces for letters and symbols the main face lacks, where Debian installs them; looked up
-// only when a text needs one. The first is the Cyrillic face: a bold gothic drawn to sit with
-// the main one (both are Japanese gothics), from fonts-noto-cjk; the next cover symbols.
+// Faces for letters and symbols the main face lacks, looked up only when a text needs one.
 struct SystemFont {
     const char* path;
     int index;  // the face inside a collection
+    // Draws a whole text that the faces before it cannot (a Russian label in one face, on one
+    // baseline); otherwise the face lends only the letters the others lack.
+    bool wholeTexts;
 };
+#ifdef __EMSCRIPTEN__
+// A browser page has no system fonts: the web build packs one bold face that covers Cyrillic,
+// Greek and the symbols into the page's files (from fonts-dejavu-core); it is read from there.
 constexpr SystemFont kFallbackFonts[] = {
-    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 0},  // Noto Sans CJK JP Bold
-    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 0},
+    {"/fallback-fonts/DejaVuSans-Bold.ttf", 0, true},
 };
+#else
+// Where Debian installs them. The first is the Cyrillic face: a bold gothic drawn to sit with
+// the main one (both are Japanese gothics), from fonts-noto-cjk; the next cover symbols.
+constexpr SystemFont kFallbackFonts[] = {
+    {"/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc", 0, true},  // Noto Sans CJK JP Bold
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 0, false},
+};
+#endif
 constexpr int kFaceCount = 1 + static_cast<int>(std::size(kFallbackFonts));
 // Files past this size are read from disk as glyphs are needed, not kept in memory.
 constexpr std::uintmax_t kMaxFontBytesInMemory = 8u << 20;
@@ -636,7 +647,8 @@ struct SdlRenderer::State {
     }
 
     int FaceForText(std::string_view text) {
-        for (int i = 0; i < kFaceCount - 1; ++i) {
+        for (int i = 0; i < kFaceCount; ++i) {
+            if (i > 0 && !kFallbackFonts[i - 1].wholeTexts) continue;
             FontFace& face = Face(i);
             if (!face.loaded()) continue;
             bool all = true;

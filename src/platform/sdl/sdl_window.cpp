@@ -29,7 +29,8 @@ std::string SdlWindow::NoDisplayReason() {
     return "";
 }
 
-std::unique_ptr<SdlWindow> SdlWindow::Create(int width, int height, std::string& whyNot) {
+std::unique_ptr<SdlWindow> SdlWindow::Create(int width, int height, std::string& whyNot,
+                                             bool everyDevicePixel) {
     whyNot = NoDisplayReason();
     if (!whyNot.empty()) return nullptr;
     // Android sends the back button to the game instead of closing the activity.
@@ -51,10 +52,11 @@ std::unique_ptr<SdlWindow> SdlWindow::Create(int width, int height, std::string&
     // Made for OpenGL, which the renderer draws with: a plain window would be destroyed and
     // made again when the renderer starts (about 10 ms of the player's wait). Where GL cannot
     // load, a plain window, drawn in software.
+    const Uint32 density = everyDevicePixel ? Uint32{SDL_WINDOW_ALLOW_HIGHDPI} : Uint32{0};
     for (Uint32 gl : {Uint32{SDL_WINDOW_OPENGL}, Uint32{0}}) {
         window->window_ =
             SDL_CreateWindow("Tenfold", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                             height, SDL_WINDOW_RESIZABLE | gl);
+                             height, SDL_WINDOW_RESIZABLE | gl | density);
         if (window->window_) break;
     }
     if (!window->window_) {
@@ -71,12 +73,22 @@ SdlWindow::~SdlWindow() {
 
 Vec2 SdlWindow::size() const {
     int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 SdlWindow::PixelsPerPoint() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    const Vec2 pixels = size();
+    if (w <= 0 || h <= 0 || pixels.x <= 0 || pixels.y <= 0) return {1, 1};
+    return {pixels.x / static_cast<float>(w), pixels.y / static_cast<float>(h)};
 }
 
 bool SdlWindow::PumpEvents(Input& input, Engine* engineForResize) {
     bool open = true;
+    // Mouse positions come in the window's points; the game's screen is in pixels.
+    const Vec2 scale = PixelsPerPoint();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -89,16 +101,16 @@ bool SdlWindow::PumpEvents(Input& input, Engine* engineForResize) {
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
                     break;
                 if (e.type == SDL_MOUSEBUTTONDOWN)
-                    input.PushPointerDown(
-                        {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                    input.PushPointerDown({static_cast<float>(e.button.x) * scale.x,
+                                           static_cast<float>(e.button.y) * scale.y});
                 else
-                    input.PushPointerUp(
-                        {static_cast<float>(e.button.x), static_cast<float>(e.button.y)});
+                    input.PushPointerUp({static_cast<float>(e.button.x) * scale.x,
+                                         static_cast<float>(e.button.y) * scale.y});
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
-                input.PushPointerMove(
-                    {static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)});
+                input.PushPointerMove({static_cast<float>(e.motion.x) * scale.x,
+                                       static_cast<float>(e.motion.y) * scale.y});
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
@@ -149,7 +161,9 @@ bool SdlWindow::PumpEvents(Input& input, Engine* engineForResize) {
                     if (engineForResize) engineForResize->app().onForeground.Raise();
                 }
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                    const int w = e.window.data1, h = e.window.data2;
+                    // The event gives points; the game lays out for the pixels.
+                    const Vec2 pixels = size();
+                    const int w = static_cast<int>(pixels.x), h = static_cast<int>(pixels.y);
                     if (w <= 0 || h <= 0) break;
                     if (engineForResize)
                         engineForResize->setScreenSize(

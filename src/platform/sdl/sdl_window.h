@@ -25,8 +25,12 @@ class SdlWindow {
     // driver chosen in SDL_VIDEODRIVER) SDL would fall back to drawing where nobody sees it.
     static std::string NoDisplayReason();
     // Starts SDL's video and events and opens a resizable window titled "Tenfold" of this size
-    // in pixels. Null when there is no display, with the reason in WHY_NOT.
-    static std::unique_ptr<SdlWindow> Create(int width, int height, std::string& whyNot);
+    // in the display's points. Null when there is no display, with the reason in WHY_NOT.
+    // EVERY_DEVICE_PIXEL: the game draws on all of a high-density display's pixels (a phone's
+    // browser has 2 or 3 to a point), sharp instead of enlarged; its screen is then that many
+    // pixels, and pointer positions are turned from points into them.
+    static std::unique_ptr<SdlWindow> Create(int width, int height, std::string& whyNot,
+                                             bool everyDevicePixel = false);
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
@@ -34,6 +38,8 @@ class SdlWindow {
     SDL_Window* handle() const { return window_; }
     // The window's size in pixels (the screen size the game lays out for).
     Vec2 size() const;
+    // Pixels to a point of the window's coordinates (1 unless made with every device pixel).
+    Vec2 PixelsPerPoint() const;
     // The renderer told about resizes; it must outlive the window or be detached with null.
     void SetRenderer(SdlRenderer* renderer) { renderer_ = renderer; }
 

@@ -2,8 +2,9 @@
 // The browser's frame loop: the page gives the game one turn per animation frame
 // (emscripten_set_main_loop, no blocking loop of our own), and each turn runs Engine::Tick as
 // the desktop window's loop does: the real time since the last frame, a frame only while the
-// game needs one (or input came), else a rest of at most a second. A background tab gets no
-// animation frames, so the game stands still there. Only app/ includes this header.
+// game needs one (or input came), else a rest of at most a second. A hidden page gets no turns
+// (the loop pauses) and on its return the game hears of the foreground; the page's sound
+// starts with the first gesture. Only app/ includes this header.
 #include <functional>
 
 namespace tf {
