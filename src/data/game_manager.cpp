@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <utility>
 
 #include "data/game_config.h"
 #include "data/wallet.h"
@@ -65,6 +66,7 @@ void GameManager::Reset() {
     resources_ = nullptr;
     clock_ = nullptr;
     app_ = nullptr;
+    saveDue_ = false;
 }
 
 int64_t GameManager::NowTicks() {
@@ -95,7 +97,10 @@ void GameManager::LoadDataSaved() {
             const std::string kept = KeepUnreadable(*stored);
             Log::Warning("<color=orange>The saved progress is partly unreadable; kept under \"" +
                          kept + "\"; reset to first-run values: " + NameList(unread) + "</color>");
+            // The mended record goes to disk at once, in the transaction that keeps the old
+            // text aside.
             SaveData();
+            SaveNow();
             return;
         }
         // Not JSON, or not an object: nothing in it can be told apart.
@@ -104,7 +109,9 @@ void GameManager::LoadDataSaved() {
                    kept + "\", starting from a new record</color>");
     }
     dataSave = FirstRunRecord(FirstRunLanguage());
+    // On disk before the game goes on: a first run killed at once starts as a first run again.
     SaveData();
+    SaveNow();
 }
 
 // Nothing of the player's is thrown away: every distinct unreadable text is kept under a key
@@ -175,10 +182,21 @@ void GameManager::PadRecord(DataSaveModule& record) {
     if (record.startBlockVisible.size() < kTraySize) record.startBlockVisible.resize(kTraySize, 1);
 }
 
+// A coin landing is a change; a row of them lands in one frame. Each change only marks the
+// record, which is written once at the frame's end: one serialisation and one store write a
+// frame at most, and never a change left unwritten past the frame it was made in.
 void GameManager::SaveData() {
+    saveDue_ = true;
+}
+
+void GameManager::SaveNow() {
     if (!store_) return;
-    store_->SetString(kSaveKey, ToOrderedJson(dataSave).dump());
+    if (std::exchange(saveDue_, false)) store_->SetString(kSaveKey, ToOrderedJson(dataSave).dump());
     store_->Flush();
+}
+
+void GameManager::SaveChanged() {
+    if (saveDue_) SaveNow();
 }
 
 bool GameManager::LoadLevel(int level) {

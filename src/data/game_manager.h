@@ -45,8 +45,16 @@ class GameManager {
     // that do not read is kept aside; what reads of it is used, the rest takes its first-run
     // values, and the mended record is saved.
     static void LoadDataSaved();
-    // Stores the progress under "fuckyou" and writes it to disk at once.
+    // The progress has changed: it is stored under "fuckyou" and flushed at the end of this
+    // frame (SaveChanged, the engine's frame save), once however many changes the frame made.
     static void SaveData();
+    // Stores the progress if it has changed and flushes the store at once: the record and
+    // whatever else the store holds pending (an order's new state) in one transaction.
+    static void SaveNow();
+    // The frame's save: SaveNow when the progress changed since it was last stored.
+    static void SaveChanged();
+    // Whether the progress is saved to STORE.
+    static bool SavesTo(const KeyValueStore& store) { return store_ == &store; }
     // Reads LevelMap/Level_N into the level cache unless it is there; false (logged) when the
     // level cannot be read, and nothing is cached for it.
     static bool LoadLevel(int level);
@@ -104,6 +112,8 @@ class GameManager {
     static inline const TextResources* resources_ = nullptr;
     static inline const Clock* clock_ = nullptr;
     static inline const AppServices* app_ = nullptr;
+    // Changed since it was last stored.
+    static inline bool saveDue_ = false;
 };
 
 }  // namespace tf

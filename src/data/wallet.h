@@ -1,8 +1,10 @@
 #pragma once
 // The player's coins: the one owner of the saved `coin` count. Every coin the game gives or
 // takes (a coin landing on the board, a booster, a life bought, a video reward, a paid coin
-// pack) goes through Credit or Spend, which clamp, save the progress once and tell whoever
-// shows the count (each scene's coin counter) through `changed`.
+// pack) goes through Credit or Spend, which clamp, save the progress (stored by the end of the
+// frame, GameManager::SaveData) and tell whoever shows the count (each scene's coin counter)
+// through `changed`. A paid order's coins are flushed at once by the order book, with the
+// order's paid mark.
 #include "platform/event.h"
 
 namespace tf {

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "data/game_manager.h"
 #include "data/wallet.h"
 #include "payments/coin_packs.h"
 #include "payments/pay_center_messages.h"
@@ -145,7 +146,7 @@ void OrderBook::Load() {
                     return *held == *text;
                 });
             if (!aside.alreadyKept) store_.SetString(aside.name, *text);
-            store_.Flush();
+            Commit();
             Log::Error(std::string("OrderBook: the orders cannot be read (") + e.what() +
                        "); kept under \"" + aside.name + "\"");
         }
@@ -187,7 +188,7 @@ void OrderBook::Load() {
         }
         store_.DeleteKey(kOldStoreKey);
         Write();
-        store_.Flush();
+        Commit();
     }
 }
 
@@ -207,6 +208,17 @@ void OrderBook::Write() {
     for (const Order& o : orders_) list.push_back(ToJson(o));
     for (const nlohmann::json& entry : unreadable_) list.push_back(entry);
     store_.SetString(kStoreKey, list.dump());
+}
+
+// The progress record changed this frame (the coins of an order just paid, or of a coin that
+// landed) goes in the same transaction as the book: a kill after the flush never finds an order
+// marked paid without its coins, nor coins without the mark that keeps them from a second
+// credit. A book kept in another store than the game's (a tool's) flushes only its own.
+void OrderBook::Commit() {
+    if (GameManager::SavesTo(store_))
+        GameManager::SaveNow();
+    else
+        store_.Flush();
 }
 
 Order* OrderBook::Get(const std::string& appOrderId) {
@@ -257,7 +269,7 @@ Order OrderBook::Open(const std::string& appOrderId, int pack, const std::string
     }
     orders_.push_back(o);
     Write();
-    store_.Flush();
+    Commit();
     return o;
 }
 
@@ -277,7 +289,7 @@ bool OrderBook::Know(const std::string& appOrderId, const std::string& orderNo) 
     o->order_no = orderNo;
     if (o->state == OrderState::Launched) o->state = OrderState::Known;
     Write();
-    store_.Flush();
+    Commit();
     return true;
 }
 
@@ -286,7 +298,7 @@ void OrderBook::LaunchFailed(const std::string& appOrderId) {
     if (!o || !o->order_no.empty() || !o->Open()) return;
     o->state = OrderState::Failed;
     Write();
-    store_.Flush();
+    Commit();
 }
 
 SettleOutcome OrderBook::Settle(const std::string& appOrderId, const OrderAnswer& answer) {
@@ -329,8 +341,9 @@ SettleOutcome OrderBook::Settle(const std::string& appOrderId, const OrderAnswer
         Log::Info("OrderBook: order " + appOrderId + " (" + o->order_no + ") paid, pack " +
                   std::to_string(o->pack) + ": " + std::to_string(pack->coinCount) + " coins");
         Write();
-        // The wallet's save commits the order's new state with the coins.
         Wallet::Credit(pack->coinCount);
+        // The paid mark and the coins it credits, in one transaction, before anything else.
+        Commit();
         return SettleOutcome::Credited;
     }
     // A failed, cancelled or refunded payment is final; anything else may still be paid.
@@ -341,12 +354,12 @@ SettleOutcome OrderBook::Settle(const std::string& appOrderId, const OrderAnswer
         o->state = answer.status == static_cast<int>(S::PayCancel) ? OrderState::Cancelled
                                                                    : OrderState::Failed;
         Write();
-        store_.Flush();
+        Commit();
         return SettleOutcome::Closed;
     }
     if (o->state == OrderState::Launched && !o->order_no.empty()) o->state = OrderState::Known;
     Write();
-    store_.Flush();
+    Commit();
     return SettleOutcome::StillOpen;
 }
 
@@ -363,11 +376,11 @@ bool OrderBook::NoteAsked(const std::string& appOrderId, int64_t nowSeconds) {
                    ") has no final answer after " + std::to_string(o->asks) +
                    " answers; set aside as unresolved");
         Write();
-        store_.Flush();
+        Commit();
         return false;
     }
     Write();
-    store_.Flush();
+    Commit();
     return true;
 }
 

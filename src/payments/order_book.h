@@ -4,9 +4,9 @@
 // answer is saved; it then moves launched -> known (the service named its number) -> paid,
 // failed or cancelled, or to unresolved once it has been asked after long enough. Every
 // answer is checked against the order it claims to be about before anything is credited, and
-// a paid order credits the pack stored with it, through the wallet, in the same save that
-// marks it paid. Settled orders are remembered, so no order number or app order id is ever
-// credited twice.
+// a paid order credits the pack stored with it, through the wallet, in the same flush that
+// marks it paid (every flush of the book carries the progress record when it has changed). Settled
+// orders are remembered, so no order number or app order id is ever credited twice.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -99,6 +99,9 @@ class OrderBook {
   private:
     void Load();
     void Write();
+    // Flushes what Write left pending, with the progress record when the game saves to this
+    // store.
+    void Commit();
     Order* Get(const std::string& appOrderId);
     bool NumberTaken(const std::string& orderNo, const std::string& route,
                      const std::string& except) const;

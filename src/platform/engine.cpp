@@ -62,6 +62,9 @@ Engine::~Engine() {
     for (auto* slot : {&active_, &persistent_}) {
         while (!slot->roots.empty()) DestroyNow(slot->roots.back().get());
     }
+    // What the last frame and the objects' OnDestroy changed (a coin still in the air credits
+    // as it goes) reaches the store while it still exists.
+    SaveFrame();
     for (auto& r : routines_)
         if (r.handle) r.handle.destroy();
     routines_.clear();
@@ -546,6 +549,10 @@ DrawList Engine::BuildRestDrawList() {
 
 // ---- the frame ----
 
+void Engine::SaveFrame() {
+    if (frameSave_) frameSave_();
+}
+
 void Engine::Tick(double realDt) {
     if (realDt < 0) realDt = 0;
     const int64_t frames = 1 + (fastForward_ ? SkippableFrames(realDt) : 0);
@@ -593,6 +600,7 @@ void Engine::Tick(double realDt) {
     ranAfterUpdate_ = RunInvokes() || ranAfterUpdate_;
     if (!pendingScene_.empty()) SwitchScene();
     DestroyDue();
+    SaveFrame();
 
     if (!drawing_) return;
     // A resized window: the scenes have refitted in this frame's updates, so what they show is

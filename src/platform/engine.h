@@ -2,7 +2,7 @@
 // The engine: one thread, one frame loop. Tick(realDt) runs, in order: clocks; input (with
 // the notices of the ads SDK and the HTTP client); fixed steps; Awake/Start/Update of behaviours in
 // creation order; routines and delayed calls that are due; a requested scene switch; end-of-frame
-// destruction; drawing.
+// destruction; the frame's save; drawing.
 #include <functional>
 #include <map>
 #include <memory>
@@ -197,6 +197,14 @@ class Engine {
     // picture itself before a press that needs the UI's pointer targets.
     void setDrawing(bool on) { drawing_ = on; }
 
+    // The game's save of what changed in a frame, run once at the frame's end however many
+    // changes the frame made (a row of coins landing together is one store write), and when
+    // the engine ends, after the last objects' OnDestroy: no change is held past its frame.
+    void setFrameSave(std::function<void()> save) { frameSave_ = std::move(save); }
+    // Runs the frame's save now: the app is leaving the foreground, where it may be killed
+    // without another frame.
+    void SaveFrame();
+
     // Routines and delayed calls (normally reached through Behaviour).
     RoutineHandle StartRoutine(Behaviour* owner, Routine routine);
     void StopRoutine(RoutineHandle handle);
@@ -287,6 +295,8 @@ class Engine {
 
     // Pointer routing: the object pressed, to tell it about the release.
     Ref<GameObject> pressed_;
+
+    std::function<void()> frameSave_;
 
     DrawList drawList_;
     std::vector<GuiDraw> gui_;

@@ -47,6 +47,7 @@ GameSession::GameSession(EngineServices services, Vec2 screenSize) {
     engine_ = std::make_unique<Engine>(std::move(services), screenSize);
     GameManager::Attach(&engine_->store(), &engine_->resources(), &engine_->clock(),
                         &engine_->app());
+    engine_->setFrameSave(&GameManager::SaveChanged);
 }
 
 GameSession::GameSession(KeyValueStore& store, const TextResources& resources, const Clock& clock) {
@@ -56,6 +57,8 @@ GameSession::GameSession(KeyValueStore& store, const TextResources& resources, c
 }
 
 GameSession::~GameSession() {
+    // With an engine, its end stores the last changes; without one, they are stored here.
+    if (!engine_) GameManager::SaveChanged();
     engine_.reset();
     ResetStatics();
     open_ = false;

@@ -24,8 +24,8 @@ class GameSession {
     // the levels and the shape pool without playing them.
     GameSession(KeyValueStore& store, const TextResources& resources, const Clock& clock);
     // Destroys the engine first, while the store is still attached (what the objects save as
-    // they go, a coin still landing among them, reaches it), then detaches the services and
-    // resets the statics.
+    // they go, a coin still landing among them, reaches it with the engine's last frame save),
+    // then detaches the services and resets the statics.
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;

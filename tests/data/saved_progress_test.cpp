@@ -1,7 +1,6 @@
 // The saved progress: the first-run record, what counts as no record, a damaged record, short
 // lists, and a restart over the same data folder.
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -17,11 +16,13 @@
 #include "platform/key_value_store.h"
 #include "platform/wall_clock.h"
 #include "support/test_world.h"
+#include "support/watched_store.h"
 
 namespace tf {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::StoredOnDisk;
 using testing::TestWorld;
 
 // A data folder that outlives one run of the game, as the device's storage does.
@@ -33,25 +34,6 @@ struct DataFolder {
     }
     fs::path db() const { return path / "prefs.db"; }
 };
-
-// What a second connection reads under KEY: the state of the file, not of the game's memory.
-std::optional<std::string> StoredOnDisk(const fs::path& db, const std::string& key) {
-    sqlite3* conn = nullptr;
-    std::optional<std::string> value;
-    if (sqlite3_open_v2(db.c_str(), &conn, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(conn, "SELECT value FROM prefs WHERE key = ?1", -1, &st, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW)
-                if (const unsigned char* t = sqlite3_column_text(st, 0))
-                    value = std::string(reinterpret_cast<const char*>(t));
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(conn);
-    return value;
-}
 
 // Puts a value under "fuckyou" before the game starts.
 void SeedRecord(const DataFolder& folder, const std::string& text) {

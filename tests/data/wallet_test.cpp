@@ -1,6 +1,7 @@
 // The wallet is the only way coins change: every writer of the game (a coin landing on the
 // board, a booster, the shop, a video reward, a life bought on the map) goes through it, each
-// change is in the saved record at once, and the labels on screen follow it.
+// change is in the saved record by the end of its frame, in one store write however many changes
+// the frame made, and the labels on screen follow it.
 #include <gtest/gtest.h>
 
 #include "ads/admob.h"
@@ -13,6 +14,7 @@
 #include "payments/more_coin_popup.h"
 #include "play_ui/booster_popup.h"
 #include "play_ui/ui_top_control.h"
+#include "support/watched_store.h"
 
 namespace tf::testing {
 namespace {
@@ -30,6 +32,7 @@ TEST(Wallet, EveryCoinWriterGoesThroughTheWalletAndTheSaveAndTheLabelsFollow) {
     auto expect = [&](int coins, const char* what) {
         SCOPED_TRACE(what);
         EXPECT_EQ(Wallet::Coins(), coins);
+        w.Frames(1);  // the frame in which the change was made ends
         EXPECT_EQ(w.Stored()["coin"], coins);
         EXPECT_EQ(last, coins);
         if (UITopControl* top = UITopControl::instance.get(); top && top->tCoin) {
@@ -80,6 +83,80 @@ TEST(Wallet, EveryCoinWriterGoesThroughTheWalletAndTheSaveAndTheLabelsFollow) {
     EXPECT_EQ(SelectLevelControler::instance->tCoin->text,
               GameManager::FormatCount(afterLife + 5000));
     Wallet::changed.Unsubscribe(token);
+}
+
+Json StoredRecord(const std::filesystem::path& data) {
+    const auto text = StoredOnDisk(data / "prefs.db", GameManager::kSaveKey);
+    return text ? Json::parse(*text) : Json{};
+}
+
+// Coins that land together are one store write, on the disk by the end of the frame they landed
+// in: a game killed between any two frames has lost none of them.
+TEST(Wallet, LandingCoinsAreOneStoreWriteAFrameOnDiskByTheEndOfIt) {
+    const struct {
+        const char* name;
+        double frame;  // the frames' length
+        bool oneFrame;
+    } cases[] = {
+        {"a long frame lands them all at once", 0.6, true},
+        {"at 60 frames a second they land a few a frame", TestWorld::kFrame, false},
+    };
+    constexpr int kCoins = 40;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WatchedStore* store = nullptr;
+        WorldOptions options;
+        options.wrapStore = [&store](std::unique_ptr<KeyValueStore> real) {
+            auto watched = std::make_unique<WatchedStore>(std::move(real));
+            store = watched.get();
+            return watched;
+        };
+        BoardWorld w(options);
+        w.Play(MakeLevel(20, TGT_SCORE, 100000), {kSquare});
+        const int before = Wallet::Coins();
+        for (int i = 0; i < kCoins; ++i)
+            w.Game()->SpawnCoin(w.Cell(i % 10, i / 10)->transform().position());
+        int landingFrames = 0, mostWrites = 0, mostCommits = 0, frames = 0, writes = 0;
+        std::vector<std::string> behind;  // frames after which the disk lags the wallet
+        for (; frames < 600 && Wallet::Coins() < before + kCoins; ++frames) {
+            const int coins = Wallet::Coins(), written = store->Writes(GameManager::kSaveKey),
+                      commits = store->commits;
+            w.engine().Tick(c.frame);
+            landingFrames += Wallet::Coins() != coins;
+            writes += store->Writes(GameManager::kSaveKey) - written;
+            mostWrites = std::max(mostWrites, store->Writes(GameManager::kSaveKey) - written);
+            mostCommits = std::max(mostCommits, store->commits - commits);
+            const int onDisk = StoredRecord(w.dataFolder()).value("coin", -1);
+            if (onDisk != Wallet::Coins())
+                behind.push_back(std::to_string(onDisk) + " of " + std::to_string(Wallet::Coins()));
+        }
+        EXPECT_EQ(Wallet::Coins(), before + kCoins);
+        EXPECT_EQ(mostWrites, 1) << "the record is stored once a frame";
+        EXPECT_EQ(mostCommits, 1) << "one store write a frame";
+        EXPECT_EQ(writes, landingFrames) << "a frame with no change writes nothing";
+        EXPECT_EQ(behind, std::vector<std::string>{}) << "coins left off the disk past their frame";
+        if (c.oneFrame)
+            EXPECT_EQ(landingFrames, 1);
+        else
+            EXPECT_GT(landingFrames, 1);
+    }
+}
+
+// A game that ends without its last frame running (a coin still in the air, which credits as its
+// object goes) keeps the coin: the engine's end stores it.
+TEST(Wallet, ACoinInTheAirWhenTheGameEndsIsOnTheDisk) {
+    const std::filesystem::path data = MakeTempFolder("wallet");
+    int expected = 0;
+    {
+        BoardWorld w(data, {});
+        w.Play(MakeLevel(20, TGT_SCORE, 100000), {kSquare});
+        expected = Wallet::Coins() + 3;
+        for (int i = 0; i < 3; ++i) w.Game()->SpawnCoin(w.Cell(i, 0)->transform().position());
+        w.Frames(1);
+        ASSERT_LT(Wallet::Coins(), expected) << "the coins are still in the air";
+    }
+    EXPECT_EQ(StoredRecord(data).value("coin", -1), expected);
+    std::filesystem::remove_all(data);
 }
 
 }  // namespace

@@ -245,7 +245,8 @@ TEST(Lives, ALifeDueWithinTheFirstSecondComesInThisRun) {
         CloseWith(folder, 4, catchUp + static_cast<int64_t>(secondsLeft * kSecond));
         TestWorld w(folder.path, {.now = now});
         ASSERT_TRUE(w.StepUntilScene("scn_home"));
-        EXPECT_EQ(testing::StoredProgress(w).heart, 4);
+        // The countdown's first second runs with the catch-up, and the frame stores both.
+        EXPECT_EQ(testing::StoredProgress(w).heart, 5);
         w.Step(1.1);
         EXPECT_EQ(GameManager::dataSave.heart, 5);
         EXPECT_GT(GameManager::dataSave.nextHeartTime, GameManager::NowTicks() + 58 * kSecond);
@@ -275,8 +276,10 @@ TEST(Lives, ADueTimeOutOfAllReasonIsNeitherTrustedNorOverflowed) {
         CloseWith(folder, 2, std::numeric_limits<int64_t>::min());
         TestWorld w(folder.path, {.now = now});
         ASSERT_TRUE(w.StepUntilScene("scn_home"));
-        EXPECT_EQ(testing::StoredProgress(w).heart, 2);
-        EXPECT_EQ(testing::StoredProgress(w).nextHeartTime, catchUp);
+        // Unset is due now: the life comes at once (stored with the frame) and the next is a
+        // whole period away.
+        EXPECT_EQ(testing::StoredProgress(w).heart, 3);
+        EXPECT_EQ(testing::StoredProgress(w).nextHeartTime, catchUp + 60 * kSecond);
     }
     {
         SCOPED_TRACE("the far future: a countdown that runs, however long");

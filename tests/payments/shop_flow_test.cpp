@@ -8,6 +8,9 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/script_driver.h"
 #include "app/state_dump.h"
@@ -15,6 +18,7 @@
 #include "data/game_manager.h"
 #include "meta/coin_flight.h"
 #include "meta/select_level_controler.h"
+#include "payments/coin_packs.h"
 #include "payments/credit_card_ui.h"
 #include "payments/deposit_info_ui.h"
 #include "payments/more_coin_popup.h"
@@ -30,6 +34,7 @@
 #include "support/screen_rects.h"
 #include "support/services_process.h"
 #include "support/test_world.h"
+#include "support/watched_store.h"
 
 namespace tf {
 namespace {
@@ -71,6 +76,12 @@ class ShopFlowTest : public ::testing::Test {
         WorldOptions o;
         o.startGame = false;
         o.makeHttp = [] { return MakeCurlHttpClient(); };
+        if (watchCommits_)
+            o.wrapStore = [this](std::unique_ptr<KeyValueStore> real) {
+                auto watched = std::make_unique<testing::WatchedStore>(std::move(real));
+                watched->onCommit = [this](const KeyValueStore& store) { HoldCommit(store); };
+                return watched;
+            };
         world_ = std::make_unique<TestWorld>(folder_, o);
         std::string problem;
         ASSERT_TRUE(world_->engine().settings().Load(
@@ -117,10 +128,31 @@ class ShopFlowTest : public ::testing::Test {
         ASSERT_TRUE(world_->StepUntilScene("scn_selectLevel"));
     }
 
+    // A flush as a kill right after it would leave the store: the saved coins less the coins
+    // of the orders the book marks paid stay what they were at the first flush, so no flush
+    // ever holds a paid mark without its coins, or coins without their mark.
+    void HoldCommit(const KeyValueStore& store) {
+        const auto record = store.GetString(GameManager::kSaveKey);
+        if (!record) return;
+        int paid = 0;
+        if (const auto book = store.GetString(OrderBook::kStoreKey))
+            for (const auto& order : nlohmann::json::parse(*book))
+                if (order.value("state", "") == "paid")
+                    if (const ProductData* pack = FindCoinPack(order.value("pack", 0)))
+                        paid += pack->coinCount;
+        const int unpaid = nlohmann::json::parse(*record).value("coin", 0) - paid;
+        if (!commitBase_) commitBase_ = unpaid;
+        if (unpaid != *commitBase_)
+            torn_.push_back(std::to_string(unpaid - *commitBase_) + " coins off the paid orders");
+    }
+
     ServicesProcess services_;
     std::unique_ptr<TestWorld> world_;
     std::filesystem::path folder_;
     int successes_ = 0, failures_ = 0;
+    bool watchCommits_ = false;
+    std::optional<int> commitBase_;
+    std::vector<std::string> torn_;  // flushes that split a credit from its order's mark
 };
 
 TEST_F(ShopFlowTest, Pack4OnTheMapCreditsTheSaveAndTheLabelOnce) {
@@ -576,11 +608,14 @@ TEST_F(ShopFlowTest, HostileOrMistakenAnswersCreditOnlyTheOrderReallyPaidAndOnly
          {"known"},
          500},
     };
+    watchCommits_ = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         world_.reset();
         std::filesystem::remove_all(folder_);
         services_.ResetControl();
+        commitBase_.reset();
+        torn_.clear();
         Start(services_.baseUrl());
         const int before = SavedCoins();
         c.act();
@@ -594,6 +629,7 @@ TEST_F(ShopFlowTest, HostileOrMistakenAnswersCreditOnlyTheOrderReallyPaidAndOnly
         ASSERT_TRUE(Idle());
         EXPECT_EQ(SavedCoins(), before + c.coinsAfterRestart);
         EXPECT_EQ(StoredCoins(), before + c.coinsAfterRestart);
+        EXPECT_EQ(torn_, std::vector<std::string>{}) << "a credit flushed apart from its order";
     }
 }
 

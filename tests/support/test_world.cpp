@@ -57,6 +57,7 @@ void TestWorld::Init(WorldOptions options) {
     services.clock = std::move(clock);
     if (options.sqliteStore) services.store = OpenSqliteStore(data_ / "prefs.db");
     if (!services.store) services.store = std::make_unique<MemoryKeyValueStore>();
+    if (options.wrapStore) services.store = options.wrapStore(std::move(services.store));
     services.resources =
         std::make_unique<TextResources>(std::vector<fs::path>{overlay_, ShippedAssets()});
     auto audio = std::make_unique<LoggingAudioDevice>();

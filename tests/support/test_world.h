@@ -13,6 +13,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/headless/logging_audio_device.h"
+#include "platform/key_value_store.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/wall_clock.h"
@@ -37,6 +38,9 @@ struct WorldOptions {
     bool startGame = true;
     // Keep the progress in prefs.db in the data folder (else in memory).
     bool sqliteStore = true;
+    // Puts a store of the test's between the game and that one (a WatchedStore).
+    std::function<std::unique_ptr<KeyValueStore>(std::unique_ptr<KeyValueStore>)> wrapStore =
+        nullptr;
     // Builds the ad network SDK the engine is given; the offline one when empty.
     std::function<std::unique_ptr<AdsSdk>()> makeAds = nullptr;
     // Builds the HTTP client the engine polls; none when empty.

@@ -7,10 +7,12 @@
 #include <nlohmann/json.hpp>
 
 #include "board/gameplay_control.h"
+#include "data/game_manager.h"
 #include "data/level_records.h"
 #include "levelcheck/checker.h"
 #include "levelcheck/level_game.h"
 #include "platform/engine.h"
+#include "platform/key_value_store.h"
 #include "support/test_world.h"
 
 namespace tf::testing {
@@ -184,11 +186,15 @@ TEST(FastForward, WholeGamesEndAsFrameByFrame) {
     std::vector<EndState> stepped, forwarded;
     for (bool fast : {false, true}) {
         levelcheck::CheckWorld world({ShippedAssets()}, fast);
+        const auto stored = world.engine().store().GetString(GameManager::kSaveKey);
         for (int run = 0; run < 3; ++run) {
             const auto r =
                 world.Play(kLevel, BotKind::Greedy, levelcheck::GameSeed(kLevel, run), run);
             (fast ? forwarded : stepped).push_back(Snapshot(world, r));
         }
+        // The coins the games landed are thrown away with them, never stored.
+        EXPECT_GT(GameManager::dataSave.coin, 0);
+        EXPECT_EQ(world.engine().store().GetString(GameManager::kSaveKey), stored);
     }
     for (size_t k = 0; k < stepped.size(); ++k) {
         SCOPED_TRACE(::testing::Message() << "run " << k);

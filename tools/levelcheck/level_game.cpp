@@ -80,6 +80,10 @@ CheckWorld::CheckWorld(std::vector<std::filesystem::path> assets, bool fastForwa
         engine.Tick(kFrame);
     state_->ready = engine.activeSceneName() == "scn_home";
     state_->freshSave = GameManager::dataSave;
+    // Each game starts from the fresh record and its progress is thrown away after it: none of
+    // it is stored, so a game pays nothing for the coins it lands (a frame's save writes the
+    // whole record).
+    engine.setFrameSave(nullptr);
 }
 
 CheckWorld::~CheckWorld() = default;
@@ -166,7 +170,6 @@ GameRecord CheckWorld::Play(int level, BotKind bot, uint64_t seed, int run) {
     GameManager::dataSave.heart = 5;
     GameManager::currentLevel = level;
     GameManager::dataSave.lastLevel = level;
-    GameManager::SaveData();
     engine.random().InitState(static_cast<uint32_t>(seed));
     std::mt19937_64 botRandom(seed ^ 0xB07B07B07ull);
     // The board comes up frame by frame, so the first drag starts on the frame it would

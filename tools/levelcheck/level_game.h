@@ -1,7 +1,8 @@
 #pragma once
 // One checker world: the real scenes on the headless backend in fast-forward, started once,
 // in which a bot plays whole games on one level after another. Each game starts from the
-// same fresh progress record with its own seed, so its outcome depends on nothing else.
+// same fresh progress record with its own seed, so its outcome depends on nothing else; the
+// record lives in memory only and is never stored.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

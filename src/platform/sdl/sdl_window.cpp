@@ -149,6 +149,11 @@ bool SdlWindow::PumpEvents(Input& input, Engine* engineForResize) {
             case SDL_TEXTINPUT:
                 input.PushText(e.text.text);
                 break;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_TERMINATING:
+                // A phone may end the app in the background without another frame.
+                if (engineForResize) engineForResize->SaveFrame();
+                break;
             case SDL_APP_DIDENTERFOREGROUND:
                 if (engineForResize) engineForResize->app().onForeground.Raise();
                 break;

@@ -44,7 +44,8 @@ class SdlWindow {
     void SetRenderer(SdlRenderer* renderer) { renderer_ = renderer; }
 
     // Takes every pending SDL event into `input`; a resize also goes to `engineForResize` (when
-    // given) and the renderer. False once the user closes the window.
+    // given) and the renderer, and the app leaving the foreground runs its frame save. False
+    // once the user closes the window.
     bool PumpEvents(Input& input, Engine* engineForResize);
 
     // The window's frame loop: events, one engine frame, then a wait: to the engine's target
