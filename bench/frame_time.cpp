@@ -29,8 +29,12 @@
 // left is the game's own work: logic, layout and the draw list.
 //
 //   frame_time [--size WxH] [--csv FILE] [--summary FILE]
+//   frame_time [--size WxH] --memory FILE
 //
 // --csv writes every measured frame, --summary one line per table row (for bench/frame_time.sh).
+// --memory plays a player's walk instead, unpaced, and writes the resident memory at each of
+// its points (home; the coin shop and the card panel opened and closed; a won level; twenty
+// games), one "point<TAB>now-kb<TAB>peak-kb" line each (for bench/startup.sh).
 //
 // A measurement, not a gate: the exit status says only whether the scenarios could be run.
 #include <SDL.h>
@@ -68,6 +72,7 @@
 #include "platform/headless/memory_store.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
+#include "platform/process_memory.h"
 #include "platform/resources.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -223,6 +228,8 @@ constexpr double kFrame = 1.0 / 60.0;
 // Not one of the tutorial levels, so no hand or speech bubble joins the board.
 constexpr int kLevel = 3;
 constexpr int kMoves = 30;
+// The memory walk's games win with two moves to spare: a short win sequence, twenty times.
+constexpr int kMemoryWalkMoves = 3;
 constexpr float kTargetMedianMs = 8.0f;
 constexpr float kTargetEntryMaxMs = 50.0f;
 // The tray only ever holds the 3×3 square, so the drop that fills the hole is always there.
@@ -230,7 +237,7 @@ constexpr const char* kSquare3x3 = "00000,01110,01110,01110,00000_9_3";
 
 // The board of scenario A: every cell a block but the 3×3 hole around [5, 5]. The drop fills
 // rows 4–6 and columns 4–6 at once (six lines) and its score passes the goal.
-Json MakeWinLevel() {
+Json MakeWinLevel(int moves) {
     Json elements = Json::array();
     for (int x = 0; x < 10; ++x)
         for (int y = 0; y < 10; ++y)
@@ -240,7 +247,7 @@ Json MakeWinLevel() {
     return Json{
         {"elements", elements},
         {"targets", Json::array({Json{{"type", TGT_SCORE}, {"amount", 100}, {"color", 0}}})},
-        {"moves", kMoves},
+        {"moves", moves},
         {"level", kLevel}};
 }
 
@@ -294,6 +301,8 @@ class Session {
     // Samples go here while it is set.
     std::vector<FrameSample>* recording = nullptr;
     std::string phase;
+    // Off for the memory walk: it measures what is held, not how long a frame takes.
+    bool paced = true;
 
     // One frame as the window loop runs it: events, the timed Tick, then the pacing wait.
     bool Frame() {
@@ -309,7 +318,7 @@ class Session {
                                   renderer_.lastCommands, costs});
         const double spentMs = MillisSince(frameStart);
         const double budgetMs = 1000.0 / std::max(1, engine_.time().targetFrameRate);
-        if (spentMs < budgetMs) SDL_Delay(static_cast<Uint32>(budgetMs - spentMs));
+        if (paced && spentMs < budgetMs) SDL_Delay(static_cast<Uint32>(budgetMs - spentMs));
         return true;
     }
 
@@ -684,10 +693,40 @@ bool RunResizeScenario(Session& s, SDL_Window* window, std::vector<FrameSample>&
     return true;
 }
 
+// The memory walk: the points a player passes, each written with the resident memory there.
+// Twenty games of the won level in all, the first of them the point after a won level.
+bool RunMemoryWalk(Session& s, const std::string& file) {
+    std::ofstream out(file);
+    if (!out) return s.Fail("cannot write " + file);
+    auto point = [&](const char* name) {
+        const ResidentMemory m = ReadResidentMemory();
+        out << name << '\t' << m.nowKb << '\t' << m.peakKb << '\n';
+        return static_cast<bool>(out);
+    };
+    s.paced = false;
+    if (!s.Frames(60) || !point("home")) return false;
+    if (!s.Tap("bPlay") || !s.StepUntilScene("scn_selectLevel", 5) || !s.Frames(60)) return false;
+    if (!s.Tap("bMoreCoin") || !s.Frames(30) || !s.Tap("Pack_4") || !s.Frames(30)) return false;
+    if (!s.Tap("credit_card") || !s.Frames(30)) return false;
+    GameObject* card = s.engine().FindObject("CreditCardUI");
+    if (!card || !card->activeInHierarchy()) return s.Fail("the card panel did not open");
+    if (!s.Tap("_OnClose_") || !s.Frames(10) || !s.Tap("OnClose") || !s.Frames(10) ||
+        !s.Tap("MoreCoinPopup/bClose") || !s.Frames(60) || !point("shop and card panel"))
+        return false;
+    std::vector<FrameSample> unused;
+    for (int game = 1; game <= 20; ++game) {
+        if (!RunWinScenario(s, unused, unused, "memory")) return false;
+        unused.clear();
+        if (game == 1 && !point("won level")) return false;
+    }
+    return point("20 games");
+}
+
 struct Options {
     int width = 540, height = 960;
     std::string csv;
     std::string summary;
+    std::string memory;
 };
 
 std::optional<Options> ParseArgs(int argc, char** argv) {
@@ -702,6 +741,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             o.csv = argv[++i];
         } else if (arg == "--summary" && i + 1 < argc) {
             o.summary = argv[++i];
+        } else if (arg == "--memory" && i + 1 < argc) {
+            o.memory = argv[++i];
         } else {
             return std::nullopt;
         }
@@ -732,7 +773,7 @@ int Run(const Options& o) {
     } cleanup{data, overlay};
     fs::create_directories(overlay / "LevelMap");
     std::ofstream(overlay / "LevelMap" / ("Level_" + std::to_string(kLevel) + ".json"))
-        << MakeWinLevel().dump();
+        << MakeWinLevel(o.memory.empty() ? kMoves : kMemoryWalkMoves).dump();
     std::ofstream(overlay / "BlockData.json")
         << Json{{"blockData", Json::array({kSquare3x3})}}.dump();
 
@@ -777,6 +818,12 @@ int Run(const Options& o) {
     engine.LoadScene(kLoadingScene);
 
     Session s(*window, engine, *renderer);
+    if (!o.memory.empty()) {
+        const bool walked =
+            (s.StepUntilScene("scn_home", 10) || s.Fail("the home scene did not come up")) &&
+            RunMemoryWalk(s, o.memory);
+        return walked ? 0 : 2;
+    }
     std::vector<FrameSample> enter, scroll, shop, firstEntry, firstWin, secondEntry, secondWin,
         resize;
     float travel = 0;
@@ -827,7 +874,8 @@ int Run(const Options& o) {
 int main(int argc, char** argv) {
     const auto options = tf::ParseArgs(argc, argv);
     if (!options) {
-        std::cerr << "usage: frame_time [--size WxH] [--csv FILE] [--summary FILE]\n";
+        std::cerr
+            << "usage: frame_time [--size WxH] [--csv FILE] [--summary FILE | --memory FILE]\n";
         return 2;
     }
     // The log goes where the windowed game sends it, information lines included.

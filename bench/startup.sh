@@ -16,7 +16,9 @@
 # baseline, memory within 2x), with each program's median beside them. The benchmarks of the
 # store, the board, the HTTP frame, the frame times, the idle CPU (bench/idle_cpu.sh) and the
 # level checker's games on both its engines, with their ratio, follow, and last one table of
-# the figures a reader asks for, all from this run. A measurement, not a gate: the result never
+# the figures a reader asks for, all from this run. The memory of a player's walk (home, the
+# shop and the card panel, a won level, twenty games, the payment page) against the baseline's
+# comes after the start-up rounds, TENFOLD_MEMORY_RUNS paired rounds (default 3). A measurement, not a gate: the result never
 # changes the exit status.
 #
 # The game plays through SDL's dummy sound driver unless SDL_AUDIODRIVER says otherwise: a
@@ -128,14 +130,82 @@ inner() {
     echo "(the programs' columns are their own medians over the rounds)"
 }
 
+# The memory a player's walk holds against the bare window, paired: each round runs the
+# baseline, then frame_time's walk (home, the coin shop and the card panel, a won level, twenty
+# games) and web_frame's payment page (where it is built), and each point's memory is taken over
+# the baseline's peak of the same round. Reported per point: the medians of the peak so far
+# (VmHWM, the goal's figure) and of the memory held there (VmRSS), each over the baseline's peak;
+# the payment page's row also gives the web view's libraries apart (held after the page closed
+# less held before it opened) and the peak without them.
+memory_inner() {
+    local rounds="${TENFOLD_MEMORY_RUNS:-3}" walk="$work/walk.tsv" pay="$work/pay.tsv"
+    local rows="$work/memory.rows"
+    : >"$rows"
+    for ((i = 0; i < rounds; ++i)); do
+        local base
+        base="$(measure baseline "$baseline" "$frames" | awk '{ print $2 }')"
+        [ -n "$base" ] || continue
+        rm -f "$walk" "$pay"
+        if ! SDL_AUDIODRIVER="$audio_driver" "$frame_time" --memory "$walk" \
+            >/dev/null 2>>"$work/walk.log"; then
+            echo "startup: the memory walk failed; its last messages:" >&2
+            tail -n 20 "$work/walk.log" >&2
+            continue
+        fi
+        awk -v b="$base" -F '\t' '{ print $1 "\t" b "\t" $2 "\t" $3 }' "$walk" >>"$rows"
+        if [ -x "$web_frame" ] &&
+            SDL_AUDIODRIVER="$audio_driver" "$web_frame" --memory "$pay" \
+                >/dev/null 2>>"$work/pay.log"; then
+            awk -v b="$base" -F '\t' '$1 == "before the payment page" { before = $2 }
+                $1 == "payment page closed" { printf "%s\t%s\t%s\t%s\t%s\n", $1, b, $2, $3, $2 - before }' \
+                "$pay" >>"$rows"
+        fi
+    done
+    [ -s "$rows" ] || { echo "startup: no memory rounds to report" >&2; return; }
+    echo "Memory along a player's walk, $rounds rounds of the bare window then the walk, unpaced"
+    echo "(ratios over the bare window's peak in the same round; medians over the rounds):"
+    python3 - "$rows" >"$work/memory.out" <<'PY'
+import statistics, sys
+rows = {}
+for line in open(sys.argv[1]):
+    f = line.rstrip("\n").split("\t")
+    rows.setdefault(f[0], []).append([float(x) for x in f[1:]])
+order = ["home", "shop and card panel", "won level", "20 games", "payment page closed"]
+print("%-22s %9s %9s %9s %9s %8s %9s %12s  %s" % ("point", "bare MB", "peak MB", "held MB",
+      "peak", "held", "web MB", "peak no web", "result"))
+for name in order:
+    if name not in rows:
+        continue
+    r = rows[name]
+    med = lambda xs: statistics.median(xs)
+    base = med([x[0] for x in r])
+    peak = med([x[2] / x[0] for x in r])
+    held = med([x[1] / x[0] for x in r])
+    web = med([x[3] for x in r]) if len(r[0]) > 3 else None
+    alone = med([(x[2] - x[3]) / x[0] for x in r]) if web is not None else None
+    goal = alone if alone is not None else peak
+    print("memory %-15s %9.1f %9.1f %9.1f %8.2fx %7.2fx %9s %12s  %s" % (
+        name, base / 1024, med([x[2] for x in r]) / 1024, med([x[1] for x in r]) / 1024, peak,
+        held, "-" if web is None else "%.1f" % (web / 1024),
+        "-" if alone is None else "%.2fx" % alone, "PASS" if goal <= 2.0 else "OVER"))
+PY
+    cat "$work/memory.out"
+    echo "(peak: the highest memory so far; held: at the point; goal: the peak within 2x the"
+    echo "bare window, the web view's libraries apart after the payment page)"
+}
+
 if [ "${TENFOLD_STARTUP_INNER:-}" = 1 ]; then
     inner
+    echo
+    memory_inner
     exit 0
 fi
 
 work="$(mktemp -d -t tenfold-startup.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
-export work baseline game runs frames audio_driver
+frame_time="$(dirname "$load_bench")/frame_time"
+web_frame="$(dirname "$load_bench")/web_frame"
+export work baseline game runs frames audio_driver frame_time web_frame
 TENFOLD_STARTUP_INNER=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
     bash "${BASH_SOURCE[0]}" "$baseline" "$game" "$load_bench"
 
@@ -265,4 +335,9 @@ BEGIN {
     printf row, "rules engine over scenes, greedy level 50", (engine_ratio != "" ? sprintf("%.1fx", engine_ratio) : "not measured"), ">= 10x"
     printf row, "rules engine over scenes, full-check mix", (mix_ratio != "" ? sprintf("%.1fx", mix_ratio) : "not measured"), ">= 10x"
 }'
+if [ -s "$work/memory.out" ]; then
+    echo
+    echo "Memory along a player's walk against the bare window, paired (goal: peak <= 2x):"
+    cat "$work/memory.out"
+fi
 exit 0

@@ -10,9 +10,12 @@
 // events), each frame one fixed 1/60 s step. A frame's time is Engine::Tick, drawing and present
 // included; GTK's turn is timed apart.
 //
-//   web_frame [--shot FILE]
+//   web_frame [--shot FILE] [--memory FILE]
 //
 // --shot writes a picture of the whole display while the page is open (what a player sees).
+// --memory writes the resident memory at home before the first page and once the paid page has
+// closed, one "point<TAB>now-kb<TAB>peak-kb" line each: the difference is what the web view's
+// libraries and GTK cost the process (the page itself runs in WebKit's own processes).
 // A measurement, not a gate: the exit status says only whether the scenarios could be run.
 #include <SDL.h>
 #include <gtk/gtk.h>
@@ -23,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -38,6 +42,7 @@
 #include "platform/http.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
+#include "platform/process_memory.h"
 #include "platform/resources.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -156,7 +161,7 @@ bool CardPanelShown(Engine& engine) {
     return panel && panel->activeInHierarchy();
 }
 
-int Run(const std::string& shot) {
+int Run(const std::string& shot, const std::string& memory) {
     testing::ServicesProcess services;
     if (!services.Start({})) {
         std::cerr << "web_frame: " << services.error() << "\n";
@@ -222,6 +227,13 @@ int Run(const std::string& shot) {
     auto page = [] { return PaymentWebCanvas::Instance.get(); };
     bool ok = session.Until([&] { return engine.activeSceneName() == "scn_home"; }, 10) &&
               session.Frames(30);
+    std::string points;
+    auto point = [&](const char* name) {
+        const ResidentMemory m = ReadResidentMemory();
+        points += std::string(name) + '\t' + std::to_string(m.nowKb) + '\t' +
+                  std::to_string(m.peakKb) + '\n';
+    };
+    point("before the payment page");
 
     // P: the page opens, loads, sits for two seconds, and is paid.
     ok = ok && services.SetNext("v1/payments/paypal", {{"outcome", "webview"}});
@@ -244,6 +256,10 @@ int Run(const std::string& shot) {
     ok = ok && (session.Until([&] { return page()->buyStatus == 3; }, 20) ||
                 session.Fail("the order was never answered"));
     session.recording = nullptr;
+    ok = ok && (session.Until([&] { return !page() || !page()->webView(); }, 10) ||
+                session.Fail("the paid page did not close"));
+    ok = ok && session.Frames(60);
+    point("payment page closed");
     const int coins = GameManager::dataSave.coin;
 
     // K: the card panel, twice.
@@ -258,6 +274,10 @@ int Run(const std::string& shot) {
         ok = ok && session.Tap("_OnClose_") && session.Tap("OnClose") && session.Frames(30);
     }
     if (!ok) return 2;
+    if (!memory.empty() && !(std::ofstream(memory) << points)) {
+        std::cerr << "web_frame: cannot write " << memory << "\n";
+        return 2;
+    }
 
     std::printf("GTK's turn per frame with a page open (budget 1 ms):\n");
     Print("  P page loading", Pumps(loading));
@@ -281,18 +301,20 @@ int Run(const std::string& shot) {
 }  // namespace tf
 
 int main(int argc, char** argv) {
-    std::string shot;
+    std::string shot, memory;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--shot" && i + 1 < argc) {
             shot = argv[++i];
+        } else if (arg == "--memory" && i + 1 < argc) {
+            memory = argv[++i];
         } else {
-            std::cerr << "usage: web_frame [--shot FILE]\n";
+            std::cerr << "usage: web_frame [--shot FILE] [--memory FILE]\n";
             return 2;
         }
     }
     tf::Log::AddSink(tf::MakeTerminalSink(tf::LogLevel::Warning));
-    const int code = tf::Run(shot);
+    const int code = tf::Run(shot, memory);
     tf::Log::ClearSinks();
     return code;
 }

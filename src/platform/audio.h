@@ -15,7 +15,8 @@ using ClipId = int;  // 0 is no clip
 class AudioDevice {
   public:
     virtual ~AudioDevice() = default;
-    // Keeps the clip for the life of the device; the name is what logs and dumps show.
+    // Keeps the clip for the life of the device, in a copy of its own: the caller may free the
+    // samples once this returns. The name is what logs and dumps show.
     virtual ClipId LoadClip(const std::string& name, const PcmClip& pcm) = 0;
     virtual std::string ClipName(ClipId clip) const = 0;
     virtual void PlayEffect(ClipId clip, float volume) = 0;

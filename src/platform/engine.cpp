@@ -8,6 +8,7 @@
 #include "platform/ads_sdk.h"
 #include "platform/app_services.h"
 #include "platform/components.h"
+#include "platform/heap.h"
 #include "platform/http.h"
 #include "platform/key_value_store.h"
 #include "platform/log.h"
@@ -386,6 +387,8 @@ void Engine::SwitchScene() {
     // The old scene's pictures go; the new one's (and the popups' that outlive scenes) are
     // made ahead while the fade still covers the screen.
     HandOverRestPictures();
+    // What the old scene and its pictures held goes back to the system, not kept for later.
+    ReturnFreeHeap();
 }
 
 void Engine::HandOverRestPictures() {

@@ -1,6 +1,6 @@
 #pragma once
-// The clip table of the audio service: every recipe rendered once per process and handed to
-// the audio device.
+// The clip table of the audio service: every recipe rendered and handed to the audio device,
+// which keeps its own copy; the rendered samples are freed once it has them.
 #include <vector>
 
 #include "meta/audio_manager.h"
@@ -8,10 +8,11 @@
 
 namespace tf {
 
-// Starts rendering the clips in the background (once per process); the clip table waits for
-// them only if they are not ready by then.
+// Starts rendering the clips in the background (unless already under way); the clip table
+// waits for them only if they are not ready by then.
 void PrepareAudioClips();
-// Renders the clips (once per process) and loads them into this engine's audio device.
+// Loads the clips rendered ahead (or renders them now) into this engine's audio device and
+// frees the rendered samples: a later engine in the same process renders them again.
 std::vector<AudioStruct> MakeClipTable(Engine& engine);
 
 }  // namespace tf

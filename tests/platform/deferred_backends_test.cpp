@@ -305,6 +305,26 @@ TEST(DeferredAudioTest, AFrameNeverWaitsWhileTheClipsGoToTheDevice) {
               (std::vector<std::string>{"load theme 8", "load coin 8", "music theme loop 100"}));
 }
 
+// The clip table frees the synthesised samples once the device has them: the device must play
+// from its own copy (the samples are overwritten and freed first; under the sanitizer a read of
+// them from the mixer's thread would be reported).
+TEST(AudioModuleTest, AClipStillPlaysAfterTheSynthesisedSamplesAreFreed) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    DeferredAudioDevice audio;
+    ClipId clip = 0;
+    {
+        PcmClip pcm;
+        pcm.samples.assign(kSynthSampleRate * 2, 1000);  // two seconds
+        clip = audio.LoadClip("theme", pcm);
+        audio.handOver()(OpenAudioModule(TENFOLD_AUDIO_MODULE));
+        std::fill(pcm.samples.begin(), pcm.samples.end(), int16_t{0x7A7A});
+    }
+    audio.PlayMusic(clip, true, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_TRUE(audio.IsMusicPlaying());
+    audio.StopMusic();
+}
+
 TEST(AudioModuleTest, OpensTheMixerFromTheBuildFolderOrPlaysSilently) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     auto log = std::make_shared<CaptureSink>();

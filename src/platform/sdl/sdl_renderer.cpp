@@ -27,6 +27,7 @@
 
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/sdl/font_face.h"
 
 namespace tf {
 namespace {
@@ -54,10 +55,6 @@ constexpr SystemFont kFallbackFonts[] = {
 };
 #endif
 constexpr int kFaceCount = 1 + static_cast<int>(std::size(kFallbackFonts));
-// Files past this size are read from disk as glyphs are needed, not kept in memory.
-constexpr std::uintmax_t kMaxFontBytesInMemory = 8u << 20;
-// The point size at which faces are compared (glyph coverage, capital height).
-constexpr int kProbePt = 64;
 
 // Enough for every label of a few screens; a scrolling level map with numbered buttons
 // stays inside it, a tweened score that shows a new number each frame cycles through it.
@@ -66,9 +63,6 @@ constexpr size_t kMeasureCacheEntries = 2048;
 constexpr size_t kSpriteCacheEntries = 1024;
 // Seconds a window frame may spend turning prepared pictures into textures.
 constexpr double kWindowTextureBudget = 0.003;
-// Font handles per face (one per size and outline width); past this they are all reopened.
-constexpr size_t kMaxFontHandles = 64;
-constexpr int kMaxFontPt = 512;
 constexpr int kMaxSpritePx = 4096;
 constexpr int kMaxOutputSide = 16384;
 
@@ -245,89 +239,6 @@ class LruCache {
     size_t capacity_;
     std::list<std::pair<uint64_t, Value>> order_;
     std::unordered_map<uint64_t, typename std::list<std::pair<uint64_t, Value>>::iterator> index_;
-};
-
-// One font file (or one face of a collection), kept in memory when small, and opened once per
-// size and outline width. A fallback face is drawn at `sizeScale` times the asked size, so its
-// capitals stand as tall as the main face's.
-class FontFace {
-  public:
-    FontFace() = default;
-    FontFace(const FontFace&) = delete;
-    FontFace& operator=(const FontFace&) = delete;
-    ~FontFace() { Close(); }
-
-    bool Load(const std::filesystem::path& file, int index = 0) {
-        Close();
-        std::error_code ec;
-        const std::uintmax_t size = std::filesystem::file_size(file, ec);
-        if (ec || size == 0) return false;
-        index_ = index;
-        if (size > kMaxFontBytesInMemory) {
-            path_ = file.string();
-        } else {
-            // Read in one go: taken a character at a time, the main face's 1.6 MB cost the
-            // first frame 8 ms.
-            std::ifstream in(file, std::ios::binary);
-            if (!in) return false;
-            bytes_.resize(static_cast<size_t>(size));
-            if (!in.read(bytes_.data(), static_cast<std::streamsize>(size))) {
-                bytes_.clear();
-                return false;
-            }
-        }
-        // Opened at the probe size, which the face's letter checks use anyway.
-        if (!At(kProbePt, 0)) Close();
-        return loaded();
-    }
-    bool loaded() const { return !bytes_.empty() || !path_.empty(); }
-    float sizeScale = 1;
-
-    // The font at this point size (pixels at 72 dpi, before sizeScale) with this outline width;
-    // null if SDL_ttf cannot open it.
-    TTF_Font* At(int pt, int outline) {
-        if (!loaded()) return nullptr;
-        pt = std::clamp(static_cast<int>(std::lround(pt * sizeScale)), 1, kMaxFontPt);
-        const std::pair<int, int> key{pt, outline};
-        if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
-        if (fonts_.size() >= kMaxFontHandles) Close(false);
-        SDL_RWops* rw = path_.empty()
-                            ? SDL_RWFromConstMem(bytes_.data(), static_cast<int>(bytes_.size()))
-                            : SDL_RWFromFile(path_.c_str(), "rb");
-        TTF_Font* font = rw ? TTF_OpenFontIndexRW(rw, 1, pt, index_) : nullptr;
-        if (!font) return nullptr;
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-        if (outline > 0) TTF_SetFontOutline(font, outline);
-        fonts_.emplace(key, font);
-        return font;
-    }
-    bool Has(uint32_t cp) {
-        TTF_Font* probe = At(kProbePt, 0);
-        return probe && TTF_GlyphIsProvided32(probe, cp);
-    }
-    // The height of a capital H at the probe size, in pixels (0 when unknown).
-    int CapHeight() {
-        int minx = 0, maxx = 0, miny = 0, maxy = 0, advance = 0;
-        TTF_Font* probe = At(kProbePt, 0);
-        return probe && TTF_GlyphMetrics32(probe, 'H', &minx, &maxx, &miny, &maxy, &advance) == 0
-                   ? maxy
-                   : 0;
-    }
-
-    void Close(bool dropFile = true) {
-        for (auto& [key, font] : fonts_) TTF_CloseFont(font);
-        fonts_.clear();
-        if (dropFile) {
-            bytes_.clear();
-            path_.clear();
-        }
-    }
-
-  private:
-    std::vector<char> bytes_;
-    std::string path_;  // read from disk instead
-    int index_ = 0;
-    std::map<std::pair<int, int>, TTF_Font*> fonts_;
 };
 
 // SDL_image's rasterising of an SVG file at a width (byWidth) or height in pixels. Reads only
