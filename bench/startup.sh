@@ -15,11 +15,12 @@
 # Reported: the median of those ratios against the targets (first frame within 1.5x the
 # baseline, memory within 2x), with each program's median beside them. The benchmarks of the
 # store, the board, the HTTP frame, the frame times, the idle CPU (bench/idle_cpu.sh) and the
-# level checker's games on both its engines, with their ratio, follow, and last one table of
-# the figures a reader asks for, all from this run. The memory of a player's walk (home, the
-# shop and the card panel, a won level, twenty games, the payment page) against the baseline's
-# comes after the start-up rounds, TENFOLD_MEMORY_RUNS paired rounds (default 3). A measurement, not a gate: the result never
-# changes the exit status.
+# level checker's games on both its engines, with their ratio, follow, then where the web
+# build is there the browser page's budgets (tests/web/bench.mjs), and last one table of the
+# figures a reader asks for, all from this run. The memory of a player's walk (home, the shop
+# and the card panel, a won level, twenty games, the payment page) against the baseline's comes
+# after the start-up rounds, TENFOLD_MEMORY_RUNS paired rounds (default 3). A measurement, not
+# a gate: the result never changes the exit status.
 #
 # The game plays through SDL's dummy sound driver unless SDL_AUDIODRIVER says otherwise: a
 # phone always has a sound device, while on a machine without one (CI, the virtual display)
@@ -249,6 +250,23 @@ for label, rules, scenes in (("greedy, level 50", "BM_GreedyGameRules", "BM_Gree
               % (label, rate[rules], rate[scenes], rate[rules] / rate[scenes]))' \
     "$work/games.json" 2>/dev/null | tee "$work/engines.out"
 
+# The browser page's budgets against a bare SDL page built the same way (tests/web/bench.mjs),
+# where the web build, Chromium and the browser test's packages are there.
+chromium="${TENFOLD_CHROMIUM:-/usr/bin/chromium}"
+echo
+echo "The browser page in headless Chromium against a bare SDL page, paired rounds:"
+if [ ! -f "$root/build-web/play/tenfold.wasm" ] || [ ! -f "$root/build-web/play/baseline.wasm" ]; then
+    echo "web bench: no web build (build-web/play); make web builds it (and installs Chromium and the test's packages)"
+elif [ ! -x "$chromium" ] || [ ! -d "$root/tests/web/node_modules/puppeteer-core" ] ||
+    ! command -v node >/dev/null; then
+    echo "web bench: no Chromium ($chromium), node or tests/web/node_modules; make web installs them"
+elif [ ! -x "$root/build/tenfold-services" ]; then
+    echo "web bench: no build/tenfold-services; make build builds it"
+else
+    node "$root/tests/web/bench.mjs" "$root/build/tenfold-services" "$root/build-web/play" \
+        "${TENFOLD_WEB_BENCH_ROUNDS:-5}" 2>&1 | tee "$work/web.out"
+fi
+
 # The package: the game's program and the modules beside it (the HTTP client's, the mixer's and,
 # where WebKitGTK is installed, the web view's), each stripped of symbols, and the assets the
 # game ships with.
@@ -339,5 +357,10 @@ if [ -s "$work/memory.out" ]; then
     echo
     echo "Memory along a player's walk against the bare window, paired (goal: peak <= 2x):"
     cat "$work/memory.out"
+fi
+# The browser page's figures, from the web bench above.
+if grep -q '^web ' "$work/web.out" 2>/dev/null; then
+    echo
+    grep '^web ' "$work/web.out"
 fi
 exit 0

@@ -43,3 +43,18 @@ add_custom_command(TARGET tenfold POST_BUILD
 set_target_properties(tenfold PROPERTIES SUFFIX ".html"
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/play
                       LINK_DEPENDS "${page_shell}")
+
+# The bare page the game's first frame is measured against (tests/web/bench.mjs):
+# build-web/play/baseline.html, linked with the game's SDL library, threads, worker pool, memory
+# and shell, so that the difference between the two pages is the game's own.
+add_executable(tenfold_web_baseline ${CMAKE_SOURCE_DIR}/bench/web_baseline.cpp)
+target_link_libraries(tenfold_web_baseline PRIVATE "${web_lib}/libSDL2.a")
+target_include_directories(tenfold_web_baseline PRIVATE "${web_include}/SDL2")
+target_link_options(tenfold_web_baseline PRIVATE
+    -sPTHREAD_POOL_SIZE=6
+    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -Wno-pthreads-mem-growth
+    -sMINIFY_HTML=0
+    "SHELL:--shell-file ${page_shell}")
+set_target_properties(tenfold_web_baseline PROPERTIES OUTPUT_NAME baseline SUFFIX ".html"
+                      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/play
+                      LINK_DEPENDS "${page_shell}")

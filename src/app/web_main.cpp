@@ -6,6 +6,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -76,6 +77,9 @@ EM_JS(char*, tenfold_page_origin, (), {
     return out;
 });
 
+// ms since the page's navigation began, the clock the bench reads both pages' first frames on.
+EM_JS(double, tenfold_page_millis, (), { return performance.now(); });
+
 bool IsLoopback(const std::optional<WebOrigin>& origin) {
     return origin && (origin->host == "localhost" || origin->host == "[::1]" ||
                       origin->host.starts_with("127."));
@@ -133,6 +137,16 @@ struct Game {
 };
 
 Game* game = nullptr;
+
+// After the game's first frame, the loading screen's, is on the canvas: one console line
+// "TENFOLD_FIRST_FRAME N" for the start-up bench, which compares it with a bare page's.
+void ReportFirstFrame() {
+    static bool reported = false;
+    if (reported || !game->engine || game->engine->time().frameCount < 1) return;
+    reported = true;
+    std::printf("TENFOLD_FIRST_FRAME %.1f\n", tenfold_page_millis());
+    std::fflush(stdout);
+}
 
 void EndScript(const std::string& error) {
     game->script.done = true;
@@ -313,7 +327,11 @@ void StartGame() {
         {
             .pumpEvents = [] { game->window->PumpEvents(game->engine->input(), game->engine); },
             .drive = &DriveScript,
-            .afterTurn = &SyncCommittedFolder,
+            .afterTurn =
+                [] {
+                    ReportFirstFrame();
+                    SyncCommittedFolder();
+                },
         });
 }
 
