@@ -1,6 +1,5 @@
 // The HTTP client over libcurl's multi interface: every request is an easy handle on one multi
 // handle, moved on by Poll without blocking; no thread of our own, no waiting in a loop.
-#include <arpa/inet.h>
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -9,34 +8,13 @@
 #include <string_view>
 
 #include "platform/http.h"
+#include "platform/http_rules.h"
 
 namespace tf {
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// 127.0.0.0/8, ::1 (also written as an IPv4-mapped 127 address) and the name localhost, which
-// curl answers itself without asking a resolver.
-bool IsLoopbackHost(std::string host) {
-    host = Lower(std::move(host));
-    if (host == "localhost") return true;
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    in_addr v4{};
-    if (inet_pton(AF_INET, host.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (inet_pton(AF_INET6, host.c_str(), &v6) == 1)
-        return IN6_IS_ADDR_LOOPBACK(&v6) || (IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127);
-    return false;
-}
-
-bool HasLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
+using http_rules::IsLoopbackHost;
+using http_rules::Lower;
 
 std::string UrlPart(CURLU* url, CURLUPart part) {
     char* text = nullptr;
@@ -196,18 +174,9 @@ class CurlHttpClient final : public HttpClient {
         if (scheme != "http" && scheme != "https")
             return "only http and https addresses are used, not " + scheme;
         const std::string host = UrlPart(t.url, CURLUPART_HOST);
-        const bool loopback = IsLoopbackHost(host);
-        if (scheme == "http" && !loopback && call.cardData)
-            return "plain http to " + host +
-                   " is refused: card data goes only over TLS or to a loopback host";
-        if (scheme == "http" && !loopback && !options_.allowCleartext)
-            return "plain http to " + host +
-                   " is refused: without TLS only a loopback host is reached (the allowCleartext "
-                   "setting allows it)";
-        for (const auto& [name, value] : call.headers)
-            if (name.empty() || name.find(':') != name.npos || HasLineBreak(name) ||
-                HasLineBreak(value))
-                return "the header \"" + name + "\" is malformed";
+        if (std::string refused = http_rules::RefusedCall(scheme, host, call, options_);
+            !refused.empty())
+            return refused;
 
         t.easy = curl_easy_init();
         if (!t.easy) return "the HTTP transfer engine could not start";
@@ -230,7 +199,7 @@ class CurlHttpClient final : public HttpClient {
         curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
                          static_cast<long>(std::max(1, options_.connectTimeoutMs)));
         // A loopback server is this machine: never reached through a proxy.
-        if (loopback) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
+        if (IsLoopbackHost(host)) curl_easy_setopt(e, CURLOPT_NOPROXY, "*");
         if (pinned_) curl_easy_setopt(e, CURLOPT_RESOLVE, pinned_);
 
         bool expectGiven = false;

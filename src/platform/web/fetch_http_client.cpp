@@ -13,41 +13,14 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/http_rules.h"
 #include "platform/log.h"
 #include "platform/web_origin.h"
 
 namespace tf {
 namespace {
 
-std::string Lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// 127.0.0.0/8, [::1] and the name localhost (the host as an origin writes it).
-bool IsLoopbackHost(const std::string& host) {
-    if (host == "localhost" || host == "[::1]") return true;
-    int parts = 0, first = -1;
-    size_t at = 0;
-    while (at <= host.size()) {
-        const size_t dot = std::min(host.find('.', at), host.size());
-        const std::string_view part(host.data() + at, dot - at);
-        if (part.empty() || part.size() > 3 ||
-            !std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; }))
-            return false;
-        const int value = std::stoi(std::string(part));
-        if (value > 255) return false;
-        if (first < 0) first = value;
-        ++parts;
-        at = dot + 1;
-    }
-    return parts == 4 && first == 127;
-}
-
-bool HasLineBreak(std::string_view text) {
-    return text.find_first_of("\r\n") != std::string_view::npos;
-}
+using http_rules::Lower;
 
 // Headers the browser sets itself and refuses from a page (with a console error each time).
 bool BrowserOwnsHeader(const std::string& name) {
@@ -242,18 +215,11 @@ class FetchHttpClient final : public HttpClient {
     std::string Prepare(Transfer& t, const HttpCall& call) const {
         const std::optional<WebOrigin> origin = ParseWebOrigin(call.url);
         if (!origin) return "not a valid http or https address";
-        const bool loopback = IsLoopbackHost(origin->host);
-        if (origin->scheme == "http" && !loopback && call.cardData)
-            return "plain http to " + origin->host +
-                   " is refused: card data goes only over TLS or to a loopback host";
-        if (origin->scheme == "http" && !loopback && !options_.allowCleartext)
-            return "plain http to " + origin->host +
-                   " is refused: without TLS only a loopback host is reached (the allowCleartext "
-                   "setting allows it)";
+        if (std::string refused =
+                http_rules::RefusedCall(origin->scheme, origin->host, call, options_);
+            !refused.empty())
+            return refused;
         for (const auto& [name, value] : call.headers) {
-            if (name.empty() || name.find(':') != name.npos || HasLineBreak(name) ||
-                HasLineBreak(value))
-                return "the header \"" + name + "\" is malformed";
             if (BrowserOwnsHeader(name)) continue;
             t.headerTexts.push_back(name);
             t.headerTexts.push_back(value);
