@@ -58,3 +58,26 @@ target_link_options(tenfold_web_baseline PRIVATE
 set_target_properties(tenfold_web_baseline PROPERTIES OUTPUT_NAME baseline SUFFIX ".html"
                       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/play
                       LINK_DEPENDS "${page_shell}")
+
+# The page a payment window of another site comes back to, beside the game's page; its one line
+# in every language the game ships, from the game's texts.
+set(return_texts_file ${CMAKE_SOURCE_DIR}/assets/texts_ui.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${return_texts_file}
+             ${CMAKE_SOURCE_DIR}/src/platform/web/pay_return.html.in)
+file(READ ${return_texts_file} ui_texts)
+set(TENFOLD_RETURN_TEXTS "{}")
+string(JSON languages LENGTH "${ui_texts}")
+math(EXPR last "${languages} - 1")
+foreach(i RANGE ${last})
+    string(JSON code MEMBER "${ui_texts}" ${i})
+    string(JSON line ERROR_VARIABLE missing GET "${ui_texts}" ${code} payReturnDone)
+    if(missing)
+        continue()
+    endif()
+    string(REPLACE "\\" "\\\\" line "${line}")
+    string(REPLACE "\"" "\\\"" line "${line}")
+    string(REPLACE "<" "\\u003c" line "${line}")
+    string(JSON TENFOLD_RETURN_TEXTS SET "${TENFOLD_RETURN_TEXTS}" ${code} "\"${line}\"")
+endforeach()
+configure_file(${CMAKE_SOURCE_DIR}/src/platform/web/pay_return.html.in
+               ${CMAKE_BINARY_DIR}/play/pay_return.html @ONLY)

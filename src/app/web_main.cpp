@@ -20,6 +20,7 @@
 #include "app/script_driver.h"
 #include "app/state_dump.h"
 #include "data/game_manager.h"
+#include "payments/order_desk.h"
 #include "platform/headless/memory_store.h"
 #include "platform/http.h"
 #include "platform/key_value_store.h"
@@ -33,6 +34,7 @@
 #include "platform/wall_clock.h"
 #include "platform/web/browser_app_services.h"
 #include "platform/web/browser_frame_loop.h"
+#include "platform/web/browser_web_view.h"
 #include "platform/web/fetch_http_client.h"
 #include "platform/web/idbfs_store.h"
 #include "platform/web_origin.h"
@@ -292,9 +294,19 @@ void StartGame() {
     services.app = std::move(app);
     HttpClientOptions http;
     http.allowCleartext = settings.GetBool("allowCleartext", false);
-    services.http = MakeFetchHttpClient(http);
-    // No in-app web view yet in the page: the game opens payment pages in a new tab.
-    Log::Info("The browser build has no in-app web view yet: payment pages open in a new tab");
+    // An order is written before its launch: a request waits until what the game committed
+    // before it is in IndexedDB, so a tab killed while the launch is out still finds its order.
+    services.http = MakeFetchHttpClient(http, {.mark = &CommitsMade, .kept = &CommitsKeptUpTo});
+    // Payment pages of the game's origin in a frame over the canvas, others in a window of
+    // their own that comes back to the return page beside this one.
+    auto web = std::make_unique<BrowserWebViewHost>(
+        [](const std::string& key) { return GameManager::UiText(key); });
+    // A window of an earlier visit came back: its order is asked after now, not at the next
+    // start.
+    web->onStrayReturn = [] {
+        if (OrderDesk* desk = OrderDesk::Instance.get()) desk->RescueAll();
+    };
+    services.web = std::move(web);
     auto renderer = SdlRenderer::CreateForWindow(game->window->handle(), *services.resources);
     if (!renderer) {
         Log::Error("tenfold: cannot draw on this page");

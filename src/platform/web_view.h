@@ -4,7 +4,8 @@
 // main thread inside the frame, from the host's Poll or the HTTP client's. The app picks the
 // backend: the scripted one for headless runs and tests (platform/headless/); a build without a
 // web view gives the engine no host, and the game falls back to the system browser; the desktop
-// window shows real pages with WebKitGTK (platform/webkit/).
+// window shows real pages with WebKitGTK (platform/webkit/), the browser page in a frame over
+// its canvas or in a window of its own (platform/web/).
 #include <deque>
 #include <functional>
 #include <memory>

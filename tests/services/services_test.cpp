@@ -663,6 +663,48 @@ TEST_F(ServicesTest, WithPayPalPageAPayPalLaunchWaitsOnThePayPage) {
     EXPECT_EQ(declined["data"]["status"], 2);
 }
 
+// A payment window of another site goes back to the game's return page: the pay page carries
+// the address on through its buttons, and the end page it reached goes with it. Only an
+// address on this machine is taken; any other ends on the sandbox's own end page.
+TEST_F(ServicesTest, APayPageNamedAReturnAddressOnThisMachineEndsThere) {
+    const struct {
+        const char* returnUrl;
+        bool taken;
+    } cases[] = {
+        {"http://localhost:8787/play/pay_return.html?ticket=t1", true},
+        {"http://127.0.0.1:9/play/pay_return.html?ticket=t1", true},
+        {"https://evil.example/steal?ticket=t1", false},
+        {"javascript:alert(1)", false},
+        {"http://localhost:8787/play/pay_return.html#x", false},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        Next({{"path", "v1/payments/paypal"}, {"outcome", "webview"}});
+        const json page = json::parse(
+            PayCentreCall(*client_, "payments/paypal",
+                          {{"app_order_id", "ret-" + std::to_string(++n)}, {"amount", "5"}})
+                ->body);
+        const std::string orderNo = page["data"]["order_no"];
+        auto html = client_->Get("/sandbox/paycentre/" + orderNo +
+                                 "?return_url=" + httplib::detail::encode_query_param(c.returnUrl));
+        ASSERT_TRUE(html);
+        EXPECT_EQ(html->body.find("name=\"return_url\"") != std::string::npos, c.taken)
+            << c.returnUrl;
+        const httplib::Params form = {{"return_url", c.returnUrl}};
+        auto paid = client_->Post("/sandbox/paycentre/" + orderNo + "/pay", form);
+        ASSERT_TRUE(paid);
+        EXPECT_EQ(paid->status, 303);
+        const std::string to = paid->get_header_value("Location");
+        const std::string end = services_.baseUrl() + "/sandbox/paycentre/end?order_no=" + orderNo;
+        // (The client reads Location percent-decoded.)
+        if (c.taken) {
+            EXPECT_EQ(to.rfind(std::string(c.returnUrl) + "&end=" + end, 0), 0u) << to;
+        } else {
+            EXPECT_EQ(to.rfind(end, 0), 0u) << to;
+        }
+    }
+}
+
 // What each service took money for, as a test holds the game's coins against it.
 TEST_F(ServicesTest, ControlListsEveryOrderWithItsStateAndNoCardData) {
     PayCentreCall(*client_, "payments/credit_card",

@@ -370,14 +370,15 @@ nlohmann::ordered_json GameServer::Balance() const {
     return {{"money", 0.0}, {"chips", chips_}, {"bonus", 0.0}};
 }
 
-std::optional<std::string> GameServer::PayPage(const std::string& orderId) {
+std::optional<std::string> GameServer::PayPage(const std::string& orderId,
+                                               const std::string& returnUrl) {
     std::lock_guard lock(mutex_);
     auto it = orders_.find(orderId);
     if (it == orders_.end()) return std::nullopt;
     const Order& order = it->second;
     return PayPageHtml(order.id,
                        "$" + Money(order.amount) + " for " + std::to_string(order.coins) + " coins",
-                       order.state != OrderState::Created, "/sandbox/pay/" + order.id);
+                       order.state != OrderState::Created, "/sandbox/pay/" + order.id, returnUrl);
 }
 
 std::optional<std::string> GameServer::FinishOnPage(const std::string& orderId, bool paid) {

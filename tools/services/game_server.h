@@ -34,7 +34,8 @@ class GameServer {
     ApiReply Answer(const std::string& path, const ParamList& params, bool declined);
 
     // The sandbox pay page of ORDERID (HTML), or nothing when there is no such order.
-    std::optional<std::string> PayPage(const std::string& orderId);
+    std::optional<std::string> PayPage(const std::string& orderId,
+                                       const std::string& returnUrl = "");
     // The payer pressed Pay (PAID) or Cancel on the page: the address to go to next, or
     // nothing for an unknown order.
     std::optional<std::string> FinishOnPage(const std::string& orderId, bool paid);

@@ -217,14 +217,15 @@ std::string PayCentre::PageUrl(const std::string& orderNo) const {
     return baseUrl_ + "/sandbox/paycentre/" + orderNo;
 }
 
-std::optional<std::string> PayCentre::PayPage(const std::string& orderNo) {
+std::optional<std::string> PayCentre::PayPage(const std::string& orderNo,
+                                              const std::string& returnUrl) {
     std::lock_guard lock(mutex_);
     auto it = orders_.find(orderNo);
     if (it == orders_.end()) return std::nullopt;
     const Order& order = it->second;
     const bool settled = order.state != kStatusCreated && order.state != kStatusPaying;
     return PayPageHtml(order.orderNo, order.amount + " " + order.currency + " by " + order.channel,
-                       settled, "/sandbox/paycentre/" + order.orderNo);
+                       settled, "/sandbox/paycentre/" + order.orderNo, returnUrl);
 }
 
 std::optional<std::string> PayCentre::FinishOnPage(const std::string& orderNo, bool paid) {

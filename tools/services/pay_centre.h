@@ -50,7 +50,8 @@ class PayCentre {
     // "app_order_id", "amount", "status", …), or nothing when no launch made one.
     std::optional<nlohmann::ordered_json> QueryByAppOrderId(const std::string& appOrderId);
     // The pay page of order ORDERNO (HTML), or nothing when there is no such order.
-    std::optional<std::string> PayPage(const std::string& orderNo);
+    std::optional<std::string> PayPage(const std::string& orderNo,
+                                       const std::string& returnUrl = "");
     // The payer pressed Pay (PAID) or Cancel: the end page to go to, or nothing for an unknown
     // order. A settled order stays as it is.
     std::optional<std::string> FinishOnPage(const std::string& orderNo, bool paid);

@@ -37,9 +37,13 @@ std::string Money(double amount) {
 }
 
 std::string PayPageHtml(const std::string& orderId, const std::string& priceLine, bool settled,
-                        const std::string& actionBase) {
+                        const std::string& actionBase, const std::string& returnUrl) {
     const std::string id = HtmlEscape(orderId);
     const std::string action = HtmlEscape(actionBase);
+    const std::string back =
+        returnUrl.empty()
+            ? ""
+            : "<input type=\"hidden\" name=\"return_url\" value=\"" + HtmlEscape(returnUrl) + "\">";
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
            "<title>Tenfold sandbox payment</title><style>"
@@ -49,9 +53,9 @@ std::string PayPageHtml(const std::string& orderId, const std::string& priceLine
            "</style></head><body><h1>Sandbox payment</h1><p>Order " +
            id + "</p><p class=\"amount\">" + HtmlEscape(priceLine) + "</p>" +
            (settled ? "<p>This order is settled.</p>" : "") + "<form method=\"post\" action=\"" +
-           action + "/pay\"><button id=\"pay\" type=\"submit\">Pay</button></form>" +
-           "<form method=\"post\" action=\"" + action +
-           "/cancel\"><button id=\"cancel\" type=\"submit\">Cancel</button></form>"
+           action + "/pay\">" + back + "<button id=\"pay\" type=\"submit\">Pay</button></form>" +
+           "<form method=\"post\" action=\"" + action + "/cancel\">" + back +
+           "<button id=\"cancel\" type=\"submit\">Cancel</button></form>"
            "<p><small>No money moves: this is the local sandbox.</small></p></body></html>";
 }
 

@@ -11,9 +11,10 @@ std::string HtmlEscape(const std::string& text);
 std::string Money(double amount);
 
 // The page of order ORDERID: PRICELINE under it ("$4.99 for 500 coins"), a note when it is
-// SETTLED, and the buttons posting to ACTIONBASE + "/pay" and ACTIONBASE + "/cancel".
+// SETTLED, and the buttons posting to ACTIONBASE + "/pay" and ACTIONBASE + "/cancel"; both
+// carry RETURNURL on ("" none), where a window of another site goes back to the game.
 std::string PayPageHtml(const std::string& orderId, const std::string& priceLine, bool settled,
-                        const std::string& actionBase);
+                        const std::string& actionBase, const std::string& returnUrl = "");
 // The page a finished payment ends on.
 std::string FinishedPageHtml();
 

@@ -15,6 +15,9 @@
 #include "codec.h"
 #include "page_files.h"
 #include "pay_page.h"
+#include "platform/http_rules.h"
+#include "platform/web_origin.h"
+#include "platform/web_page_route.h"
 #include "signing.h"
 
 namespace tf::services {
@@ -88,6 +91,25 @@ std::string Recordable(const std::string& key, const std::string& value) {
                    ? "****"
                    : std::string(value.size() - 4, '*') + value.substr(value.size() - 4);
     return value;
+}
+
+// Where a payment window of another site goes back to the game, as its page named it: the
+// sandbox, standing in for a provider that allows the operator's own origins, takes an http(s)
+// address on this machine only; anything else ends on its own end page.
+std::string ReturnAddress(const httplib::Request& req) {
+    if (!req.has_param(tf::kReturnUrlParameter)) return "";
+    const std::string url = req.get_param_value(tf::kReturnUrlParameter);
+    if (url.size() > 1024 || url.find('#') != std::string::npos) return "";
+    const std::optional<tf::WebOrigin> origin = tf::ParseWebOrigin(url);
+    if (!origin || !tf::http_rules::IsLoopbackHost(origin->host)) return "";
+    return url;
+}
+
+// The answer of a Pay or Cancel: on to the end page NEXT, or with a return address back to the
+// game's origin, the end page named for the game to confirm against.
+void FinishRedirect(const httplib::Request& req, httplib::Response& res, const std::string& next) {
+    const std::string back = ReturnAddress(req);
+    res.set_redirect(back.empty() ? next : tf::WithQueryParameter(back, "end", next), 303);
 }
 
 }  // namespace
@@ -227,21 +249,21 @@ void Services::Routes() {
         LogRequest(req, "-", "200", 0);
     });
 
-    server_.Get(R"(/sandbox/pay/([A-Za-z0-9_-]+))",
-                [this](const httplib::Request& req, httplib::Response& res) {
-                    auto start = Clock::now();
-                    std::optional<std::string> page = gameServer_->PayPage(req.matches[1]);
-                    res.status = page ? 200 : 404;
-                    res.set_content(page.value_or("No such order."), page ? kHtml : kText);
-                    LogRequest(req, "-", std::to_string(res.status), MsSince(start));
-                });
+    server_.Get(R"(/sandbox/pay/([A-Za-z0-9_-]+))", [this](const httplib::Request& req,
+                                                           httplib::Response& res) {
+        auto start = Clock::now();
+        std::optional<std::string> page = gameServer_->PayPage(req.matches[1], ReturnAddress(req));
+        res.status = page ? 200 : 404;
+        res.set_content(page.value_or("No such order."), page ? kHtml : kText);
+        LogRequest(req, "-", std::to_string(res.status), MsSince(start));
+    });
     server_.Post(R"(/sandbox/pay/([A-Za-z0-9_-]+)/(pay|cancel))",
                  [this](const httplib::Request& req, httplib::Response& res) {
                      auto start = Clock::now();
                      std::optional<std::string> next =
                          gameServer_->FinishOnPage(req.matches[1], req.matches[2] == "pay");
                      if (next) {
-                         res.set_redirect(*next, 303);
+                         FinishRedirect(req, res, *next);
                      } else {
                          res.status = 404;
                          res.set_content("No such order.", kText);
@@ -253,19 +275,19 @@ void Services::Routes() {
         res.set_content(FinishedPageHtml(), kHtml);
         LogRequest(req, "-", "200", 0);
     });
-    server_.Get(R"(/sandbox/paycentre/([A-Za-z0-9_-]+))",
-                [this](const httplib::Request& req, httplib::Response& res) {
-                    std::optional<std::string> page = payCentre_->PayPage(req.matches[1]);
-                    res.status = page ? 200 : 404;
-                    res.set_content(page.value_or("No such order."), page ? kHtml : kText);
-                    LogRequest(req, "-", std::to_string(res.status), 0);
-                });
+    server_.Get(R"(/sandbox/paycentre/([A-Za-z0-9_-]+))", [this](const httplib::Request& req,
+                                                                 httplib::Response& res) {
+        std::optional<std::string> page = payCentre_->PayPage(req.matches[1], ReturnAddress(req));
+        res.status = page ? 200 : 404;
+        res.set_content(page.value_or("No such order."), page ? kHtml : kText);
+        LogRequest(req, "-", std::to_string(res.status), 0);
+    });
     // The buttons post; a page moved to the same address (a link, the driver's web_go) pays too.
     auto payCentreFinish = [this](const httplib::Request& req, httplib::Response& res) {
         std::optional<std::string> next =
             payCentre_->FinishOnPage(req.matches[1], req.matches[2] == "pay");
         if (next) {
-            res.set_redirect(*next, 303);
+            FinishRedirect(req, res, *next);
         } else {
             res.status = 404;
             res.set_content("No such order.", kText);

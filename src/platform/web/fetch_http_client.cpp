@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -74,14 +75,19 @@ struct Transfer {
     double startedMs = 0;
     int timeoutSeconds = 0;
     // What the browser reads while the request runs.
-    std::string method, body;
+    std::string url, method, body;
+    bool isPost = false;
     std::vector<std::string> headerTexts;
+    // The store's commits this request waits to see kept, and since when it waits.
+    uint64_t keptMark = 0;
+    double heldSinceMs = 0;
     std::vector<const char*> headerPointers;
 };
 
 class FetchHttpClient final : public HttpClient {
   public:
-    explicit FetchHttpClient(const HttpClientOptions& options) : options_(options) {}
+    FetchHttpClient(const HttpClientOptions& options, HeldUntilKept hold)
+        : options_(options), hold_(std::move(hold)) {}
 
     ~FetchHttpClient() override {
         // Closing a running fetch aborts it and calls back at once, which finds no client.
@@ -102,40 +108,39 @@ class FetchHttpClient final : public HttpClient {
             ended_.push_back(std::move(t));
             return id;
         }
-        emscripten_fetch_attr_t attr;
-        emscripten_fetch_attr_init(&attr);
-        std::strncpy(attr.requestMethod, t->method.c_str(), sizeof attr.requestMethod - 1);
-        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
-        attr.requestHeaders = t->headerPointers.data();
-        if (call.method == HttpCall::Method::Post) {
-            attr.requestData = t->body.data();
-            attr.requestDataSize = t->body.size();
-        }
-        attr.timeoutMSecs = call.timeoutSeconds > 0 ? call.timeoutSeconds * 1000u : 0u;
-        // The client and the request id: an answer for a client or request that is gone finds
-        // nothing and is dropped.
-        attr.userData = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
-        attr.onsuccess = &FetchHttpClient::OnEnd;
-        attr.onerror = &FetchHttpClient::OnEnd;
-        t->result.state = HttpState::Processing;
-        t->startedMs = emscripten_get_now();
+        t->url = call.url;
+        t->isPost = call.method == HttpCall::Method::Post;
         t->timeoutSeconds = call.timeoutSeconds;
-        running_.emplace(id, std::move(t));
-        Clients()[id] = this;
-        emscripten_fetch_t* fetch = emscripten_fetch(&attr, call.url.c_str());
-        // Kept only while it runs: a fetch that ended at once was closed by its callback.
-        if (auto it = running_.find(id); it != running_.end()) it->second->fetch = fetch;
+        t->result.state = HttpState::Processing;
+        if (hold_.mark && hold_.kept) {
+            // What the game committed before this request is kept before the request leaves.
+            t->keptMark = hold_.mark();
+            if (!hold_.kept(t->keptMark)) {
+                t->heldSinceMs = emscripten_get_now();
+                held_.push_back(std::move(t));
+                return id;
+            }
+        }
+        Start(std::move(t));
         return id;
     }
 
     void Abort(HttpRequestId id) override {
-        auto it = running_.find(id);
-        if (it == running_.end()) return;
-        std::unique_ptr<Transfer> t = std::move(it->second);
-        running_.erase(it);
-        Clients().erase(id);
-        if (t->fetch) emscripten_fetch_close(t->fetch);
-        t->fetch = nullptr;
+        std::unique_ptr<Transfer> t;
+        if (auto held =
+                std::find_if(held_.begin(), held_.end(), [id](auto& h) { return h->id == id; });
+            held != held_.end()) {
+            t = std::move(*held);
+            held_.erase(held);
+        } else {
+            auto it = running_.find(id);
+            if (it == running_.end()) return;
+            t = std::move(it->second);
+            running_.erase(it);
+            Clients().erase(id);
+            if (t->fetch) emscripten_fetch_close(t->fetch);
+            t->fetch = nullptr;
+        }
         t->result = HttpResult{};
         t->result.state = HttpState::Aborted;
         t->result.error = "the request was aborted";
@@ -143,6 +148,21 @@ class FetchHttpClient final : public HttpClient {
     }
 
     void Poll() override {
+        // Held requests leave in the order they were sent, each once what came before it is
+        // kept, or once the store has taken too long (its writes failing): the game must not
+        // stand still for a storage that cannot keep anything.
+        while (!held_.empty()) {
+            Transfer& first = *held_.front();
+            const bool kept = hold_.kept(first.keptMark);
+            if (!kept && emscripten_get_now() - first.heldSinceMs < kHoldCeilingMs) break;
+            if (!kept)
+                Log::Warning(
+                    "A request leaves before the progress is kept in the browser's "
+                    "storage (it has not been written for a while)");
+            std::unique_ptr<Transfer> t = std::move(held_.front());
+            held_.pop_front();
+            Start(std::move(t));
+        }
         std::vector<std::unique_ptr<Transfer>> due = std::move(ended_);
         ended_.clear();
         for (std::unique_ptr<Transfer>& t : due) {
@@ -153,9 +173,36 @@ class FetchHttpClient final : public HttpClient {
         }
     }
 
-    std::size_t InFlight() const override { return running_.size() + ended_.size(); }
+    std::size_t InFlight() const override { return held_.size() + running_.size() + ended_.size(); }
 
   private:
+    // Sends T through the browser.
+    void Start(std::unique_ptr<Transfer> t) {
+        const HttpRequestId id = t->id;
+        emscripten_fetch_attr_t attr;
+        emscripten_fetch_attr_init(&attr);
+        std::strncpy(attr.requestMethod, t->method.c_str(), sizeof attr.requestMethod - 1);
+        attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY | EMSCRIPTEN_FETCH_REPLACE;
+        attr.requestHeaders = t->headerPointers.data();
+        if (t->isPost) {
+            attr.requestData = t->body.data();
+            attr.requestDataSize = t->body.size();
+        }
+        attr.timeoutMSecs = t->timeoutSeconds > 0 ? t->timeoutSeconds * 1000u : 0u;
+        // The client and the request id: an answer for a client or request that is gone finds
+        // nothing and is dropped.
+        attr.userData = reinterpret_cast<void*>(static_cast<uintptr_t>(id));
+        attr.onsuccess = &FetchHttpClient::OnEnd;
+        attr.onerror = &FetchHttpClient::OnEnd;
+        t->startedMs = emscripten_get_now();
+        const std::string url = t->url;
+        running_.emplace(id, std::move(t));
+        Clients()[id] = this;
+        emscripten_fetch_t* fetch = emscripten_fetch(&attr, url.c_str());
+        // Kept only while it runs: a fetch that ended at once was closed by its callback.
+        if (auto it = running_.find(id); it != running_.end()) it->second->fetch = fetch;
+    }
+
     // The clients by the requests they sent (ids are unique across clients: one counter).
     static std::map<HttpRequestId, FetchHttpClient*>& Clients() {
         static std::map<HttpRequestId, FetchHttpClient*> clients;
@@ -266,7 +313,12 @@ class FetchHttpClient final : public HttpClient {
         return {};
     }
 
+    // The longest a request waits for the store's write before it leaves anyway.
+    static constexpr double kHoldCeilingMs = 5000;
+
     HttpClientOptions options_;
+    HeldUntilKept hold_;
+    std::deque<std::unique_ptr<Transfer>> held_;
     static inline HttpRequestId lastId_ = 0;
     std::map<HttpRequestId, std::unique_ptr<Transfer>> running_;
     std::vector<std::unique_ptr<Transfer>> ended_;  // reported at the next poll, in this order
@@ -274,8 +326,9 @@ class FetchHttpClient final : public HttpClient {
 
 }  // namespace
 
-std::unique_ptr<HttpClient> MakeFetchHttpClient(const HttpClientOptions& options) {
-    return std::make_unique<FetchHttpClient>(options);
+std::unique_ptr<HttpClient> MakeFetchHttpClient(const HttpClientOptions& options,
+                                                HeldUntilKept hold) {
+    return std::make_unique<FetchHttpClient>(options, std::move(hold));
 }
 
 }  // namespace tf

@@ -8,9 +8,12 @@ namespace tf {
 namespace {
 
 std::string mountedFolder;
-bool committed = false;   // a commit waits to be written
-bool writing = false;     // a write to IndexedDB is under way
-double retryAfterMs = 0;  // after a failed write
+bool committed = false;       // a commit waits to be written
+bool writing = false;         // a write to IndexedDB is under way
+uint64_t commitsMade = 0;     // successful commits so far
+uint64_t commitsWriting = 0;  // the commits the write under way takes
+uint64_t commitsKept = 0;     // the commits IndexedDB holds
+double retryAfterMs = 0;      // after a failed write
 
 // The page's side: the folder's state and each write's outcome, read back by polling (the
 // browser's callbacks come between frames, where the game does not run).
@@ -86,7 +89,10 @@ class SyncedStore : public KeyValueStore {
     void DeleteKey(std::string_view key) override { inner_->DeleteKey(key); }
     bool Flush() override {
         const bool ok = inner_->Flush();
-        if (ok) committed = true;
+        if (ok) {
+            committed = true;
+            ++commitsMade;
+        }
         return ok;
     }
 
@@ -129,13 +135,26 @@ void SyncCommittedFolder() {
             // The commit stays in memory; the next write takes it with any later one.
             committed = true;
             retryAfterMs = emscripten_get_now() + 5000;
+        } else {
+            commitsKept = commitsWriting;
         }
         free(error);
     }
     if (!committed || emscripten_get_now() < retryAfterMs) return;
     committed = false;
     writing = true;
+    commitsWriting = commitsMade;
     tenfold_write_folder();
+}
+
+uint64_t CommitsMade() {
+    return commitsMade;
+}
+
+bool CommitsKeptUpTo(uint64_t mark) {
+    // Without a folder in IndexedDB nothing will ever be written: nothing to wait for.
+    if (mountedFolder.empty() || PersistentFolderState() != FolderState::Ready) return true;
+    return commitsKept >= mark;
 }
 
 }  // namespace tf

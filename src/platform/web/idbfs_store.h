@@ -4,6 +4,7 @@
 // written to IndexedDB as a whole, from the frame loop, so a reload or a killed tab finds the
 // last commit (or the one before, never a mix: the browser writes each sync in one
 // transaction). Only app/ includes this header.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,5 +26,10 @@ std::unique_ptr<KeyValueStore> MakeSyncedStore(std::unique_ptr<KeyValueStore> in
 // not been written yet, one write at a time; a failed write is logged and tried again a few
 // seconds later.
 void SyncCommittedFolder();
+
+// The store's successful commits so far, counted; and whether those up to MARK are written to
+// IndexedDB (always, where the page has no IndexedDB folder to write them to).
+uint64_t CommitsMade();
+bool CommitsKeptUpTo(uint64_t mark);
 
 }  // namespace tf
