@@ -1,6 +1,13 @@
 # The page: build-web/play/tenfold.html with its script, WebAssembly, thread worker and the
 # packed assets and settings. The program is the same game as the desktop's on the browser's
 # backends (src/app/web_main.cpp).
+# The workers: one for each thread the game starts (three that rasterise sprites, one that makes
+# the sounds), made as the page opens and loaded while the game starts, not waited for (a page
+# that waits for them shows nothing for a third of a second per worker, one after the other).
+# A thread whose worker is still loading starts between frames once it has loaded: the game
+# never holds a frame for a thread it has just started (the renderer draws a sprite itself
+# when no worker has begun it; the clip table waits across frames).
+set(web_thread_pool -sPTHREAD_POOL_SIZE=4 -sPTHREAD_POOL_DELAY_LOAD=1)
 add_executable(tenfold src/app/web_main.cpp)
 target_link_libraries(tenfold PRIVATE tenfold_app tenfold_web tenfold_sdl tenfold_sdl_audio
                                       tenfold_headless tenfold_sqlite)
@@ -19,7 +26,7 @@ file(WRITE ${audio_functions} "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 target_link_options(tenfold PRIVATE
     # The page's own animation frames drive the game (no ASYNCIFY: it would grow the
     # WebAssembly by about two thirds); workers for the sprites and sounds.
-    -sPTHREAD_POOL_SIZE=6
+    ${web_thread_pool}
     # Memory grows as a scene's pictures need it; the JavaScript side's slower reads of grown
     # memory (with threads) touch only the browser's calls, not the game.
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -Wno-pthreads-mem-growth
@@ -51,7 +58,7 @@ add_executable(tenfold_web_baseline ${CMAKE_SOURCE_DIR}/bench/web_baseline.cpp)
 target_link_libraries(tenfold_web_baseline PRIVATE "${web_lib}/libSDL2.a")
 target_include_directories(tenfold_web_baseline PRIVATE "${web_include}/SDL2")
 target_link_options(tenfold_web_baseline PRIVATE
-    -sPTHREAD_POOL_SIZE=6
+    ${web_thread_pool}
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -Wno-pthreads-mem-growth
     -sMINIFY_HTML=0
     "SHELL:--shell-file ${page_shell}")

@@ -1,6 +1,7 @@
 #include "app/state_dump.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "payments/order_book.h"
 #include "payments/pay_center_manager.h"
 #include "payments/payment_web_canvas.h"
+#include "platform/components.h"
 #include "platform/headless/logging_audio_device.h"
 #include "platform/ui.h"
 #include "play_ui/booster_popup.h"
@@ -84,12 +86,16 @@ nlohmann::ordered_json PlaySection() {
         t["shown"] = b && b->gameObject()->activeSelf();
         t["haveMatchPos"] = b && b->haveMatchPos();
         nlohmann::ordered_json fruits = nlohmann::ordered_json::array();
+        nlohmann::ordered_json squares = nlohmann::ordered_json::array();
         for (int i = 0; b && i < 5; ++i)
             for (int j = 0; j < 5; ++j)
-                if (BlockCell* cell = b->CellAt(i, j);
-                    cell && cell->gameObject()->activeSelf() && cell->haveFruit())
-                    fruits.push_back({i, j});
+                if (BlockCell* cell = b->CellAt(i, j); cell && cell->gameObject()->activeSelf()) {
+                    squares.push_back({i, j});
+                    if (cell->haveFruit()) fruits.push_back({i, j});
+                }
         t["fruits"] = std::move(fruits);
+        // The shape itself, so that a player from outside can choose where it fits.
+        t["squares"] = std::move(squares);
         tray.push_back(std::move(t));
     }
     play["tray"] = std::move(tray);
@@ -303,6 +309,43 @@ nlohmann::ordered_json LabelsSection(Engine& engine) {
     return panels;
 }
 
+// Where a finger finds each thing it can press now, in screen pixels from the top left: every
+// active button, toggle and input field and every shown popup or panel (the goal popup is one
+// button as a whole) by its rectangle, every world object that takes presses
+// (a board cell, a tray shape, a level on the map) by its collider's box through the camera.
+// A name in several places is the first active one, the one `tap NAME` presses.
+nlohmann::ordered_json RectsSection(Engine& engine) {
+    nlohmann::ordered_json rects = nlohmann::ordered_json::object();
+    const Camera* camera = engine.mainCamera();
+    const auto put = [&rects](const std::string& name, const Rect& r) {
+        rects[name] = {{"x", r.x}, {"y", r.y}, {"w", r.w}, {"h", r.h}};
+    };
+    engine.ForEachObject([&](GameObject& o) {
+        if (o.name().empty() || !o.activeInHierarchy() || o.destroying() ||
+            rects.contains(o.name()))
+            return;
+        const auto* back = o.GetComponent<BackAction>();
+        if (o.GetComponent<Button>() || o.GetComponent<Toggle>() || o.GetComponent<InputField>() ||
+            (back && back->enabled())) {
+            if (const auto* rt = o.GetComponent<RectTransform>()) put(o.name(), rt->screenRect);
+            return;
+        }
+        const auto* collider = o.GetComponent<BoxCollider2D>();
+        if (!collider || !collider->enabled() || !camera) return;
+        const Vec3 scale = o.transform().lossyScale();
+        const Vec3 centre =
+            o.transform().TransformPoint({collider->offset.x, collider->offset.y, 0});
+        const Vec3 half{std::abs(collider->size.x * scale.x) / 2,
+                        std::abs(collider->size.y * scale.y) / 2, 0};
+        // World y runs up, the screen's down: the top left corner is the box's upper left.
+        const Vec2 topLeft = camera->WorldToScreenPoint({centre.x - half.x, centre.y + half.y, 0});
+        const Vec2 bottomRight =
+            camera->WorldToScreenPoint({centre.x + half.x, centre.y - half.y, 0});
+        put(o.name(), {topLeft.x, topLeft.y, bottomRight.x - topLeft.x, bottomRight.y - topLeft.y});
+    });
+    return rects;
+}
+
 }  // namespace
 
 nlohmann::ordered_json MakeStateDump(Engine& engine) {
@@ -330,6 +373,8 @@ nlohmann::ordered_json MakeStateDump(Engine& engine) {
         for (const std::string& text : board->Shown()) notices.push_back(text);
     dump["notices"] = std::move(notices);
     dump["labels"] = LabelsSection(engine);
+    dump["screen"] = {{"width", engine.screenSize().x}, {"height", engine.screenSize().y}};
+    dump["rects"] = RectsSection(engine);
     return dump;
 }
 

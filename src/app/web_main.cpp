@@ -2,7 +2,10 @@
 // the page's IndexedDB, requests go through the browser, the picture and sound through SDL on
 // the page's canvas, and the page's animation frames drive Engine::Tick. A page address
 // parameter `script=PATH` plays a driver script served beside the page; each `dump NAME` prints
-// one console line "TENFOLD_DUMP NAME {json}", and each scene change "TENFOLD_SCENE NAME".
+// one console line "TENFOLD_DUMP NAME {json}", each `shot NAME` one line "TENFOLD_SHOT NAME
+// <the PNG in Base64>" (and, for a person at the page, a download), and each scene change
+// "TENFOLD_SCENE NAME". The same dump and shot can be asked for while the game plays on its own
+// (Module.tenfoldDump(NAME), Module.tenfoldShot(NAME)), so a test can play with real touches.
 #include <emscripten/emscripten.h>
 
 #include <cmath>
@@ -20,7 +23,10 @@
 #include "app/script_driver.h"
 #include "app/state_dump.h"
 #include "data/game_manager.h"
+#include "meta/audio_manager.h"
 #include "payments/order_desk.h"
+#include "platform/crypto.h"
+#include "platform/draw.h"
 #include "platform/headless/memory_store.h"
 #include "platform/http.h"
 #include "platform/key_value_store.h"
@@ -82,6 +88,42 @@ EM_JS(char*, tenfold_page_origin, (), {
 // ms since the page's navigation began, the clock the bench reads both pages' first frames on.
 EM_JS(double, tenfold_page_millis, (), { return performance.now(); });
 
+// A screenshot offered to a person at the page as a download named NAME. A browser under
+// automation (navigator.webdriver) gets none: its test reads the console line instead. The
+// bytes are copied out of the game's memory, which a Blob cannot hold while it is shared with
+// the workers.
+// clang-format off
+EM_JS(void, tenfold_offer_download, (const char* name, const unsigned char* bytes, int size), {
+    if (navigator.webdriver) return;
+    const blob = new Blob([HEAPU8.slice(bytes, bytes + size)], { type: 'image/png' });
+    const url = URL.createObjectURL(blob);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = UTF8ToString(name);
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function() { URL.revokeObjectURL(url); }, 60000);
+});
+
+// The page's own way to the dump and the screenshot while the game runs on real time and real
+// input: Module.tenfoldDump(NAME) and Module.tenfoldShot(NAME) print the same lines a script's
+// `dump NAME` and `shot NAME` print.
+EM_JS(void, tenfold_expose_page_driver, (), {
+    const call = function(fn, name) {
+        const text = String(name || 'page');
+        const size = lengthBytesUTF8(text) + 1;
+        const at = _malloc(size);
+        stringToUTF8(text, at, size);
+        const ok = fn(at);
+        _free(at);
+        return ok != 0;
+    };
+    Module['tenfoldDump'] = function(name) { return call(_tenfold_page_dump, name); };
+    Module['tenfoldShot'] = function(name) { return call(_tenfold_page_shot, name); };
+});
+// clang-format on
+
 bool IsLoopback(const std::optional<WebOrigin>& origin) {
     return origin && (origin->host == "localhost" || origin->host == "[::1]" ||
                       origin->host.starts_with("127."));
@@ -130,6 +172,7 @@ struct PageScript {
 
 struct Game {
     std::unique_ptr<SdlWindow> window;
+    SdlRenderer* renderer = nullptr;  // the session's, once it runs
     // The run: the engine and every game-wide static's owner.
     std::unique_ptr<GameSession> session;
     Engine* engine = nullptr;
@@ -140,13 +183,55 @@ struct Game {
 
 Game* game = nullptr;
 
-// After the game's first frame, the loading screen's, is on the canvas: one console line
-// "TENFOLD_FIRST_FRAME N" for the start-up bench, which compares it with a bare page's.
-void ReportFirstFrame() {
-    static bool reported = false;
-    if (reported || !game->engine || game->engine->time().frameCount < 1) return;
-    reported = true;
-    std::printf("TENFOLD_FIRST_FRAME %.1f\n", tenfold_page_millis());
+void PrintDump(const std::string& name) {
+    // The console is the page's standard output.
+    std::cout << "TENFOLD_DUMP " << name << " " << MakeStateDump(*game->engine).dump() << std::endl;
+}
+
+// The download's name: the last part of the script's FILE, a PNG's.
+std::string DownloadName(const std::string& file) {
+    const size_t slash = file.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    if (name.empty()) name = "tenfold";
+    if (!name.ends_with(".png")) name += ".png";
+    return name;
+}
+
+// The frame on the canvas as a PNG, encoded by the renderer's image library: one console line
+// "TENFOLD_SHOT NAME <Base64>", and a download for a person at the page.
+bool PrintShot(const std::string& name, std::string& error) {
+    Engine& engine = *game->engine;
+    Picture picture;
+    std::string png;
+    if (!engine.renderer().Capture(engine.lastDrawList(), picture) ||
+        !engine.renderer().EncodePng(picture, png)) {
+        error = "cannot take a screenshot of the page";
+        return false;
+    }
+    std::cout << "TENFOLD_SHOT " << name << " " << crypto::Base64Encode(crypto::ToBytes(png))
+              << std::endl;
+    tenfold_offer_download(DownloadName(name).c_str(),
+                           reinterpret_cast<const unsigned char*>(png.data()),
+                           static_cast<int>(png.size()));
+    return true;
+}
+
+// The start-up bench's two marks, each one console line with performance.now() when the frame
+// is on the canvas: "TENFOLD_FIRST_FRAME N" after the game's first frame (the loading screen's
+// curtain, a plain clear of its colour), compared with a bare page's first frame, and
+// "TENFOLD_FIRST_CONTENT N" after the first frame that draws a picture (the loading screen's
+// backdrop, through the curtain as it fades).
+void ReportFirstFrames() {
+    static bool frameReported = false, contentReported = false;
+    if (contentReported || !game->engine || game->engine->time().frameCount < 1) return;
+    if (!frameReported) {
+        frameReported = true;
+        std::printf("TENFOLD_FIRST_FRAME %.1f\n", tenfold_page_millis());
+    }
+    if (game->renderer && game->renderer->SpritesDrawnOnTheLastFrame() > 0) {
+        contentReported = true;
+        std::printf("TENFOLD_FIRST_CONTENT %.1f\n", tenfold_page_millis());
+    }
     std::fflush(stdout);
 }
 
@@ -194,9 +279,15 @@ bool DriveScript() {
         words >> command >> name;
         if (command == "quit") break;
         if (command == "dump") {
-            // The console is the page's standard output.
-            std::cout << "TENFOLD_DUMP " << name << " " << MakeStateDump(engine).dump()
-                      << std::endl;
+            PrintDump(name);
+            return true;
+        }
+        if (std::string extra; command == "shot" && !name.empty() && !(words >> extra)) {
+            std::string error;
+            if (!PrintShot(name, error)) {
+                EndScript("line " + std::to_string(s.next) + ": " + error);
+                return false;
+            }
             return true;
         }
         if (command == "frames" || command == "wait") {
@@ -313,6 +404,7 @@ void StartGame() {
         return;
     }
     SdlRenderer* rendererRaw = renderer.get();
+    game->renderer = rendererRaw;
     game->window->SetRenderer(rendererRaw);
     services.renderer = std::move(renderer);
     services.audio = SdlAudioDevice::Create();
@@ -329,11 +421,17 @@ void StartGame() {
     engine.sceneLoaded.Subscribe(
         [](const std::string& scene) { std::cout << "TENFOLD_SCENE " << scene << std::endl; });
     engine.LoadScene(kLoadingScene);
+    // The page's workers come up beside the first frames (the page does not wait for them):
+    // the clip table waits for the clips across frames rather than holding a frame for a
+    // thread that has not started yet.
+    if (AudioManager* audio = AudioManager::instance.get())
+        audio->clipTableReady = &AudioClipsReady;
 
     if (!game->script.path.empty()) {
         game->driver = std::make_unique<ScriptDriver>(engine, game->scriptedClock);
         emscripten_async_wget_data(game->script.path.c_str(), nullptr, &OnScript, &OnScriptMissing);
     }
+    tenfold_expose_page_driver();
     RunBrowserFrames(
         engine,
         {
@@ -341,7 +439,7 @@ void StartGame() {
             .drive = &DriveScript,
             .afterTurn =
                 [] {
-                    ReportFirstFrame();
+                    ReportFirstFrames();
                     SyncCommittedFolder();
                 },
         });
@@ -358,6 +456,25 @@ void WaitForStorage(void*) {
 
 }  // namespace
 }  // namespace tf
+
+extern "C" {
+
+// Module.tenfoldDump and Module.tenfoldShot; 0 before the game runs or when the shot fails.
+EMSCRIPTEN_KEEPALIVE int tenfold_page_dump(const char* name) {
+    if (!tf::game || !tf::game->engine) return 0;
+    tf::PrintDump(name);
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE int tenfold_page_shot(const char* name) {
+    if (!tf::game || !tf::game->engine) return 0;
+    std::string error;
+    if (tf::PrintShot(name, error)) return 1;
+    tf::Log::Warning(error);
+    return 0;
+}
+
+}  // extern "C"
 
 int main() {
     using namespace tf;

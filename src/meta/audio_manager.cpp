@@ -1,5 +1,7 @@
 #include "meta/audio_manager.h"
 
+#include <utility>
+
 #include "data/game_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -39,9 +41,12 @@ Routine AudioManager::MakeClipTableAfterTheFirstFrame() {
     // before it is drawn; the second ends in the frame after it is on screen.
     co_await NextFrame();
     co_await NextFrame();
+    if (clipTableReady) co_await WaitUntil([this] { return !clipTableReady || clipTableReady(); });
     listAudioStruct = makeClipTable();
     makeClipTable = nullptr;
     FillDictionary();
+    if (const std::optional<AudioClipType> music = std::exchange(musicAsked_, std::nullopt))
+        PlayMusic(*music);
 }
 
 SpriteRef AudioManager::GetSoundStatus() const {
@@ -84,6 +89,9 @@ void AudioManager::PlaySound(AudioClipType type) {
 }
 
 void AudioManager::Play(AudioClipType type) {
+    // An effect of a moment before the clips are there (the page's sound thread still
+    // starting) is not played late: it would no longer belong to what the player sees.
+    if (makeClipTable) return;
     auto it = audioDic.find(type);
     if (it == audioDic.end()) {
         Log::Error(std::string("<color=red>No clip for ") + AudioClipTypeName(type) + "</color>");
@@ -103,6 +111,10 @@ Routine AudioManager::PlayLater(AudioClipType type, float time) {
 }
 
 void AudioManager::PlayMusic(AudioClipType type) {
+    if (makeClipTable) {
+        musicAsked_ = type;
+        return;
+    }
     auto it = audioDic.find(type);
     if (it == audioDic.end()) {
         Log::Error(std::string("<color=red>No clip for ") + AudioClipTypeName(type) + "</color>");

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "meta/audio_clip_type.h"
@@ -29,6 +30,10 @@ class AudioManager : public Behaviour {
     // the mixer (the music is over a million samples) is no work for the frame the player
     // waits for, and nothing sounds before the home scene.
     std::function<std::vector<AudioStruct>()> makeClipTable;
+    // Where set, the table waits for this to hold, frame after frame, instead of holding a
+    // frame until the clips are made: in the browser the thread that makes them may not have
+    // started yet, and it starts only between frames.
+    std::function<bool()> clipTableReady;
     std::map<AudioClipType, ClipId> audioDic;
     AudioSource* AS_SOUND = nullptr;
     AudioSource* AS_MUSIC = nullptr;
@@ -59,6 +64,8 @@ class AudioManager : public Behaviour {
     // already made a sound of its own.
     uint64_t soundsAsked_ = 0;
     uint64_t tapToken_ = 0;
+    // The music asked for while the clip table was still to be made: it starts with the table.
+    std::optional<AudioClipType> musicAsked_;
 };
 
 }  // namespace tf

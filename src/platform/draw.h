@@ -83,6 +83,9 @@ class Renderer {
     // Draws the list into a picture (for screenshots); false when the backend cannot.
     virtual bool Capture(const DrawList& list, Picture& out) = 0;
     virtual bool SavePng(const Picture& image, const std::string& path) = 0;
+    // The picture as the bytes of a PNG file, for a page that has no files to write (the
+    // browser's console and downloads); false when the backend cannot encode one.
+    virtual bool EncodePng(const Picture& /*image*/, std::string& /*png*/) { return false; }
 
     // What may be shown from now on (a scene and the popups that outlive it, every sprite at
     // its resting size): its pictures are made ahead, off the frame, so the frame that first

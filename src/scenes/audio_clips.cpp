@@ -1,5 +1,6 @@
 #include "scenes/audio_clips.h"
 
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -15,25 +16,33 @@ std::mutex renderingMutex;
 // The clips being rendered, or rendered and not yet handed to a device.
 std::optional<std::future<ClipList>> rendering;
 
-void StartRendering() {
-    // Rendering is pure arithmetic on the recipes, so it runs beside the window's set-up.
-    rendering = std::async(std::launch::async, [] {
-        ClipList out;
-        for (auto& [type, recipe] : AllAudioRecipes()) out.emplace_back(type, Synthesize(recipe));
-        return out;
-    });
+ClipList RenderClips() {
+    ClipList out;
+    for (auto& [type, recipe] : AllAudioRecipes()) out.emplace_back(type, Synthesize(recipe));
+    return out;
 }
 
-// The rendered clips, rendered now if nobody asked ahead; the process keeps none of them.
+void StartRendering() {
+    // Rendering is pure arithmetic on the recipes, so it runs beside the window's set-up.
+    rendering = std::async(std::launch::async, &RenderClips);
+}
+
+// The rendered clips, rendered now on this thread if nobody asked ahead (no thread to wait
+// for); the process keeps none of them.
 ClipList TakeRenderedClips() {
     std::lock_guard lock(renderingMutex);
-    if (!rendering) StartRendering();
+    if (!rendering) return RenderClips();
     ClipList clips = rendering->get();
     rendering.reset();
     return clips;
 }
 
 }  // namespace
+
+bool AudioClipsReady() {
+    std::lock_guard lock(renderingMutex);
+    return !rendering || rendering->wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+}
 
 void PrepareAudioClips() {
     std::lock_guard lock(renderingMutex);

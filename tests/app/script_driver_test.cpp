@@ -1,14 +1,18 @@
 // The driver's command table: every command refuses a line that does not fit its row with the
 // row's own usage, the command list in the README is the table's, and a name that is not on
-// screen is answered with the names that are.
+// screen is answered with the names that are. The dump tells a player from outside (the browser
+// test's finger) where each thing is and what each tray shape is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "app/script_driver.h"
+#include "app/state_dump.h"
+#include "board/gameplay_control.h"
 #include "platform/ui.h"
 #include "support/test_world.h"
 
@@ -107,6 +111,67 @@ TEST(ScriptCommands, ANameThatIsNotThereIsAnsweredWithTheNamesThatAre) {
     EXPECT_EQ(error.find("A30"), std::string::npos) << error;
     EXPECT_EQ(error.find("AAhidden"), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos);
+}
+
+// A press at the centre of a dumped rectangle reaches the object of that name (or a part of it):
+// buttons on the screen, and board cells and tray shapes through the camera, whose y runs the
+// other way.
+TEST(StateDump, ARectanglesCentreIsWhereAFingerReachesItsObject) {
+    TestWorld w;
+    ASSERT_TRUE(w.StepUntilScene("scn_home"));
+    w.Step(1);
+    const auto reaches = [&w](const std::vector<std::string>& names) {
+        const nlohmann::ordered_json dump = MakeStateDump(w.engine());
+        const Vec2 screen = w.engine().screenSize();
+        EXPECT_EQ(dump["screen"]["width"], screen.x);
+        EXPECT_EQ(dump["screen"]["height"], screen.y);
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name);
+            ASSERT_TRUE(dump["rects"].contains(name));
+            const auto& r = dump["rects"][name];
+            const Rect rect{r["x"], r["y"], r["w"], r["h"]};
+            EXPECT_GT(rect.w, 0);
+            EXPECT_GT(rect.h, 0);
+            const GameObject* want = w.Find(name);
+            const GameObject* hit = w.engine().PointerTargetAt(rect.Center());
+            while (hit && hit != want) hit = hit->parent();
+            EXPECT_EQ(hit, want);
+        }
+    };
+    reaches({"bPlay", "bSound", "bLanguage"});
+    ASSERT_TRUE(w.StartLevel(1));
+    reaches({"Gird_X0_Y0", "Gird_X9_Y0", "Gird_X0_Y9", "Gird_X7_Y2", "startBlock0", "startBlock2",
+             "bPause"});
+}
+
+// A tray shape's dumped squares [i, j] land on cells [X + i - 2, Y + j - 2] when the shape is
+// dragged onto [X, Y]: what the browser test relies on to choose its moves.
+TEST(StateDump, ATrayShapesSquaresAreTheCellsItCovers) {
+    TestWorld w;
+    ASSERT_TRUE(w.StepUntilScene("scn_home"));
+    ASSERT_TRUE(w.StartLevel(1));
+    constexpr int kAnchors[] = {2, 5, 7};
+    w.Step(3);  // past the tutorial's text, which the drag's press closes anyway
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const nlohmann::ordered_json before = MakeStateDump(w.engine());
+        const auto& squares = before["play"]["tray"][k]["squares"];
+        ASSERT_FALSE(squares.empty());
+        const int X = kAnchors[k], Y = kAnchors[k];
+        w.DragShape(k, X, Y);
+        w.Step(1);
+        std::set<std::pair<int, int>> want, got;
+        for (const auto& square : squares)
+            want.insert({X + square[0].get<int>() - 2, Y + square[1].get<int>() - 2});
+        const nlohmann::ordered_json after = MakeStateDump(w.engine());
+        for (const auto& cell : after["play"]["cells"])
+            if (cell["haveBlockCell"] &&
+                !(before["play"]["cells"][cell["y"].get<int>() * 10 + cell["x"].get<int>()]
+                        ["haveBlockCell"]))
+                got.insert({cell["x"].get<int>(), cell["y"].get<int>()});
+        EXPECT_EQ(after["play"]["moveCount"], before["play"]["moveCount"].get<int>() - 1);
+        EXPECT_EQ(got, want);
+    }
 }
 
 }  // namespace

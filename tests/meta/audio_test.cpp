@@ -75,6 +75,44 @@ TEST(AudioManager, ATypeWithoutAClipIsLoggedAndPlaysNothing) {
     }
 }
 
+// Where the clips may still be in the making when the game asks for its theme (the page's sound
+// thread starts after the first frames), the table waits for them frame after frame, an effect
+// of that moment is not played late, and the theme asked for starts with the table.
+TEST(AudioManager, ATableThatWaitsForItsClipsStartsTheMusicAskedForMeanwhile) {
+    TestWorld w(EmptyEngine());
+    GameObject* o = w.engine().CreateObject("audio");
+    auto* sound = o->AddComponent<AudioSource>();
+    auto* music = o->AddComponent<AudioSource>();
+    music->channel = AudioSource::Channel::Music;
+    auto* audio = o->AddComponent<AudioManager>();
+    audio->AS_SOUND = sound;
+    audio->AS_MUSIC = music;
+    bool ready = false;
+    int tables = 0;
+    audio->makeClipTable = [&] {
+        ++tables;
+        return std::vector<AudioStruct>{{AC_MAIN_MUSIC, w.audio().LoadClip("theme", {})},
+                                        {AC_POP, w.audio().LoadClip("pop", {})}};
+    };
+    audio->clipTableReady = [&ready] { return ready; };
+    w.Frames(5);
+    audio->PlayMusic(AC_MAIN_MUSIC);
+    audio->PlaySound(AC_POP);
+    w.Frames(5);
+    EXPECT_EQ(tables, 0);
+    EXPECT_FALSE(w.audio().IsMusicPlaying());
+
+    ready = true;
+    w.Frames(1);
+    EXPECT_EQ(tables, 1);
+    EXPECT_TRUE(w.audio().IsMusicPlaying());
+    EXPECT_EQ(w.audio().ClipName(w.audio().musicClip()), "theme");
+    EXPECT_TRUE(w.audio().played().empty());
+    EXPECT_FALSE(w.log().Contains("No clip", LogLevel::Error));
+    audio->PlaySound(AC_POP);
+    EXPECT_EQ(w.audio().TakePlayed(), (std::vector<std::string>{"pop"}));
+}
+
 // The game at its home scene.
 class AudioTest : public ::testing::Test {
   protected:

@@ -893,6 +893,35 @@ TEST_F(ServicesTest, SendsThePagesGzipCopiesToClientsThatTakeThem) {
             << what;
         EXPECT_EQ(res->get_header_value("Cross-Origin-Embedder-Policy"), "require-corp") << what;
     }
+
+    // A text file (the page's script) the services gzip themselves, also for a browser that
+    // takes brotli: one encoding, which unpacks to the file (and no brotli, which costs a third
+    // of a second for the page's script at the library's setting).
+    std::string script;
+    for (int i = 0; i < 2000; ++i)
+        script += "var line" + std::to_string(i) + " = " + std::to_string(i) + ";\n";
+    std::ofstream(root / "page" / "tenfold.js") << script;
+    for (const auto& [accept, encoding] :
+         {std::pair{"gzip, deflate, br", "gzip"}, std::pair{"br", ""}, std::pair{"", ""}}) {
+        SCOPED_TRACE(accept);
+        httplib::Headers headers;
+        if (*accept) headers.emplace("Accept-Encoding", accept);
+        auto res = client_->Get("/play/tenfold.js", headers);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->get_header_value_count("Content-Encoding"), *encoding ? 1u : 0u);
+        EXPECT_EQ(res->get_header_value("Content-Encoding"), encoding);
+        EXPECT_EQ(res->get_header_value("Vary"), "Accept-Encoding");
+        EXPECT_EQ(res->get_header_value("Content-Type"), "text/javascript; charset=utf-8");
+        if (*encoding) {
+            EXPECT_LT(res->body.size(), script.size() / 3);
+            httplib::Client unpacking("127.0.0.1", services_.port());
+            auto unpacked = unpacking.Get("/play/tenfold.js", headers);
+            ASSERT_TRUE(unpacked);
+            EXPECT_EQ(unpacked->body, script);
+        } else {
+            EXPECT_EQ(res->body, script);
+        }
+    }
     std::filesystem::remove_all(root);
 }
 

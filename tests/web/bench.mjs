@@ -1,9 +1,12 @@
 // The browser page's budgets, measured in one run in headless Chromium with software WebGL,
 // the page served by the local services as a player's browser loads it:
-//   - the first frame: the game's page (its loading screen) against the bare SDL page built the
-//     same way (baseline.html), in paired rounds that alternate which page goes first, each page
-//     in a fresh browser context (an empty cache, as a first visit); the ratio is each pair's,
-//     the figure their median;
+//   - the first frame: the game's page against the bare SDL page built the same way
+//     (baseline.html), in paired rounds that alternate which page goes first, each page in a
+//     fresh browser context (an empty cache, as a first visit); the ratio is each pair's, the
+//     figure their median. Twice: the game's first frame (the loading screen's curtain, a plain
+//     clear like the bare page's) and its first frame with content (the first that draws a
+//     picture: the loading screen's backdrop, through the curtain as it fades), each against the
+//     bare page's first frame;
 //   - the WebAssembly as it goes gzipped, and everything the game's page loads before the home
 //     scene over the wire (compressed, with the headers), median of the rounds;
 //   - the play scene's busiest second: level 1 with shapes dragged onto the board by the driver
@@ -117,10 +120,11 @@ async function openPage(browser, url) {
   return page;
 }
 
-async function firstFrame(browser, url) {
+async function firstFrame(browser, url, withContent) {
   const page = await openPage(browser, url);
   const line = await page.line('TENFOLD_FIRST_FRAME ');
-  return { page, ms: Number(line.text.split(' ')[1]) };
+  const content = withContent ? await page.line('TENFOLD_FIRST_CONTENT ') : null;
+  return { page, ms: Number(line.text.split(' ')[1]), content: content && Number(content.text.split(' ')[1]) };
 }
 
 const { services, address } = startServices();
@@ -144,9 +148,10 @@ try {
     const gameFirst = round % 2 === 0;
     const measured = {};
     for (const which of gameFirst ? ['game', 'baseline'] : ['baseline', 'game']) {
-      const { page, ms } = await firstFrame(browser, which === 'game' ? game : baseline);
+      const { page, ms, content } = await firstFrame(browser, which === 'game' ? game : baseline, which === 'game');
       measured[which] = ms;
       if (which === 'game') {
+        measured.content = content;
         const home = await page.line('TENFOLD_SCENE scn_home');
         if (round >= 0) homeWire.push(home.wire);
         wasmWire = page.wireByFile.get('tenfold.wasm') || wasmWire;
@@ -157,10 +162,14 @@ try {
   }
   const ratios = pairs.map((p) => p.game / p.baseline);
   const ratio = median(ratios);
+  const contentRatios = pairs.map((p) => p.content / p.baseline);
+  const contentRatio = median(contentRatios);
   console.log(`first frame ms, ${rounds} pairs (game first in the even ones):`);
-  console.log(`  game:     ${pairs.map((p) => p.game.toFixed(0)).join(' ')}`);
-  console.log(`  baseline: ${pairs.map((p) => p.baseline.toFixed(0)).join(' ')}`);
-  console.log(`  ratios:   ${ratios.map((r) => r.toFixed(2)).join(' ')}`);
+  console.log(`  game:          ${pairs.map((p) => p.game.toFixed(0)).join(' ')}`);
+  console.log(`  game, content: ${pairs.map((p) => p.content.toFixed(0)).join(' ')}`);
+  console.log(`  baseline:      ${pairs.map((p) => p.baseline.toFixed(0)).join(' ')}`);
+  console.log(`  ratios:        ${ratios.map((r) => r.toFixed(2)).join(' ')}`);
+  console.log(`  content:       ${contentRatios.map((r) => r.toFixed(2)).join(' ')}`);
 
   // The play scene, on the driver script's frames.
   const play = await openPage(browser, `${game}?script=play_busiest.txt&seed=1`);
@@ -201,6 +210,7 @@ try {
   console.log('');
   console.log(`Web budgets (headless Chromium, software WebGL; medians of ${rounds} rounds)`);
   row('first frame vs the bare SDL page', `${ratio.toFixed(3)}x (${median(pairs.map((p) => p.game)).toFixed(0)} / ${median(pairs.map((p) => p.baseline)).toFixed(0)} ms)`, '<= 1.5x', ratio <= kFirstFrameRatio);
+  row('first frame with content vs the bare page', `${contentRatio.toFixed(3)}x (${median(pairs.map((p) => p.content)).toFixed(0)} / ${median(pairs.map((p) => p.baseline)).toFixed(0)} ms)`, '<= 1.5x', contentRatio <= kFirstFrameRatio);
   row('wasm gzipped', `${mb(wasmGzip)} (${mb(wasmWire)} over the wire)`, '<= 3 MB', wasmGzip <= kWasmGzipBytes);
   row('loaded before home, over the wire', mb(beforeHome), '<= 6 MB', beforeHome <= kBeforeHomeBytes);
   row('play, busiest second, median frame', `${busiest.median.toFixed(1)} ms`, '<= 16.7 ms', busiest.median <= kFrameMs);

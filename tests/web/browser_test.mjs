@@ -100,6 +100,21 @@ async function openPage(context, url, languages, viewport = { width: 540, height
     const timer = setTimeout(() => reject(new Error(`no "${text}" on the console`)), kTimeoutMs);
     waiters.push({ match: (l) => l.includes(text) && (clearTimeout(timer), resolve(l), true) });
   });
+  // The state dump right now, asked of the page while it plays on its own (Module.tenfoldDump).
+  let asked = 0;
+  page.ask = async () => {
+    const name = `now${++asked}`;
+    if (!(await page.evaluate((n) => Module.tenfoldDump && Module.tenfoldDump(n), name)))
+      throw new Error('the page gives no dump');
+    return page.dump(name);
+  };
+  // The PNG of a `shot NAME` (a script's, or the page's own with `own`) from its console line.
+  page.shot = async (name, own = false) => {
+    if (own && !(await page.evaluate((n) => Module.tenfoldShot(n), name)))
+      throw new Error(`the page took no screenshot ${name}`);
+    const line = await page.lineStartingWith(`TENFOLD_SHOT ${name} `);
+    return Buffer.from(line.slice(`TENFOLD_SHOT ${name} `.length), 'base64');
+  };
   page.lines = lines;
   page.bytesSoFar = () => bytes;
   page.wireBytesSoFar = () => wire;
@@ -124,9 +139,170 @@ async function canvasBox(page) {
   return page.evaluate(() => {
     const canvas = document.getElementById('canvas');
     const box = canvas.getBoundingClientRect();
-    return { left: Math.round(box.left), width: Math.round(box.width), height: Math.round(box.height),
+    return { left: Math.round(box.left), top: Math.round(box.top), width: Math.round(box.width), height: Math.round(box.height),
       pixelWidth: canvas.width, pixelHeight: canvas.height };
   });
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A screenshot's PNG as the browser decodes it: its size and how many colours a grid of
+// samples over it holds (a blank or one-colour picture has one or two).
+async function readPng(page, png) {
+  return page.evaluate(async (data) => {
+    const image = new Image();
+    image.src = `data:image/png;base64,${data}`;
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const pixels = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    const colours = new Set();
+    for (let y = 0; y < canvas.height; y += 7)
+      for (let x = 0; x < canvas.width; x += 7) {
+        const at = (y * canvas.width + x) * 4;
+        colours.add((pixels[at] << 16) | (pixels[at + 1] << 8) | pixels[at + 2]);
+      }
+    return { width: image.naturalWidth, height: image.naturalHeight, colours: colours.size };
+  }, png.toString('base64'));
+}
+
+// Checks that PNG is a picture of the game's screen as DUMP gives its size, with content.
+async function checkShot(page, png, dump, what) {
+  const signature = png.subarray(0, 8).toString('hex') === '89504e470d0a1a0a';
+  check(signature, `${what} is a PNG (${png.length} bytes)`);
+  if (!signature) return;
+  const seen = await readPng(page, png);
+  check(seen.width === dump.screen.width && seen.height === dump.screen.height,
+    `${what} is the screen's size (${seen.width}x${seen.height}, the screen ${dump.screen.width}x${dump.screen.height})`);
+  check(seen.colours > 50, `${what} shows the game, not a blank colour (${seen.colours} colours sampled)`);
+}
+
+// The page's point (CSS pixels) under a point of the game's screen (its pixels).
+async function pagePoint(page, dump, x, y) {
+  const box = await canvasBox(page);
+  return { x: box.left + (x * box.width) / dump.screen.width, y: box.top + (y * box.height) / dump.screen.height };
+}
+
+function centreOf(dump, name) {
+  const r = dump.rects && dump.rects[name];
+  if (!r) throw new Error(`no "${name}" to touch (the dump has ${Object.keys(dump.rects || {}).slice(0, 40).join(', ')})`);
+  return { x: r.x + r.w / 2, y: r.y + r.h / 2 };
+}
+
+// A finger's tap on NAME where the dump says it is.
+async function touchTap(page, dump, name) {
+  const c = centreOf(dump, name);
+  const at = await pagePoint(page, dump, c.x, c.y);
+  await page.touchscreen.touchStart(at.x, at.y);
+  await sleep(80);
+  await page.touchscreen.touchEnd();
+}
+
+// Asks the page for dumps until WANT(dump) holds; the last dump.
+async function until(page, want, what, ms = 20000, every = 200) {
+  const end = Date.now() + ms;
+  for (;;) {
+    const dump = await page.ask();
+    if (want(dump)) return dump;
+    if (Date.now() > end) throw new Error(`${what}: not within ${ms / 1000} s (scene ${dump.scene})`);
+    await sleep(every);
+  }
+}
+
+// The board as the dump gives it: whether each cell [x][y] can take a square.
+function freeCells(play) {
+  const free = Array.from({ length: 10 }, () => Array(10).fill(false));
+  for (const c of play.cells) if (c.x >= 0 && c.x < 10 && c.y >= 0 && c.y < 10) free[c.x][c.y] = !c.haveBlockCell && !c.isBlank;
+  return free;
+}
+
+// The cells a shape's squares cover with its pattern's middle on [X, Y] (square [i, j] of the
+// 5 x 5 pattern on cell [X + i - 2, Y + j - 2]), or null where it does not fit on FREE.
+function cover(free, squares, X, Y) {
+  const cells = squares.map(([i, j]) => [X + i - 2, Y + j - 2]);
+  return cells.every(([x, y]) => x >= 0 && x < 10 && y >= 0 && y < 10 && free[x][y]) ? cells : null;
+}
+
+// FREE after the squares are put down and the full rows and columns clear: the new board, the
+// lines cleared, and how packed the rest is (squares together in nearly full lines clear soon).
+function place(free, cells) {
+  const board = free.map((column) => [...column]);
+  for (const [x, y] of cells) board[x][y] = false;
+  const rows = [];
+  const columns = [];
+  for (let i = 0; i < 10; ++i) {
+    if (board.every((column) => !column[i])) rows.push(i);
+    if (board[i].every((f) => !f)) columns.push(i);
+  }
+  for (const y of rows) for (let x = 0; x < 10; ++x) board[x][y] = true;
+  for (const x of columns) for (let y = 0; y < 10; ++y) board[x][y] = true;
+  let packed = 0;
+  for (let i = 0; i < 10; ++i) {
+    let row = 0;
+    let column = 0;
+    for (let j = 0; j < 10; ++j) {
+      row += board[j][i] ? 0 : 1;
+      column += board[i][j] ? 0 : 1;
+    }
+    packed += row * row * row + column * column * column;
+  }
+  return { board, lines: rows.length + columns.length, packed };
+}
+
+// Every place a shown tray shape fits: [k, X, Y, the board after].
+function movesOf(free, tray, skip = () => false) {
+  const out = [];
+  tray.forEach((shape, k) => {
+    if (!shape.shown || !shape.squares || shape.squares.length === 0) return;
+    for (let X = 0; X < 10; ++X)
+      for (let Y = 0; Y < 10; ++Y) {
+        if (skip(k, X, Y)) continue;
+        const cells = cover(free, shape.squares, X, Y);
+        if (cells) out.push({ k, X, Y, after: place(free, cells) });
+      }
+  });
+  return out;
+}
+
+// The move a patient player makes, looking one shape ahead: the most lines cleared by this move
+// and the best next one of the tray, then the most packed board left. The lines win points
+// (10 for one, 30 for two at once) on top of the squares'.
+function chooseMove(play, tried) {
+  const free = freeCells(play);
+  let best = null;
+  for (const move of movesOf(free, play.tray, (k, X, Y) => tried.has(`${k}:${X}:${Y}`))) {
+    const rest = play.tray.map((shape, k) => (k === move.k ? { ...shape, shown: false } : shape));
+    let next = { lines: 0, packed: move.after.packed };
+    for (const second of movesOf(move.after.board, rest))
+      if (second.after.lines * 1000 + second.after.packed > next.lines * 1000 + next.packed) next = second.after;
+    const value = (move.after.lines * 2 + next.lines) * 100000 + move.after.packed * 10 + next.packed;
+    if (!best || value > best.value) best = { k: move.k, X: move.X, Y: move.Y, value, lines: move.after.lines };
+  }
+  return best;
+}
+
+// Drags tray shape K with a finger so that its pattern's middle comes to rest on cell [X, Y]:
+// the finger goes down on the shape, waits for the pick-up, and slides to three cells below the
+// cell (the copy rides above the finger), where it lifts.
+async function touchDrag(page, dump, k, X, Y) {
+  const from = centreOf(dump, `startBlock${k}`);
+  const cell = centreOf(dump, `Gird_X${X}_Y${Y}`);
+  const pitch = centreOf(dump, 'Gird_X0_Y1').y - centreOf(dump, 'Gird_X0_Y0').y;
+  const to = { x: cell.x, y: cell.y + 3 * pitch };
+  const start = await pagePoint(page, dump, from.x, from.y);
+  const end = await pagePoint(page, dump, to.x, to.y);
+  await page.touchscreen.touchStart(start.x, start.y);
+  await sleep(150);
+  const steps = 6;
+  for (let i = 1; i <= steps; ++i) {
+    await page.touchscreen.touchMove(start.x + ((end.x - start.x) * i) / steps, start.y + ((end.y - start.y) * i) / steps);
+    await sleep(25);
+  }
+  await sleep(100);
+  await page.touchscreen.touchEnd();
 }
 
 async function settle(page, ms) {
@@ -146,7 +322,7 @@ try {
 
   // English: the home scene.
   const english = await browser.createBrowserContext();
-  const home = await openPage(english, `${base}?script=home.txt`, ['en-US', 'en']);
+  const home = await openPage(english, `${base}?script=home_shot.txt`, ['en-US', 'en']);
   await home.lineStartingWith('TENFOLD_SCENE scn_home');
   const [raw, wire] = [home.bytesSoFar(), home.wireBytesSoFar()];
   console.log(`home after ${home.homeSeconds().toFixed(1)} s: ${raw} bytes of files, ${wire} over the wire`);
@@ -157,6 +333,9 @@ try {
   check(homeDump.scene === 'scn_home', `the home scene shows (${homeDump.scene})`);
   check((await home.lineStartingWith('TENFOLD_SCRIPT_END')) === 'TENFOLD_SCRIPT_END ok',
     'the home script ran to its end');
+  const homeShot = await home.shot('home.png');
+  await checkShot(home, homeShot, homeDump, 'the script\'s screenshot of home');
+  fs.writeFileSync(path.join(outDir, 'home-shot.png'), homeShot);
   await settle(home, 1500);
   await home.screenshot({ path: path.join(outDir, 'home-en.png') });
 
@@ -254,6 +433,116 @@ try {
   check(!missingFont, `the page has its fallback font (${missingFont || 'no warning'})`);
   await ru.screenshot({ path: path.join(outDir, 'quit-ru.png') });
   await russian.close();
+
+  // A player on a phone: Play and level 1 tapped with a finger, the level won by dragging tray
+  // shapes with touches, the win popup's way back to the map, and then the page opened again
+  // still holding the level's stars and the coins. This visitor is a person to the page (no
+  // automation flag), so the page's own screenshot also comes as a download.
+  const player = await browser.createBrowserContext();
+  const cdp = await browser.target().createCDPSession();
+  await cdp.send('Browser.setDownloadBehavior',
+    { behavior: 'allow', downloadPath: outDir, browserContextId: player.id, eventsEnabled: true });
+  const touchPhone = { width: 540, height: 960, isMobile: true, hasTouch: true };
+  const asPerson = async (page) => page.evaluateOnNewDocument(() =>
+    Object.defineProperty(navigator, 'webdriver', { get: () => false }));
+  const playerPage = async (url) => {
+    const page = await openPage(player, 'about:blank', ['en-US', 'en'], touchPhone);
+    await asPerson(page);
+    await page.goto(url, { waitUntil: 'load' });
+    return page;
+  };
+  const phone1 = await playerPage(`${base}?seed=3`);
+  await phone1.lineStartingWith('TENFOLD_SCENE scn_home');
+  let now = await until(phone1, (d) => d.scene === 'scn_home' && d.rects && d.rects.bPlay, 'the home scene with its Play button');
+  await sleep(800);
+  await touchTap(phone1, await phone1.ask(), 'bPlay');
+  now = await until(phone1, (d) => d.scene === 'scn_selectLevel' && d.rects.Level_1, 'the map after a touch on Play');
+  // The map settles (its camera comes to the level to play) before the finger goes to level 1.
+  let last = '';
+  now = await until(phone1, (d) => {
+    const at = JSON.stringify(d.rects.Level_1);
+    const still = at === last;
+    last = at;
+    return still;
+  }, 'the map at rest');
+  const livesBefore = now.save.heart;
+  await touchTap(phone1, now, 'Level_1');
+  now = await until(phone1, (d) => d.scene === 'scn_play' && d.play && d.play.popups.target && d.rects.targetPopup,
+    'level 1 with its goal after a touch on the level');
+  check(now.currentLevel === 1, `a touch on the map's level 1 opens it (level ${now.currentLevel})`);
+  await sleep(500);
+  await touchTap(phone1, now, 'targetPopup');
+  // The first visit's tutorial text comes up over the board once the goal is closed; the
+  // finger's first touch on a shape closes it and plays on.
+  now = await until(phone1, (d) => d.play && d.play.popups.tutorial, 'the tutorial of level 1', 8000);
+  check(/score|Fill/i.test(JSON.stringify(now.labels.tutorialPopup || {})),
+    `level 1 teaches how to score (${JSON.stringify(now.labels.tutorialPopup)})`);
+  const tutorialShot = await phone1.shot('tutorial.png', true);
+  await checkShot(phone1, tutorialShot, now, 'the page\'s own screenshot of the tutorial');
+  const downloaded = path.join(outDir, 'tutorial.png');
+  for (let i = 0; i < 40 && !fs.existsSync(downloaded); ++i) await sleep(100);
+  check(fs.existsSync(downloaded) && fs.readFileSync(downloaded).equals(tutorialShot),
+    'a person at the page gets the screenshot as a download, the same PNG as the console line');
+  const played = Date.now();
+  let moves = 0;
+  let misses = 0;
+  let lines = 0;
+  let tried = new Set();
+  let tutorialClosed = null;
+  while (!now.play.isWin && !now.play.popups.win && !now.play.isFailed) {
+    const move = chooseMove(now.play, tried);
+    if (!move) throw new Error(`no move fits the board (after ${moves} moves)`);
+    const before = now.play.moveCount;
+    await touchDrag(phone1, now, move.k, move.X, move.Y);
+    now = await until(phone1, (d) => !d.play || d.play.isWin || d.play.moveCount !== before ||
+      d.play.tray[move.k].shown, 'the shape placed or back in the tray', 5000, 100);
+    if (!now.play) break;
+    if (now.play.moveCount === before && !now.play.isWin) {
+      // Not placed (it came back to the tray): another cell, and no endless retries.
+      tried.add(`${move.k}:${move.X}:${move.Y}`);
+      if (++misses > 6) throw new Error('the shapes dragged by touch do not land on the board');
+      continue;
+    }
+    ++moves;
+    lines += move.lines;
+    tried = new Set();
+    if (tutorialClosed === null) tutorialClosed = !now.play.popups.tutorial;
+    // The lines clear and a new tray comes before the next move is chosen: the board and the
+    // tray at rest over two looks.
+    let seen = '';
+    now = await until(phone1, (d) => {
+      const state = d.play ? JSON.stringify([d.play.cells.map((c) => c.haveBlockCell), d.play.tray.map((t) => t.shown)]) : '';
+      const still = state === seen;
+      seen = state;
+      return still || !d.play || d.play.isWin;
+    }, 'the board at rest after a move', 5000, 150);
+  }
+  console.log(`level 1 played by touch: ${moves} moves in ${((Date.now() - played) / 1000).toFixed(1)} s, ` +
+    `${misses} drops that missed, ${lines} lines cleared, score ${now.play && now.play.score}`);
+  check(tutorialClosed === true, 'the first move by touch closes the tutorial');
+  check(now.play && now.play.isWin && !now.play.isFailed, `level 1 is won by touch (score ${now.play && now.play.score})`);
+  now = await until(phone1, (d) => d.play && d.play.popups.win && d.rects.bMenu, 'the win popup with its map button', 30000);
+  check(now.labels.winPopup !== undefined, `the win popup shows (${JSON.stringify(now.labels.winPopup)})`);
+  await checkShot(phone1, await phone1.shot('win.png', true), now, 'the screenshot of the win popup');
+  await phone1.screenshot({ path: path.join(outDir, 'win-phone.png') });
+  const coinsWon = now.save.coin;
+  await touchTap(phone1, now, 'bMenu');
+  now = await until(phone1, (d) => d.scene === 'scn_selectLevel', 'the map after the win popup\'s map button');
+  check(now.save.stagesList[1].stars >= 1, `level 1 has its stars (${now.save.stagesList[1].stars})`);
+  check(now.audio && now.audio.musicPlaying,
+    'the theme plays (its clips are made on a worker that comes up after the first frames)');
+  check(now.save.levelMax >= 2 && now.save.heart === livesBefore,
+    `level 2 is open and the life came back (levelMax ${now.save.levelMax}, lives ${now.save.heart} of ${livesBefore})`);
+  await sleep(1000);
+  await phone1.screenshot({ path: path.join(outDir, 'map-after-win.png') });
+  await phone1.close();
+  const phone2 = await playerPage(base);
+  await phone2.lineStartingWith('TENFOLD_SCENE scn_home');
+  now = await phone2.ask();
+  check(now.save.stagesList[1].stars >= 1 && now.save.coin === coinsWon && coinsWon > 0,
+    `the page opened again keeps level 1's stars and the coins (stars ${now.save.stagesList[1].stars}, coins ${now.save.coin} of ${coinsWon})`);
+  await phone2.close();
+  await player.close();
 } catch (error) {
   problems.push(String(error && error.stack ? error.stack : error));
 } finally {

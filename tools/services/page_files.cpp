@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include <zlib.h>
+
 namespace tf::services {
 namespace {
 
@@ -104,10 +106,30 @@ std::optional<PageFile> FindPageFile(const std::vector<std::filesystem::path>& f
             std::mismatch(root.begin(), root.end(), real.begin(), real.end());
         if (rootEnd != root.end()) continue;
         const FileType& type = TypeOf(file);
+        const std::string_view kind = type.contentType;
+        const bool text = kind.starts_with("text/") || kind.starts_with("application/json") ||
+                          kind.starts_with("image/svg+xml");
         return PageFile{file, type.contentType,
-                        type.precompressed ? FreshGzipCopy(file) : std::filesystem::path()};
+                        type.precompressed ? FreshGzipCopy(file) : std::filesystem::path(), text};
     }
     return std::nullopt;
+}
+
+std::optional<std::string> Gzip(std::string_view text) {
+    z_stream z{};
+    // 15 bits of window, and 16 more for the gzip wrapper instead of zlib's.
+    if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return std::nullopt;
+    std::string out(deflateBound(&z, static_cast<uLong>(text.size())), '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = static_cast<uInt>(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int done = deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    if (done != Z_STREAM_END) return std::nullopt;
+    return out;
 }
 
 bool AcceptsGzip(std::string_view acceptEncoding) {

@@ -14,10 +14,17 @@ struct PageFile {
     std::filesystem::path file;
     std::string contentType;
     // The build's gzip copy beside the file (FILE.gz, not older than the file), for the large
-    // binary files (the WebAssembly and the packed assets); empty when there is none. Text
-    // files have none: the HTTP library compresses text answers itself.
+    // binary files (the WebAssembly and the packed assets); empty when there is none.
     std::filesystem::path gzipped;
+    // A text file (the page, its scripts): gzipped as it is sent to a client that takes gzip.
+    // Left to the HTTP library, a browser's script would go out in brotli at its slowest
+    // setting, about a third of a second for the page's script, paid again by each worker
+    // thread that loads it.
+    bool text = false;
 };
+
+// TEXT in the gzip format (zlib's default level); nothing if zlib fails.
+std::optional<std::string> Gzip(std::string_view text);
 
 // The file that PATH (what follows "/play/", already percent-decoded) names in the first of
 // FOLDERS that has it; the empty path is the page itself (tenfold.html).

@@ -243,9 +243,26 @@ void Services::Routes() {
         std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // A rebuilt page is what the next load gets.
         res.set_header("Cache-Control", "no-cache");
-        if (!page->gzipped.empty()) res.set_header("Vary", "Accept-Encoding");
-        if (gzipped) res.set_header("Content-Encoding", "gzip");
-        res.set_content(std::move(bytes), page->contentType.c_str());
+        bool sendsGzip = gzipped;
+        if (page->text && AcceptsGzip(req.get_header_value("Accept-Encoding")))
+            if (std::optional<std::string> packed = Gzip(bytes)) {
+                bytes = std::move(*packed);
+                sendsGzip = true;
+            }
+        if (!page->gzipped.empty() || page->text) res.set_header("Vary", "Accept-Encoding");
+        if (sendsGzip) res.set_header("Content-Encoding", "gzip");
+        // Handed over as the bytes of a known length: the library compresses only a plain body
+        // (a text's again, over the gzip, in its slow brotli). An empty file has nothing to
+        // compress, and the library cannot send an empty provider.
+        if (bytes.empty()) {
+            res.set_content(std::move(bytes), page->contentType.c_str());
+        } else {
+            auto body = std::make_shared<const std::string>(std::move(bytes));
+            res.set_content_provider(body->size(), page->contentType,
+                                     [body](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         return sink.write(body->data() + offset, length);
+                                     });
+        }
         LogRequest(req, "-", "200", 0);
     });
 

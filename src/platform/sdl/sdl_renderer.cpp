@@ -508,6 +508,8 @@ struct SdlRenderer::State {
     std::unordered_map<uint64_t, uint64_t> standInFor;
     // Pictures a draw had to make or wait for on the frame.
     size_t madeOnFrame = 0;
+    // Pictures the last draw put on the screen.
+    size_t drawnOnFrame = 0;
 
     ~State() {
         raster.Stop();
@@ -1040,6 +1042,7 @@ void SdlRenderer::Draw(const DrawList& list) {
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
 
     s_->texturesMadeOnFrame = 0;
+    s_->drawnOnFrame = 0;
     const bool veiled = Veiled(list, outW, outH);
     for (size_t i = first; i < list.cmds.size(); ++i) {
         const DrawCmd& cmd = list.cmds[i];
@@ -1056,7 +1059,8 @@ void SdlRenderer::Draw(const DrawList& list) {
             case DrawCmd::Kind::Sprite: {
                 const std::optional<SpriteKey> key = KeyOf(cmd, s_->software);
                 SpriteTexture* tex = key ? s_->SpriteAt(*key, veiled) : nullptr;
-                if (!tex) break;
+                if (!tex || !tex->texture) break;
+                ++s_->drawnOnFrame;
                 const float du = std::abs(cmd.u1 - cmd.u0), dv = std::abs(cmd.v1 - cmd.v0);
                 const float lo = std::clamp(std::min(cmd.u0, cmd.u1), 0.0f, 1.0f);
                 const float top = std::clamp(std::min(cmd.v0, cmd.v1), 0.0f, 1.0f);
@@ -1159,6 +1163,10 @@ size_t SdlRenderer::SpriteTextures() const {
     return s_->sprites.size();
 }
 
+size_t SdlRenderer::SpritesDrawnOnTheLastFrame() const {
+    return s_->drawnOnFrame;
+}
+
 size_t SdlRenderer::SpritesMadeOnTheFrame() const {
     return s_->madeOnFrame;
 }
@@ -1185,20 +1193,27 @@ bool SdlRenderer::Capture(const DrawList& list, Picture& out) {
     return true;
 }
 
-bool SdlRenderer::SavePng(const Picture& image, const std::string& path) {
+bool SdlRenderer::EncodePng(const Picture& image, std::string& png) {
+    png.clear();
     if (image.width <= 0 || image.height <= 0 ||
         image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4) {
-        Log::Error("Cannot save " + path + ": the picture is empty or malformed");
+        SDL_SetError("the picture is empty or malformed");
         return false;
     }
     // IMG_SavePNG only reads the pixels.
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()),
                                                           image.width, image.height, 32,
                                                           image.width * 4, SDL_PIXELFORMAT_RGBA32));
+    if (surface && tf::EncodePng(surface.get(), png)) return true;
+    png.clear();
+    return false;
+}
+
+bool SdlRenderer::SavePng(const Picture& image, const std::string& path) {
     // The picture is encoded in memory and then written and closed here, where a failed write
     // (a full disk, a folder) is seen; SDL's own file writing does not report one.
     std::string png;
-    if (!surface || !EncodePng(surface.get(), png)) {
+    if (!EncodePng(image, png)) {
         Log::Error("Cannot save " + path + ": " + IMG_GetError());
         return false;
     }

@@ -46,6 +46,7 @@ class SdlRenderer : public Renderer {
     // Draws the list and reads back the whole output as RGBA.
     bool Capture(const DrawList& list, Picture& out) override;
     bool SavePng(const Picture& image, const std::string& path) override;
+    bool EncodePng(const Picture& image, std::string& png) override;
     // Sprites are rasterised ahead on worker threads; their textures are made on this one as
     // frames are drawn, a few per frame. The progress counts the pictures made textures. Until a
     // sprite's picture is made, a frame draws its nearest picture of another size scaled (after a
@@ -66,6 +67,9 @@ class SdlRenderer : public Renderer {
     // Sprite pictures a frame has had to make, or wait for, while drawing, since the start (for
     // tests that a frame does not stall on them).
     size_t SpritesMadeOnTheFrame() const;
+    // Sprite pictures the last drawn frame put on the screen (none on a frame of plain colour:
+    // the page's start-up bench tells its first frame with a picture by it).
+    size_t SpritesDrawnOnTheLastFrame() const;
 
     // Follows a window resize; offscreen, the picture is remade at the new size (and every
     // cached texture with it).
