@@ -46,6 +46,8 @@ std::string PayPageHtml(const std::string& orderId, const std::string& priceLine
             : "<input type=\"hidden\" name=\"return_url\" value=\"" + HtmlEscape(returnUrl) + "\">";
     return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+           // No icon of its own: a browser window would otherwise ask for /favicon.ico.
+           "<link rel=\"icon\" href=\"data:,\">"
            "<title>Tenfold sandbox payment</title><style>"
            "body{font-family:sans-serif;background:#2b2d6e;color:#fff;text-align:center;"
            "padding:2em}button{font-size:1.4em;padding:.6em 2.4em;margin:.4em;border:0;"
@@ -60,7 +62,8 @@ std::string PayPageHtml(const std::string& orderId, const std::string& priceLine
 }
 
 std::string FinishedPageHtml() {
-    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Payment finished"
+    return "<!DOCTYPE html><html><head><meta charset=\"utf-8\">"
+           "<link rel=\"icon\" href=\"data:,\"><title>Payment finished"
            "</title></head><body style=\"font-family:sans-serif;text-align:center\">"
            "<h1>Payment finished</h1><p>You can go back to the game.</p></body></html>";
 }
