@@ -136,8 +136,10 @@ inner() {
 # games) and web_frame's payment page (where it is built), and each point's memory is taken over
 # the baseline's peak of the same round. Reported per point: the medians of the peak so far
 # (VmHWM, the goal's figure) and of the memory held there (VmRSS), each over the baseline's peak;
-# the payment page's row also gives the web view's libraries apart (held after the page closed
-# less held before it opened) and the peak without them.
+# the payment page's row also gives the web view's own cost apart (held once the web view was
+# ready, its module and libraries loaded, GTK started and its first page made, less held before
+# the deposit panel showed) and the peak without it: what the page did after that counts as the
+# game's.
 memory_inner() {
     local rounds="${TENFOLD_MEMORY_RUNS:-3}" walk="$work/walk.tsv" pay="$work/pay.tsv"
     local rows="$work/memory.rows"
@@ -157,8 +159,11 @@ memory_inner() {
         if [ -x "$web_frame" ] &&
             SDL_AUDIODRIVER="$audio_driver" "$web_frame" --memory "$pay" \
                 >/dev/null 2>>"$work/pay.log"; then
+            # The web view's own cost: what the process held once its module was loaded, GTK
+            # started and its context and first page made, less what it held before.
             awk -v b="$base" -F '\t' '$1 == "before the payment page" { before = $2 }
-                $1 == "payment page closed" { printf "%s\t%s\t%s\t%s\t%s\n", $1, b, $2, $3, $2 - before }' \
+                $1 == "web view ready" { web = $2 - before }
+                $1 == "payment page closed" { printf "%s\t%s\t%s\t%s\t%s\n", $1, b, $2, $3, web }' \
                 "$pay" >>"$rows"
         fi
     done
@@ -192,7 +197,7 @@ for name in order:
 PY
     cat "$work/memory.out"
     echo "(peak: the highest memory so far; held: at the point; goal: the peak within 2x the"
-    echo "bare window, the web view's libraries apart after the payment page)"
+    echo "bare window, the web view's own cost apart after the payment page)"
 }
 
 if [ "${TENFOLD_STARTUP_INNER:-}" = 1 ]; then
@@ -227,8 +232,15 @@ TENFOLD_FRAME_SUMMARY="$work/frames.tsv" \
 # Built only where WebKitGTK is installed.
 if [ -x "$(dirname "$load_bench")/web_frame" ]; then
     echo
-    echo "The payment panels in the window: GTK's turn with a page open, the card panel opening:"
+    echo "The payment panels in the window: the page's first opening, GTK's turn with a page open,"
+    echo "the card panel opening:"
     xvfb-run -a -s "-screen 0 1280x1024x24" "$(dirname "$load_bench")/web_frame" 2>/dev/null ||
+        echo "web_frame: the run failed" >&2
+    # The first opening again on one rasteriser thread (a weak machine's budget), held to
+    # 100 ms; only its rows of the first opening.
+    echo "The same first opening with LP_NUM_THREADS=1:"
+    LP_NUM_THREADS=1 xvfb-run -a -s "-screen 0 1280x1024x24" \
+        "$(dirname "$load_bench")/web_frame" --goal 100 2>/dev/null | grep '^  O ' ||
         echo "web_frame: the run failed" >&2
 fi
 

@@ -1,5 +1,9 @@
 // What the payment panels cost a frame of the real game window:
 //
+//   O  the payment page's first opening, through the web view's module as the game loads it:
+//      every frame from the deposit panel showing (the module starts loading then) through the
+//      tap on PayPal two frames later to the page's first load finished, each held to a goal
+//      (--goal, 50 ms by default; 100 ms for a run on one rasteriser thread);
 //   P  a PayPal page open in the web view (WebKitGTK over the window, against the local
 //      services): GTK's turn in each frame, while the page loads, while it sits, and while the
 //      pay button's click takes it on to the end address;
@@ -10,21 +14,23 @@
 // events), each frame one fixed 1/60 s step. A frame's time is Engine::Tick, drawing and present
 // included; GTK's turn is timed apart.
 //
-//   web_frame [--shot FILE] [--memory FILE]
+//   web_frame [--shot FILE] [--memory FILE] [--goal MS]
 //
 // --shot writes a picture of the whole display while the page is open (what a player sees).
-// --memory writes the resident memory at home before the first page and once the paid page has
-// closed, one "point<TAB>now-kb<TAB>peak-kb" line each: the difference is what the web view's
-// libraries and GTK cost the process (the page itself runs in WebKit's own processes).
+// --memory writes the resident memory at home before the first page, once the web view is ready
+// (its module and libraries loaded, GTK started, its context and a page made: what the web view
+// itself costs the process, the page running in WebKit's own processes) and once the paid page
+// has closed, one "point<TAB>now-kb<TAB>peak-kb" line each.
 // A measurement, not a gate: the exit status says only whether the scenarios could be run.
 #include <SDL.h>
-#include <gtk/gtk.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -49,7 +55,7 @@
 #include "platform/sdl/sdl_window.h"
 #include "platform/sprites.h"
 #include "platform/wall_clock.h"
-#include "platform/webkit/webkit_web_view.h"
+#include "platform/webkit/webkit_module.h"
 #include "scenes/game_scenes.h"
 #include "scenes/game_session.h"
 #include "support/services_process.h"
@@ -67,13 +73,14 @@ double MillisSince(SteadyClock::time_point start) {
 }
 
 struct Sample {
-    double pumpMs = 0;  // GTK's turn
-    double tickMs = 0;  // the game's frame, drawing and present included
+    double pumpMs = 0;   // GTK's turn
+    double tickMs = 0;   // the game's frame, drawing and present included
+    double frameMs = 0;  // the whole frame: GTK's turn, the window's events and the game's
 };
 
 class Session {
   public:
-    Session(SdlWindow& window, Engine& engine, WebKitWebViewHost& web)
+    Session(SdlWindow& window, Engine& engine, WebKitModuleHost& web)
         : window_(window), engine_(engine), web_(web) {}
     std::vector<Sample>* recording = nullptr;
 
@@ -84,8 +91,8 @@ class Session {
         if (!window_.PumpEvents(engine_.input(), &engine_)) return false;
         const auto tick = SteadyClock::now();
         engine_.Tick(kFrame);
-        if (recording) recording->push_back({pumpMs, MillisSince(tick)});
         const double spent = MillisSince(start);
+        if (recording) recording->push_back({pumpMs, MillisSince(tick), spent});
         if (spent < 1000 * kFrame) SDL_Delay(static_cast<Uint32>(1000 * kFrame - spent));
         return true;
     }
@@ -121,7 +128,7 @@ class Session {
   private:
     SdlWindow& window_;
     Engine& engine_;
-    WebKitWebViewHost& web_;
+    WebKitModuleHost& web_;
 };
 
 void Print(const char* name, std::vector<double> v) {
@@ -146,14 +153,50 @@ std::vector<double> Ticks(const std::vector<Sample>& s) {
     return v;
 }
 
-// The whole display as a PNG, through GTK (it is up once a page was made).
+// The whole display as a PNG, through the GTK the web view's module started (the bench links
+// none of it, as the game does not): its functions are found in the libraries already loaded.
 void Shot(const std::string& file) {
-    GdkWindow* root = gdk_get_default_root_window();
-    GdkPixbuf* picture = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root),
-                                                    gdk_window_get_height(root));
-    if (!picture || !gdk_pixbuf_save(picture, file.c_str(), "png", nullptr, nullptr))
+    void* gdk = dlopen("libgdk-3.so.0", RTLD_NOW | RTLD_NOLOAD);
+    void* pixbuf = dlopen("libgdk_pixbuf-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    void* gobject = dlopen("libgobject-2.0.so.0", RTLD_NOW | RTLD_NOLOAD);
+    auto find = [](void* lib, const char* name) { return lib ? dlsym(lib, name) : nullptr; };
+    auto rootWindow = reinterpret_cast<void* (*)()>(find(gdk, "gdk_get_default_root_window"));
+    auto width = reinterpret_cast<int (*)(void*)>(find(gdk, "gdk_window_get_width"));
+    auto height = reinterpret_cast<int (*)(void*)>(find(gdk, "gdk_window_get_height"));
+    auto grab = reinterpret_cast<void* (*)(void*, int, int, int, int)>(
+        find(gdk, "gdk_pixbuf_get_from_window"));
+    auto save = reinterpret_cast<int (*)(void*, const char*, const char*, void*, ...)>(
+        find(pixbuf, "gdk_pixbuf_save"));
+    auto unref = reinterpret_cast<void (*)(void*)>(find(gobject, "g_object_unref"));
+    void* picture = nullptr;
+    if (rootWindow && width && height && grab && save && unref) {
+        void* root = rootWindow();
+        picture = root ? grab(root, 0, 0, width(root), height(root)) : nullptr;
+    }
+    if (!picture || !save(picture, file.c_str(), "png", nullptr, nullptr))
         std::cerr << "web_frame: cannot write " << file << "\n";
-    if (picture) g_object_unref(picture);
+    if (picture) unref(picture);
+}
+
+// O: the first opening's frames against the goal, the longest ones named by their frame from
+// the deposit panel's showing, and when the web view was ready and the page shown.
+bool PrintOpening(const std::vector<Sample>& frames, int readyAt, int shownAt, double goalMs) {
+    std::vector<double> whole;
+    for (const Sample& x : frames) whole.push_back(x.frameMs);
+    Print("  O every frame, deposit panel to page loaded", whole);
+    std::vector<size_t> order(frames.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return frames[a].frameMs > frames[b].frameMs; });
+    std::printf("  O longest frames:");
+    for (size_t k = 0; k < std::min<size_t>(5, order.size()); ++k)
+        std::printf("  #%zu %.1f ms", order[k], frames[order[k]].frameMs);
+    std::printf("\n  O web view ready at frame #%d, page shown at frame #%d\n", readyAt, shownAt);
+    const double longest = whole.empty() ? 0 : *std::max_element(whole.begin(), whole.end());
+    const bool pass = !whole.empty() && longest <= goalMs;
+    std::printf("%-44s %8.1f ms  goal <= %.0f ms  %s\n", "  O the payment page's first opening",
+                longest, goalMs, pass ? "PASS" : "OVER");
+    return pass;
 }
 
 bool CardPanelShown(Engine& engine) {
@@ -161,7 +204,7 @@ bool CardPanelShown(Engine& engine) {
     return panel && panel->activeInHierarchy();
 }
 
-int Run(const std::string& shot, const std::string& memory) {
+int Run(const std::string& shot, const std::string& memory, double goalMs) {
     testing::ServicesProcess services;
     if (!services.Start({})) {
         std::cerr << "web_frame: " << services.error() << "\n";
@@ -200,13 +243,14 @@ int Run(const std::string& shot, const std::string& memory) {
     s.audio = SdlAudioDevice::Create();
     s.http = MakeCurlHttpClient();
     SdlWindow* windowRaw = window.get();
-    auto web = std::make_unique<WebKitWebViewHost>([windowRaw] {
+    // The web view as the game has it: from its module, loaded once the deposit panel shows.
+    auto web = std::make_unique<WebKitModuleHost>(TENFOLD_WEBKIT_MODULE, [windowRaw] {
         WebViewAnchor anchor;
         windowRaw->DesktopPosition(anchor.x, anchor.y);
         anchor.x11Window = windowRaw->X11Window();
         return anchor;
     });
-    WebKitWebViewHost& host = *web;
+    WebKitModuleHost& host = *web;
     s.web = std::move(web);
 
     GameSession run(std::move(s), size.x > 0 ? size : window->size());
@@ -223,7 +267,7 @@ int Run(const std::string& shot, const std::string& memory) {
     engine.LoadScene(kLoadingScene);
 
     Session session(*window, engine, host);
-    std::vector<Sample> loading, sitting, paying, card1, card2;
+    std::vector<Sample> opening, loading, sitting, paying, card1, card2;
     auto page = [] { return PaymentWebCanvas::Instance.get(); };
     bool ok = session.Until([&] { return engine.activeSceneName() == "scn_home"; }, 10) &&
               session.Frames(30);
@@ -235,18 +279,43 @@ int Run(const std::string& shot, const std::string& memory) {
     };
     point("before the payment page");
 
-    // P: the page opens, loads, sits for two seconds, and is paid.
+    // O, then P: the deposit panel shows, the player taps PayPal two frames later (before the
+    // web view is ready: the page waits for it), the page opens, loads, sits for two seconds,
+    // and is paid.
     ok = ok && services.SetNext("v1/payments/paypal", {{"outcome", "webview"}});
+    int readyAt = -1, shownAt = -1;
+    auto watch = [&] {
+        const int frame = static_cast<int>(opening.size());
+        if (readyAt < 0 && host.Ready()) {
+            readyAt = frame;
+            point("web view ready");
+        }
+        if (shownAt < 0 && page() && page()->webView()) shownAt = frame;
+    };
+    session.recording = &opening;
     if (ok) MoreCoinPopup::instance->BuyProdcutId(1);
     ok = ok && session.Frames(2) && session.Tap("paypal");
-    ok = ok && (session.Until([&] { return page() && page()->webView(); }, 10) ||
+    ok = ok && (session.Until(
+                    [&] {
+                        watch();
+                        return shownAt >= 0;
+                    },
+                    10) ||
                 session.Fail("no page opened in the web view"));
     int finished = 0;
     if (ok)
         page()->webView()->onPageFinished.Subscribe([&](int, const std::string&) { ++finished; });
-    session.recording = &loading;
-    ok = ok && (session.Until([&] { return finished > 0; }, 20) ||
+    const size_t shownFrames = opening.size();
+    ok = ok && (session.Until(
+                    [&] {
+                        watch();
+                        return finished > 0;
+                    },
+                    20) ||
                 session.Fail("the page never finished loading"));
+    loading.assign(
+        opening.begin() + static_cast<std::ptrdiff_t>(std::min(shownFrames, opening.size())),
+        opening.end());
     session.recording = &sitting;
     ok = ok && session.Frames(120);
     if (ok && !shot.empty()) Shot(shot);
@@ -279,6 +348,8 @@ int Run(const std::string& shot, const std::string& memory) {
         return 2;
     }
 
+    std::printf("The payment page's first opening, the web view loaded as the game loads it:\n");
+    PrintOpening(opening, readyAt, shownAt, goalMs);
     std::printf("GTK's turn per frame with a page open (budget 1 ms):\n");
     Print("  P page loading", Pumps(loading));
     Print("  P page open, sitting", Pumps(sitting));
@@ -302,19 +373,24 @@ int Run(const std::string& shot, const std::string& memory) {
 
 int main(int argc, char** argv) {
     std::string shot, memory;
+    double goalMs = 50;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--shot" && i + 1 < argc) {
             shot = argv[++i];
         } else if (arg == "--memory" && i + 1 < argc) {
             memory = argv[++i];
+        } else if (arg == "--goal" && i + 1 < argc) {
+            goalMs = std::atof(argv[++i]);
         } else {
-            std::cerr << "usage: web_frame [--shot FILE] [--memory FILE]\n";
+            std::cerr << "usage: web_frame [--shot FILE] [--memory FILE] [--goal MS]\n";
             return 2;
         }
     }
+    // As the game does, before any thread starts.
+    tf::KeepWebPagesOffTheGpu();
     tf::Log::AddSink(tf::MakeTerminalSink(tf::LogLevel::Warning));
-    const int code = tf::Run(shot, memory);
+    const int code = tf::Run(shot, memory, goalMs);
     tf::Log::ClearSinks();
     return code;
 }

@@ -244,7 +244,8 @@ int RunWindow(const Options& o) {
     app->systemPreferredLanguages = &SdlWindow::PreferredLanguages;
 #if TENFOLD_WEBKIT
     // Payment pages open in WebKitGTK over the window's page rectangle (GTK turns once a frame,
-    // from the frame loop), from the module beside the program, loaded at the first page.
+    // from the frame loop), from the module beside the program, loaded once the deposit panel
+    // shows.
     const fs::path module = ExecutableDir() / kWebKitModuleFile;
     auto web = std::make_unique<WebKitModuleHost>(module.string(), [windowRaw, rendererRaw] {
         WebViewAnchor anchor;
@@ -287,6 +288,10 @@ int RunWindow(const Options& o) {
 }  // namespace
 
 int RunTenfold(int argc, char** argv) {
+#if TENFOLD_WEBKIT
+    // Before the first thread (the clips are synthesised on one).
+    KeepWebPagesOffTheGpu();
+#endif
     PrepareAudioClips();
     std::string error;
     auto options = ParseOptions(argc, argv, error);

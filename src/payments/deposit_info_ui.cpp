@@ -14,6 +14,7 @@
 #include "payments/payment_web_canvas.h"
 #include "platform/app_services.h"
 #include "platform/engine.h"
+#include "platform/web_view.h"
 #include "server/charge_requests.h"
 #include "server/debug_log.h"
 #include "server/function_define.h"
@@ -102,6 +103,9 @@ void DepositInfoUI::_Awake() {
 }
 
 void DepositInfoUI::OnEnable() {
+    // Either way to pay may lead to a page: the web view starts getting ready while the player
+    // chooses, so the page opens in a normal frame.
+    if (WebViewHost* web = engine().webViews()) web->Prepare();
     if (confirmPanel) confirmPanel->SetActive(false);
     if (text_amount)
         text_amount->text = "$" + PriceText(commodity.amount, engine().app().decimalSeparator);

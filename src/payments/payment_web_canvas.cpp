@@ -150,6 +150,37 @@ void PaymentWebCanvas::Show(const ChargeMallResponse::Commodity& pack,
     DebugLog::Log(gameObject()->name() + " Show");
     if (editor) editor->SetActive(false);
     if (mobilePlatform) mobilePlatform->SetActive(true);
+    WebViewHost* host = engine().webViews();
+    if (!webView_ && !host->Ready()) {
+        // The web view is still starting (it began behind the deposit panel): the panel shows
+        // its bar and the spinner, and the page opens once the web view can make it.
+        host->Prepare();
+        StartCoroutine(OpenPageWhenReady(showSerial_));
+        return;
+    }
+    OpenPage();
+}
+
+GameObject* PaymentWebCanvas::StartingSpinnerPlace() {
+    return webRect ? webRect : gameObject();
+}
+
+Routine PaymentWebCanvas::OpenPageWhenReady(int serial) {
+    // The routine ends with the panel's closing, which hides the spinner (OnDisable).
+    if (WaittingUI* ui = WaittingUI::Instance.get()) ui->Show(StartingSpinnerPlace(), "");
+    co_await WaitUntil([this] { return engine().webViews()->Ready(); });
+    if (WaittingUI* ui = WaittingUI::Instance.get()) ui->Hide(StartingSpinnerPlace()->name());
+    // Another order's page asked for since opens itself.
+    if (serial != showSerial_) co_return;
+    OpenPage();
+}
+
+void PaymentWebCanvas::OnDisable() {
+    // Closed while the web view was starting: the spinner must not greet the next page.
+    if (WaittingUI* ui = WaittingUI::Instance.get()) ui->Hide(StartingSpinnerPlace()->name());
+}
+
+void PaymentWebCanvas::OpenPage() {
     if (!webView_) MakeWebView();
     // The web view's backend cannot start on this display: the browser path after all.
     if (!webView_) {

@@ -17,6 +17,7 @@
 
 #include "meta/singletons.h"
 #include "payments/order_book.h"
+#include "platform/routine.h"
 #include "platform/ui.h"
 #include "platform/web_view.h"
 #include "server/charge_messages.h"
@@ -127,6 +128,7 @@ class PaymentWebCanvas : public InstanceMonoBase<PaymentWebCanvas> {
     const std::vector<std::string>& addedScripts() const { return added_; }
 
     void Update() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
   protected:
@@ -134,6 +136,13 @@ class PaymentWebCanvas : public InstanceMonoBase<PaymentWebCanvas> {
 
   private:
     void MakeWebView();
+    // The page of this Show in the web view (the browser path where none can be made).
+    void OpenPage();
+    // Opens the page of the Show numbered SERIAL once the web view is ready, unless the panel
+    // closed or another Show came meanwhile.
+    Routine OpenPageWhenReady(int serial);
+    // Where the spinner shows while the web view starts: over the page's place.
+    GameObject* StartingSpinnerPlace();
     // Shows the developer rows or not, and fits the bar and the page under it.
     void LayOutBar();
     // The bar names the site of ADDRESS (the page's first address while nothing loaded yet).

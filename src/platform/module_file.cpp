@@ -2,6 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <fstream>
+#include <thread>
+
 namespace tf {
 
 namespace {
@@ -25,6 +29,19 @@ ModuleFile::ModuleFile(const std::string& path) {
     path_ = path;
     handle_ = dlopen(path.c_str(), RTLD_NOW);
     if (!handle_) error_ = LoaderError(path, "no such module");
+}
+
+void ModuleFile::OpenLibrariesAhead(const std::string& list) {
+    std::ifstream names(list);
+    std::string name;
+    while (std::getline(names, name)) {
+        if (name.empty()) continue;
+        dlopen(name.c_str(), RTLD_NOW);
+        // The loader's lock is no fair one: taken again at once, a thread waiting for it would
+        // wait for every library after all. A moment between two lets it in.
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    dlerror();  // a library passed over is no failure of the module's
 }
 
 void* ModuleFile::Symbol(const char* name) {

@@ -23,6 +23,14 @@ class ModuleFile {
     // file's name left to whoever reports it).
     const std::string& error() const { return error_; }
 
+    // Opens, one at a time, the libraries the file LIST names (one a line, each after those it
+    // needs), never closed. The loader holds its lock for the whole of an opening, and a
+    // module of many libraries opened at once holds it long enough to stall a thread that needs
+    // it meanwhile (a software rasteriser compiling a shader for the frame does); opened ahead
+    // one by one, such a thread waits for one library at most. A name that does not open is
+    // passed over (the module's own opening then says what is missing); no list, nothing done.
+    static void OpenLibrariesAhead(const std::string& list);
+
   private:
     void* Symbol(const char* name);
 

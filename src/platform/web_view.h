@@ -67,6 +67,14 @@ class WebViewHost {
     virtual ~WebViewHost() = default;
     virtual std::unique_ptr<WebView> Create() = 0;
     virtual void Poll() = 0;
+    // A page is likely soon (the player is choosing how to pay): the backend starts getting
+    // ready now, over the frames that follow, never holding one of them up. Asked again, it
+    // does nothing.
+    virtual void Prepare() {}
+    // Create answers within a normal frame: the backend is ready, or known to have no pages
+    // here. Until then a page waits (Prepare first); a caller that cannot wait gets the long
+    // start-up inside its Create.
+    virtual bool Ready() const { return true; }
     // A page is shown or its events wait for the game: the next frame has work, so the window
     // does not rest meanwhile.
     virtual bool Busy() const { return false; }

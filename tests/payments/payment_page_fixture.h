@@ -40,7 +40,11 @@ class PaymentWebTest : public ::testing::Test {
     void Start(bool payCenter) {
         WorldOptions o;
         o.startGame = false;
-        o.makeHttp = [] { return MakeCurlHttpClient(); };
+        o.makeHttp = [this] {
+            auto client = MakeCurlHttpClient();
+            http_ = client.get();
+            return client;
+        };
         o.scriptedWebView = true;
         o.makeWebViews = makeWebViews;
         world_ = std::make_unique<TestWorld>(folder_, o);
@@ -111,6 +115,8 @@ class PaymentWebTest : public ::testing::Test {
     std::function<std::unique_ptr<WebViewHost>()> makeWebViews;
     ServicesProcess services_;
     std::unique_ptr<TestWorld> world_;
+    // The world's HTTP client, made before its web view backend (which may page through it).
+    HttpClient* http_ = nullptr;
     std::filesystem::path folder_;
     int successes_ = 0, failures_ = 0;
 };

@@ -4,6 +4,7 @@
 // answers, and a sandbox page paid by following its pay link.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 #include "app/state_dump.h"
@@ -91,6 +92,117 @@ TEST_P(ClosingThePage, BeforeTheEndAsksWithPayStatus0) {
 
 INSTANTIATE_TEST_SUITE_P(ByCloseOrBack, ClosingThePage,
                          ::testing::Values("tap MobilePlatform/Toolbar/Close", "key back"));
+
+// A web view that starts slowly, as the window's does (its module loads behind the deposit
+// panel): not ready until the test says so, then with the scripted pages, or with none at all
+// (the module could not load).
+class StartingWebViews : public WebViewHost {
+  public:
+    explicit StartingWebViews(HttpClient* http) : pages_(http) {}
+    std::unique_ptr<WebView> Create() override {
+        ++created;
+        return ready && withPages ? pages_.Create() : nullptr;
+    }
+    void Poll() override { pages_.Poll(); }
+    bool Busy() const override { return !ready || pages_.Busy(); }
+    void Prepare() override { ++prepared; }
+    bool Ready() const override { return ready; }
+
+    bool ready = false, withPages = true;
+    int prepared = 0, created = 0;
+
+  private:
+    ScriptedWebViewHost pages_;
+};
+
+struct StartingCase {
+    const char* name;
+    bool withPages;    // the web view can make pages once ready
+    bool closedFirst;  // the player closes the panel before it is ready
+};
+
+void PrintTo(const StartingCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class APageBeforeTheWebViewIsReady : public PaymentWebTest,
+                                     public ::testing::WithParamInterface<StartingCase> {};
+
+TEST_P(APageBeforeTheWebViewIsReady, WaitsWithTheSpinnerThenOpensFallsBackOrStaysClosed) {
+    const StartingCase& c = GetParam();
+    StartingWebViews* web = nullptr;
+    makeWebViews = [&] {
+        auto made = std::make_unique<StartingWebViews>(http_);
+        web = made.get();
+        web->withPages = c.withPages;
+        return made;
+    };
+    Start(true);
+    // A session that never pays never starts the web view: not at home, not in the coin shop.
+    MoreCoinPopup::instance->ShowPopup();
+    world_->Frames(10);
+    EXPECT_EQ(web->prepared, 0);
+    Next("v1/payments/paypal", {{"outcome", "webview"}});
+    MoreCoinPopup::instance->BuyProdcutId(1);
+    world_->Frames(2);
+    // The deposit panel has the web view start getting ready while the player chooses.
+    EXPECT_GE(web->prepared, 1);
+    world_->Tap("paypal");
+    Settle();
+    ASSERT_TRUE(Page()->shown());
+    // The page is asked for and waits: frames go on with the spinner over the page's place.
+    EXPECT_EQ(web->created, 0);
+    EXPECT_EQ(Page()->webView(), nullptr);
+    auto spinning = [&] {
+        const auto waiting = MakeStateDump(world_->engine())["net"]["waiting"];
+        return std::find(waiting.begin(), waiting.end(), "WebRect") != waiting.end();
+    };
+    EXPECT_TRUE(spinning());
+    const auto frameBefore = world_->engine().time().frameCount;
+    world_->Frames(30);
+    EXPECT_EQ(world_->engine().time().frameCount, frameBefore + 30);
+    if (c.closedFirst) Page()->OnClose(true);
+
+    web->ready = true;
+    world_->Frames(2);
+    EXPECT_FALSE(spinning());
+    if (c.closedFirst) {
+        EXPECT_EQ(web->created, 0) << "a page opened for a panel already closed";
+        EXPECT_FALSE(Page()->shown());
+        Settle();
+        const auto queries = Seen("v1/client/orders/query");
+        ASSERT_EQ(queries.size(), 1u);
+        EXPECT_EQ(queries[0]["params"]["pay_status"], "0");
+        // The next page opens at once, with no spinner left over from the first.
+        Page()->Show(Page()->commodity, Page()->params);
+        world_->Frames(1);
+        EXPECT_FALSE(spinning());
+        EXPECT_EQ(web->created, 1);
+        EXPECT_NE(Page()->webView(), nullptr);
+        return;
+    }
+    EXPECT_EQ(web->created, 1);
+    ASSERT_TRUE(Page()->shown());
+    if (c.withPages) {
+        ASSERT_NE(View(), nullptr);
+        Settle();
+        EXPECT_EQ(View()->Url(), Page()->params.url);
+        EXPECT_TRUE(View()->visible());
+    } else {
+        // No web view after all: the payer pays in the browser, the development panel shows.
+        EXPECT_EQ(Page()->webView(), nullptr);
+        ASSERT_NE(Page()->editor, nullptr);
+        EXPECT_TRUE(Page()->editor->activeSelf());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, APageBeforeTheWebViewIsReady,
+                         ::testing::Values(StartingCase{"opens", true, false},
+                                           StartingCase{"noModule", false, false},
+                                           StartingCase{"closedFirst", true, true}),
+                         [](const ::testing::TestParamInfo<StartingCase>& info) {
+                             return info.param.name;
+                         });
 
 // The bar names the site and nothing more of its address: a path or query may carry the order,
 // and a user name before "@" may spell another site's name.

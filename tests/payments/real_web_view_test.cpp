@@ -35,6 +35,7 @@ class RealWebViewTest : public PaymentWebTest {
         const char* display = std::getenv("DISPLAY");
         if (!display || !*display)
             GTEST_SKIP() << "no X display for the web view (run under xvfb-run)";
+        KeepWebPagesOffTheGpu();  // as the game has its pages
         makeWebViews = [] { return std::make_unique<WebKitWebViewHost>(); };
         deadline_ = Clock::now() + kLimit;
         PaymentWebTest::SetUp();
@@ -131,6 +132,8 @@ TEST_F(RealWebViewTest, APayPalPageClickedThroughLandsTheCoinsOnce) {
 TEST_F(RealWebViewTest, AHelperRunsInItsOwnPageOnlyAndNeverInALaterOne) {
     Start(true);
     Page()->Show({}, HelperPage("/sandbox/paycentre/", "function all(){} var helped = 'yes';"));
+    // The web view starts behind the open panel; the page comes once it can be made.
+    FramesUntil([&] { return Page()->webView() || world_->engine().webViews()->Ready(); });
     WebView* view = Page()->webView();
 #if TENFOLD_WEBKIT
     if (!view && !dynamic_cast<WebKitWebViewHost*>(world_->engine().webViews())->started())
@@ -182,6 +185,83 @@ TEST(WebKitModuleHostTest, MakesPagesFromTheBuiltModuleAndNoneWithoutIt) {
     EXPECT_FALSE(shipped.Busy());
     page->Show();
     EXPECT_TRUE(shipped.Busy());
+#endif
+}
+
+// The window's way: the module loads on a worker once the deposit panel shows, and the rest of
+// the start-up follows a step a frame. A game that ends at any moment of it waits for the loader
+// and leaves nothing behind; a page asked for before it is over still comes (the rest then runs
+// at once); a missing module ends ready with no pages.
+TEST(WebKitModuleHostTest, ReadiesAheadAFrameAtATimeAndEndsCleanlyAtAnyPoint) {
+#if !TENFOLD_WEBKIT
+    GTEST_SKIP() << "built without WebKitGTK (libwebkit2gtk-4.1-dev): no module";
+#else
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no X display for the web view (run under xvfb-run)";
+    KeepWebPagesOffTheGpu();
+    const auto deadline = Clock::now() + kLimit;
+    // A frame of the window: GTK's turn, then the engine's poll.
+    auto frame = [](WebKitModuleHost& host) {
+        host.Pump();
+        host.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    auto framesUntilReady = [&](WebKitModuleHost& host) {
+        int frames = 0;
+        while (!host.Ready() && Clock::now() < deadline) {
+            EXPECT_TRUE(host.Busy()) << "the window would rest with the start-up under way";
+            frame(host);
+            ++frames;
+        }
+        return frames;
+    };
+
+    {
+        WebKitModuleHost missing("no-such-folder/tenfold-webkit.so", nullptr);
+        missing.Prepare();
+        framesUntilReady(missing);
+        EXPECT_TRUE(missing.Ready());
+        EXPECT_FALSE(missing.Busy());
+        EXPECT_EQ(missing.Create(), nullptr);
+    }
+    // The game ends while the loader works, and while the start-up is half done.
+    {
+        WebKitModuleHost ended(TENFOLD_WEBKIT_MODULE, nullptr);
+        ended.Prepare();
+    }
+    {
+        WebKitModuleHost ended(TENFOLD_WEBKIT_MODULE, nullptr);
+        ended.Prepare();
+        for (int i = 0; i < 3; ++i) frame(ended);
+    }
+    // The player asks before the start-up is over.
+    {
+        WebKitModuleHost early(TENFOLD_WEBKIT_MODULE, nullptr);
+        early.Prepare();
+        early.Prepare();  // the panel shown again: nothing more
+        frame(early);
+        std::unique_ptr<WebView> page = early.Create();
+        ASSERT_NE(page, nullptr) << "the module did not load or GTK did not start";
+        EXPECT_TRUE(early.Ready());
+    }
+
+    WebKitModuleHost host(TENFOLD_WEBKIT_MODULE, nullptr);
+    EXPECT_FALSE(host.Ready());
+    EXPECT_FALSE(host.Busy()) << "nothing starts before it is asked for";
+    host.Prepare();
+    // GTK is up in this process by now, so what is left (the pages' context, a page made
+    // ahead) still takes frames of its own after the module's load.
+    EXPECT_GE(framesUntilReady(host), 2);
+    ASSERT_TRUE(host.Ready());
+    // The page made ahead rests hidden until asked for.
+    EXPECT_FALSE(host.Busy());
+    std::unique_ptr<WebView> page = host.Create();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(host.Busy()) << "a page handed out waits for its first turn";
+    EXPECT_EQ(page->Url(), "");
+    // The next page is made at once, and both go with the host.
+    std::unique_ptr<WebView> second = host.Create();
+    EXPECT_NE(second, nullptr);
 #endif
 }
 

@@ -53,7 +53,9 @@ struct WebKitWebViewHost::Gtk {
 
 class WebKitPage final : public WebView {
   public:
-    WebKitPage(std::shared_ptr<WebKitWebViewHost*> host, WebKitWebContext* context);
+    // SHOWN: counted among the host's shown pages at once, as a page asked for is; a page
+    // made ahead is not until it is handed out.
+    WebKitPage(std::shared_ptr<WebKitWebViewHost*> host, WebKitWebContext* context, bool shown);
     ~WebKitPage() override;
     WebKitPage(const WebKitPage&) = delete;
     WebKitPage& operator=(const WebKitPage&) = delete;
@@ -96,8 +98,10 @@ class WebKitPage final : public WebView {
     // The window over the page rectangle, shown exactly while the page is visible, has a place
     // and the game window is not minimised.
     void Place();
-    // Counts the page among the host's shown pages exactly while it is visible.
+    // Counts the page among the host's shown pages exactly while it is visible (the host shows
+    // the page it made ahead this way when it hands it out).
     void SetVisible(bool visible);
+    friend class WebKitWebViewHost;
 
     std::shared_ptr<WebKitWebViewHost*> host_;
     std::shared_ptr<char> life_ = std::make_shared<char>();
@@ -106,16 +110,17 @@ class WebKitPage final : public WebView {
     GCancellable* calls_ = nullptr;
     GdkWindow* gameWindow_ = nullptr;
     Rect frame_;
-    bool visible_ = true;
+    bool visible_;
     bool mapped_ = false;
     bool failed_ = false;
     int placed_[4] = {0, 0, 0, 0};
 };
 
-WebKitPage::WebKitPage(std::shared_ptr<WebKitWebViewHost*> host, WebKitWebContext* context)
-    : host_(std::move(host)) {
+WebKitPage::WebKitPage(std::shared_ptr<WebKitWebViewHost*> host, WebKitWebContext* context,
+                       bool shown)
+    : host_(std::move(host)), visible_(shown) {
     WebKitWebViewHost* owner = *host_;
-    ++owner->shownPages_;
+    if (shown) ++owner->shownPages_;
     view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
     // Pages draw without the GPU: a GL context of WebKit's in this process would be made
     // current on the thread the game's renderer expects its own context to stay current on,
@@ -335,19 +340,54 @@ WebKitWebViewHost::WebKitWebViewHost(std::function<WebViewAnchor()> anchor)
     : anchor_(std::move(anchor)), self_(std::make_shared<WebKitWebViewHost*>(this)) {}
 
 WebKitWebViewHost::~WebKitWebViewHost() {
+    // The page made ahead goes before the context it was made in.
+    spare_.reset();
     *self_ = nullptr;
 }
 
-std::unique_ptr<WebView> WebKitWebViewHost::Create() {
-    if (!StartGtk()) return nullptr;
+bool WebKitWebViewHost::StartStep() {
+    if (gtkState == 0) return !StartGtk();
+    if (gtkState < 0) return true;
     if (!gtk_) {
         gtk_ = std::make_unique<Gtk>();
         gtk_->context = webkit_web_context_new_ephemeral();
+        return false;
     }
-    return std::make_unique<WebKitPage>(self_, gtk_->context);
+    if (!madePage_) {
+        spare_ = std::make_unique<WebKitPage>(self_, gtk_->context, false);
+        madePage_ = true;
+        return false;
+    }
+    // Ready a frame after the page was made: a page waiting for it then opens in a frame of
+    // its own.
+    ready_ = true;
+    return true;
+}
+
+void WebKitWebViewHost::Prepare() {
+    preparing_ = true;
+}
+
+bool WebKitWebViewHost::Ready() const {
+    return gtkState < 0 || ready_;
+}
+
+std::unique_ptr<WebView> WebKitWebViewHost::Create() {
+    // Whatever is left of the start-up, at once: the caller could not wait for it.
+    while (!StartStep()) {
+    }
+    if (gtkState < 0) return nullptr;
+    if (spare_) {
+        std::unique_ptr<WebKitPage> page = std::move(spare_);
+        page->SetVisible(true);
+        return page;
+    }
+    madePage_ = true;
+    return std::make_unique<WebKitPage>(self_, gtk_->context, true);
 }
 
 void WebKitWebViewHost::Poll() {
+    if (preparing_ && !Ready()) StartStep();
     due_.RunAll();
 }
 
@@ -362,7 +402,7 @@ void WebKitWebViewHost::Pump() {
 }
 
 bool WebKitWebViewHost::Busy() const {
-    return shownPages_ > 0 || !due_.empty();
+    return shownPages_ > 0 || !due_.empty() || (preparing_ && !Ready());
 }
 
 bool WebKitWebViewHost::started() const {

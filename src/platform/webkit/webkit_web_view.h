@@ -15,6 +15,8 @@
 
 namespace tf {
 
+class WebKitPage;
+
 // Where the game window is on the desktop, for placing a page over a rectangle of its screen.
 struct WebViewAnchor {
     int x = 0, y = 0;             // the window's top left on the desktop, in desktop pixels
@@ -31,15 +33,24 @@ class WebKitWebViewHost : public WebViewHost {
     WebKitWebViewHost(const WebKitWebViewHost&) = delete;
     WebKitWebViewHost& operator=(const WebKitWebViewHost&) = delete;
 
-    // A page, or null (with one warning) where GTK cannot open the display.
+    // A page, or null (with one warning) where GTK cannot open the display. The page made
+    // ahead is handed out first; without one, whatever of the start-up is left runs here.
     std::unique_ptr<WebView> Create() override;
-    // Hands the pages' events and script answers to the game.
+    // Hands the pages' events and script answers to the game; while getting ready, first takes
+    // one step of the start-up.
     void Poll() override;
+    // The start-up ahead of need, one step a Poll: GTK, then the pages' context, then a page
+    // made hidden for the first Create. Each step is a frame's work on its own; all three in
+    // one frame were what held the first page's frame up.
+    void Prepare() override;
+    // GTK could not start, or a page is made ahead (since the last Poll) or can be made in a
+    // normal frame.
+    bool Ready() const override;
     // Runs what GTK has pending (drawing, the page processes' messages) without waiting, at most
     // a bounded number of steps and a fraction of a frame.
     void Pump();
-    // A page is shown or its events wait: GTK turns every frame. A hidden page (kept after its
-    // purchase) lets the window rest.
+    // A page is shown, its events wait or the start-up is under way: GTK turns every frame. A
+    // hidden page (kept after its purchase, or made ahead) lets the window rest.
     bool Busy() const override;
     // GTK started here and pages can be made (false before the first Create).
     bool started() const;
@@ -47,8 +58,16 @@ class WebKitWebViewHost : public WebViewHost {
   private:
     friend class WebKitPage;
     struct Gtk;
+    // One step of the start-up; true once none is left.
+    bool StartStep();
     std::function<WebViewAnchor()> anchor_;
     std::unique_ptr<Gtk> gtk_;
+    // The page made ahead, hidden, until the first Create takes it.
+    std::unique_ptr<WebKitPage> spare_;
+    bool preparing_ = false;
+    // A page was made here (ahead or asked for): the next is a normal frame's work.
+    bool madePage_ = false;
+    bool ready_ = false;
     WebViewDueCalls due_;
     int shownPages_ = 0;
     // The pages' way back to this host; it reads null once the host is gone.
