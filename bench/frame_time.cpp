@@ -28,10 +28,11 @@
 // text, the making of textures and the SQLite statements that write the progress. What is
 // left is the game's own work: logic, layout and the draw list.
 //
-//   frame_time [--size WxH] [--csv FILE] [--summary FILE]
+//   frame_time [--size WxH] [--csv FILE] [--summary FILE] [--pixels FILE]
 //   frame_time [--size WxH] --memory FILE
 //
-// --csv writes every measured frame, --summary one line per table row (for bench/frame_time.sh).
+// --csv writes every measured frame, --summary one line per table row (for bench/frame_time.sh),
+// --pixels the pixels written per play frame, in screens (the renderer counts them as it draws).
 // --memory plays a player's walk instead, unpaced, and writes the resident memory at each of
 // its points (home; the coin shop and the card panel opened and closed; a won level; twenty
 // games), one "point<TAB>now-kb<TAB>peak-kb" line each (for bench/startup.sh).
@@ -251,6 +252,17 @@ Json MakeWinLevel(int moves) {
         {"level", kLevel}};
 }
 
+// The pixels a frame wrote, in screens of the output: the bare window's frame is one (its clear).
+struct FramePixels {
+    double filled = 0, blended = 0;
+};
+FramePixels ScreensFilled(const SdlRenderer& renderer) {
+    const Vec2 out = renderer.OutputSize();
+    const double screen = static_cast<double>(out.x) * out.y;
+    const SdlRenderer::PixelCount count = renderer.LastFramePixels();
+    return screen > 0 ? FramePixels{count.filled / screen, count.blended / screen} : FramePixels{};
+}
+
 // The window's renderer, with the time of each Render call and the size of its draw list.
 class TimedRenderer : public Renderer {
   public:
@@ -265,6 +277,7 @@ class TimedRenderer : public Renderer {
         inner_->Render(list);
         lastRenderMs = MillisSince(start);
         lastCommands = list.cmds.size();
+        lastPixels = ScreensFilled(*inner_);
     }
     bool Capture(const DrawList& list, Picture& out) override { return inner_->Capture(list, out); }
     bool SavePng(const Picture& image, const std::string& path) override {
@@ -278,6 +291,7 @@ class TimedRenderer : public Renderer {
     SdlRenderer& inner() { return *inner_; }
     double lastRenderMs = 0;
     size_t lastCommands = 0;
+    FramePixels lastPixels;
 
   private:
     std::unique_ptr<SdlRenderer> inner_;
@@ -290,6 +304,7 @@ struct FrameSample {
     double presentMs = 0;  // inside SDL_RenderPresent
     size_t commands = 0;   // draw commands of the frame
     FrameCosts costs;      // the library calls inside the Tick
+    FramePixels pixels;    // what the frame's drawing wrote
 };
 
 // The game in its window, stepped one frame at a time with input pushed in between.
@@ -315,7 +330,7 @@ class Session {
         const double tickMs = MillisSince(tickStart);
         if (recording)
             recording->push_back({phase, tickMs, renderer_.lastRenderMs, costs.present.ms,
-                                  renderer_.lastCommands, costs});
+                                  renderer_.lastCommands, costs, renderer_.lastPixels});
         const double spentMs = MillisSince(frameStart);
         const double budgetMs = 1000.0 / std::max(1, engine_.time().targetFrameRate);
         if (paced && spentMs < budgetMs) SDL_Delay(static_cast<Uint32>(budgetMs - spentMs));
@@ -579,11 +594,54 @@ void PrintRasterisations() {
     std::printf("\n");
 }
 
+// ---- pixels ----
+
+constexpr double kTargetScreensFilled = 1.5;
+
+// The frames of play: the board's from the drop to the win popup.
+std::vector<FrameSample> PlayFrames(const std::vector<Row>& rows) {
+    std::vector<FrameSample> play;
+    for (const Row& row : rows)
+        if (row.name.rfind("A drop to win popup", 0) == 0)
+            play.insert(play.end(), row.frames.begin(), row.frames.end());
+    return play;
+}
+
+// The 90th percentile by nearest rank.
+double P90(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[static_cast<size_t>(std::ceil(0.9 * static_cast<double>(v.size()))) - 1];
+}
+
+// Pixels written per play frame, in screens (median and p90), those blended apart, against the
+// bare window's one screen a frame; and, with --pixels, one line "pixels<TAB>frames<TAB>median
+// <TAB>p90<TAB>blended median<TAB>blended p90" for bench/frame_time.sh.
+void ReportPixels(const std::vector<FrameSample>& play, const std::string& file) {
+    std::vector<double> filled, blended;
+    for (const FrameSample& f : play) {
+        filled.push_back(f.pixels.filled);
+        blended.push_back(f.pixels.blended);
+    }
+    const double median = Summarise(filled).median, p90 = P90(filled);
+    const double blendMedian = Summarise(blended).median, blendP90 = P90(blended);
+    std::printf(
+        "Pixels written per play frame (%zu frames, from the drop to the win popup), in screens "
+        "(the bare window writes 1.00): median %.2f, p90 %.2f; blended median %.2f, p90 %.2f; "
+        "goal median <= %.1f: %s\n",
+        play.size(), median, p90, blendMedian, blendP90, kTargetScreensFilled,
+        median <= kTargetScreensFilled ? "PASS" : "OVER");
+    if (file.empty()) return;
+    std::ofstream out(file);
+    out << "pixels\t" << play.size() << '\t' << median << '\t' << p90 << '\t' << blendMedian << '\t'
+        << blendP90 << '\n';
+}
+
 void WriteCsv(const std::string& path, const std::vector<Row>& rows) {
     std::ofstream out(path);
     out << "row,frame,phase,tick_ms,render_ms,present_ms,svg_ms,svg_calls,text_ms,text_calls,"
            "upload_ms,store_ms,"
-           "store_calls,rest_ms,commands\n";
+           "store_calls,rest_ms,commands,screens_filled,screens_blended\n";
     for (const Row& row : rows)
         for (size_t i = 0; i < row.frames.size(); ++i) {
             const FrameSample& f = row.frames[i];
@@ -591,7 +649,8 @@ void WriteCsv(const std::string& path, const std::vector<Row>& rows) {
             out << '"' << row.name << "\"," << i << ',' << f.phase << ',' << f.tickMs << ','
                 << f.renderMs << ',' << c.present.ms << ',' << c.svg.ms << ',' << c.svg.calls << ','
                 << c.text.ms << ',' << c.text.calls << ',' << c.upload.ms << ',' << c.store.ms
-                << ',' << c.store.calls << ',' << Rest(f) << ',' << f.commands << '\n';
+                << ',' << c.store.calls << ',' << Rest(f) << ',' << f.commands << ','
+                << f.pixels.filled << ',' << f.pixels.blended << '\n';
         }
 }
 
@@ -727,6 +786,7 @@ struct Options {
     std::string csv;
     std::string summary;
     std::string memory;
+    std::string pixels;
 };
 
 std::optional<Options> ParseArgs(int argc, char** argv) {
@@ -743,6 +803,8 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             o.summary = argv[++i];
         } else if (arg == "--memory" && i + 1 < argc) {
             o.memory = argv[++i];
+        } else if (arg == "--pixels" && i + 1 < argc) {
+            o.pixels = argv[++i];
         } else {
             return std::nullopt;
         }
@@ -863,6 +925,7 @@ int Run(const Options& o) {
     PrintRasterisations();
     std::printf("B: the drag moved the map camera up to %.1f world units.\n",
                 static_cast<double>(travel));
+    ReportPixels(PlayFrames(rows), o.pixels);
     if (!o.csv.empty()) WriteCsv(o.csv, rows);
     if (!o.summary.empty()) WriteSummary(o.summary, rows);
     return 0;
@@ -875,7 +938,8 @@ int main(int argc, char** argv) {
     const auto options = tf::ParseArgs(argc, argv);
     if (!options) {
         std::cerr
-            << "usage: frame_time [--size WxH] [--csv FILE] [--summary FILE | --memory FILE]\n";
+            << "usage: frame_time [--size WxH] [--csv FILE] [--summary FILE] [--pixels FILE | "
+               "--memory FILE]\n";
         return 2;
     }
     // The log goes where the windowed game sends it, information lines included.

@@ -39,8 +39,9 @@ run() {
     shift
     echo
     echo "==== $name"
-    if ! env "$@" xvfb-run -a -s "-screen 0 1280x1024x24" \
-        "$program" --size "$size" --summary "$work/$name.tsv" 2>"$work/$name.log"; then
+    if ! env "$@" xvfb-run -a -s "-screen 0 ${RUN_SCREEN:-1280x1024}x24" \
+        "$program" --size "${RUN_SIZE:-$size}" --summary "$work/$name.tsv" \
+        --pixels "$work/$name.pixels" 2>"$work/$name.log"; then
         echo "frame_time: the $name run failed; its last messages:" >&2
         tail -n 20 "$work/$name.log" >&2
         rm -f "$work/$name.tsv"
@@ -52,6 +53,14 @@ run shipped
 run gl-one-thread LP_NUM_THREADS=1
 run vsync-off SDL_RENDER_VSYNC=0
 run software SDL_RENDER_DRIVER=software
+
+# A tall phone's screen, its pixels made on all the threads; the virtual display is made tall
+# enough to hold the window.
+pixel_runs() {
+    configs+=(shipped-1080x2340)
+    RUN_SIZE=1080x2340 RUN_SCREEN=1280x2400 run shipped-1080x2340
+}
+pixel_runs
 
 summaries=()
 for config in "${configs[@]}"; do
@@ -65,6 +74,7 @@ if [ -n "${TENFOLD_FRAME_SUMMARY:-}" ]; then
     for tsv in "${summaries[@]}"; do
         config="$(basename "$tsv" .tsv)"
         awk -v config="$config" '{ print config "\t" $0 }' "$tsv"
+        [ -f "${tsv%.tsv}.pixels" ] && awk -v config="$config" '{ print config "\t" $0 }' "${tsv%.tsv}.pixels"
     done >"$TENFOLD_FRAME_SUMMARY"
 fi
 echo
@@ -100,4 +110,29 @@ awk -F '\t' '
             printf "\n"
         }
     }' "${summaries[@]}" </dev/null
+
+# The pixels' goals: what a play frame writes (the bare window writes one screen a frame, its
+# clear), the busiest second with the pixels made on one thread (a weak phone, the browser's
+# software WebGL) and on a tall phone's screen with all threads.
+pixel_goals() {
+    echo "Pixels: the same picture for half the work (the bare window writes 1.00 screen a frame)"
+    awk -F '\t' '
+        FNR == 1 { config = FILENAME; sub(/.*\//, "", config); sub(/\.(tsv|pixels)$/, "", config) }
+        config == "shipped" && $1 == "pixels" { pixels = sprintf("median %.2f, p90 %.2f (blended %.2f, %.2f)", $3, $4, $5, $6); pm = $3 }
+        config == "gl-one-thread" && $1 == "A busiest second of the win" { one = sprintf("median %.1f, p99 %.1f ms", $3, $4); om = $3; op = $4 }
+        config == "shipped-1080x2340" && $1 == "A busiest second of the win" { tall = sprintf("median %.1f, p99 %.1f ms", $3, $4); tm = $3 }
+        function verdict(ok) { return ok ? "PASS" : "OVER" }
+        END {
+            row = "%-44s %-46s %-26s %s\n"
+            printf row, "", "measured", "goal", ""
+            if (pm != "") printf row, "screens written per play frame, 540x960", pixels, "median <= 1.5", verdict(pm <= 1.5)
+            else printf row, "screens written per play frame, 540x960", "not measured", "median <= 1.5", ""
+            if (om != "") printf row, "busiest second, LP_NUM_THREADS=1, 540x960", one, "median <= 8, p99 <= 16.7", verdict(om <= 8 && op <= 16.7)
+            else printf row, "busiest second, LP_NUM_THREADS=1, 540x960", "not measured", "median <= 8, p99 <= 16.7", ""
+            if (tm != "") printf row, "busiest second, all threads, 1080x2340", tall, "median <= 8", verdict(tm <= 8)
+            else printf row, "busiest second, all threads, 1080x2340", "not measured", "median <= 8", ""
+        }' "$work"/*.tsv "$work"/*.pixels 2>/dev/null </dev/null
+}
+echo
+pixel_goals
 exit 0

@@ -306,6 +306,10 @@ frame_row() {
 }
 busiest="$(frame_row shipped "A busiest second of the win")"
 busiest_one="$(frame_row gl-one-thread "A busiest second of the win")"
+busiest_tall="$(frame_row shipped-1080x2340 "A busiest second of the win")"
+# Screens written per play frame: median and p90.
+pixels="$(awk -F '\t' '$1 == "shipped" && $2 == "pixels" { print $4, $5; exit }' \
+    "$work/frames.tsv" 2>/dev/null)"
 # The slowest frame of any scene entry, and the row it is in.
 entry_worst="$(awk -F '\t' '$1 == "shipped" && $9 == 1 && (worst == "" || $8 > worst) {
         worst = $8; at = $2 } END { if (worst != "") print worst, at }' "$work/frames.tsv" 2>/dev/null)"
@@ -325,6 +329,7 @@ echo
 echo "Figures (one make bench run)"
 awk -v rm="$rm" -v rk="$rk" -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" \
     -v busiest="$busiest" -v busiest_one="$busiest_one" -v entry_worst="$entry_worst" \
+    -v busiest_tall="$busiest_tall" -v pixels="$pixels" \
     -v games="$games" -v rules_games="$rules_games" -v engine_ratio="$engine_ratio" \
     -v mix_ratio="$mix_ratio" \
     -v idle_home="$idle_home" -v idle_map="$idle_map" \
@@ -347,8 +352,15 @@ BEGIN {
         printf row, "first frame, peak memory vs the bare window", "not measured", ""
     }
     frames("play, busiest second at 540x960 (ms)", busiest, "median <= 8")
-    # The same second with the pixels made on one thread: what they cost, not a goal.
-    frames("  the same, LP_NUM_THREADS=1", busiest_one, "none: the cost of the pixels")
+    # The same second with the pixels made on one thread: a weak phone, or WebGL in a browser.
+    frames("  the same, LP_NUM_THREADS=1", busiest_one, "median <= 8, p99 <= 16.7")
+    frames("play, busiest second at 1080x2340 (ms)", busiest_tall, "median <= 8")
+    if (pixels != "") {
+        split(pixels, p, " ")
+        printf row, "screens written per play frame (bare: 1.00)", sprintf("median %.2f  p90 %.2f", p[1], p[2]), "median <= 1.5"
+    } else {
+        printf row, "screens written per play frame (bare: 1.00)", "not measured", "median <= 1.5"
+    }
     if (entry_worst != "") {
         n = split(entry_worst, e, " ")
         where = e[2]

@@ -91,6 +91,8 @@ void CollectWorldDrawing(Engine& engine, DrawList& out, DrawList& overUi) {
                 if (sr->flipX) std::swap(cmd.u0, cmd.u1);
                 cmd.angle = -o.transform().rotation();
                 cmd.color = sr->color;
+                cmd.staticLayer = sr->staticLayer;
+                cmd.settles = sr->settles;
                 items.push_back({sr->sortingOrder, p.z, items.size(), std::move(cmd)});
             } else if (auto* tm = dynamic_cast<TextMesh*>(c.get())) {
                 if (!tm->enabled() || tm->text.empty() || tm->color.a <= 0) continue;

@@ -34,6 +34,11 @@ class SpriteRenderer : public Behaviour {
     // Drawn over the camera's whole view whatever its size and position, keeping the sprite's
     // aspect and cutting the overflow evenly: the scene's backdrop on a screen of any shape.
     bool coverView = false;
+    // Part of the scene's still layers (the backdrop, the board's frame and empty cells): it
+    // seldom changes, and the renderer may keep it in a picture (DrawCmd::staticLayer).
+    bool staticLayer = false;
+    // Changes a move at a time (a placed block): see DrawCmd::settles.
+    bool settles = false;
 
     Vec2 WorldSize() const;
 };

@@ -44,6 +44,13 @@ struct DrawCmd {
     int face = 0;  // Kind::Text: the typeface the label chose (Renderer::TextFace)
     Color outline{0, 0, 0, 0};
     float outlinePx = 0;
+    // Part of the scene's still layers (its backdrop, the board's frame and empty cells): the
+    // run of these at the front of a frame may be drawn ahead into one picture and shown from
+    // it while none of them changes.
+    bool staticLayer = false;
+    // Changes now and then, a move at a time (a block placed on the board): it joins the still
+    // layers' picture while it stays the same, though never their front run.
+    bool settles = false;
 };
 
 // Shows a picture of NATURAL proportions over the whole of cmd.dst keeping its aspect: what

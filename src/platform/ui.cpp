@@ -153,6 +153,7 @@ void Image::Emit(Engine&, const Rect& screen, float, DrawList& out) {
     cmd.sprite = sprite;
     cmd.dst = screen;
     cmd.color = color;
+    cmd.staticLayer = staticLayer;
     ShapePicture(cmd, sprite, preserveAspect, cover);
     const float fill = Clamp01(fillAmount);
     if (fillMethod == FillMethod::Horizontal) {

@@ -83,6 +83,8 @@ class Image : public Graphic {
     // Fills the whole rectangle keeping the picture's aspect, the overflow cut evenly away: a
     // backdrop on a screen of any shape.
     bool cover = false;
+    // Part of the scene's still layers (a backdrop): see DrawCmd::staticLayer.
+    bool staticLayer = false;
     void Emit(Engine& engine, const Rect& screen, float scale, DrawList& out) override;
 };
 

@@ -115,12 +115,15 @@ BlockColorDefine* MakeColorTable(Engine& engine) {
 Prefab MakeGridPrefab() {
     return [](Engine& engine, GameObject* parent) {
         GameObject* cell = engine.CreateObject("Grid", parent);
-        AddSprite(cell, "sprGrid1", kTile, {1, 1});
+        // The empty cell: a still layer, changed only by the level's layout (blank, dirt, the
+        // lost look).
+        AddSprite(cell, "sprGrid1", kTile, {1, 1})->staticLayer = true;
         cell->AddComponent<BoxCollider2D>();
         auto* grid = cell->AddComponent<Grid>();
 
         grid->subGrid = Child(cell, "subGrid");
-        AddSprite(grid->subGrid, "", kBlock, {kSquareSide, kSquareSide});
+        // A placed block changes a move at a time: kept in the board's picture between moves.
+        AddSprite(grid->subGrid, "", kBlock, {kSquareSide, kSquareSide})->settles = true;
         grid->subGrid->SetActive(false);
         grid->ghostRim = Child(grid->subGrid, "ghostRim");
         AddSprite(grid->ghostRim, "block_outline", kGhostRim, {kSquareSide, kSquareSide});

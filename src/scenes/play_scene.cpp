@@ -176,6 +176,10 @@ void MakeTopBar(Engine& engine, GameObject* canvas, UITopControl* top,
     top->sprCup = engine.sprites().Get("iconScore");
     top->sprCupX2 = engine.sprites().Get("iconCombo");
 
+    // Nothing of the board is drawn over the bar while a level is played, so its plates and
+    // buttons join the board's still layers (the numbers on them are drawn each frame).
+    KeepStill(bar);
+
     auto* overBoard = bar->AddComponent<BarOverBoard>();
     overBoard->game = game;
     for (Button* end : {pause, booster}) {
@@ -412,7 +416,9 @@ void BuildPlayScene(Engine& engine) {
 
     GameObject* background = engine.CreateObject("background");
     background->transform().localPosition = {0, 0, 5};
-    AddSprite(background, "bg_play", -10)->coverView = true;
+    SpriteRenderer* backdrop = AddSprite(background, "bg_play", -10);
+    backdrop->coverView = true;
+    backdrop->staticLayer = true;
 
     BlockColorDefine* colors = MakeColorTable(engine);
     MakeBoosterTable(engine);
@@ -423,7 +429,7 @@ void BuildPlayScene(Engine& engine) {
     GameObject* board = engine.CreateObject("board");
     board->transform().localPosition = {0, kBoardY, 0};
     GameObject* frame = engine.CreateObject("boardFrame", board);
-    AddSprite(frame, "sprBoard", 0, {kFrameSide, kFrameSide});
+    AddSprite(frame, "sprBoard", 0, {kFrameSide, kFrameSide})->staticLayer = true;
     game->board = board;
     game->viewBounds = PlayViewBounds{kBoardY + kFrameSide / 2, kTrayY - kTrayBackSize.y / 2,
                                       std::max(kFrameSide, kTrayBackSize.x) / 2, kTopBarHeight};
@@ -433,7 +439,11 @@ void BuildPlayScene(Engine& engine) {
 
     GameObject* trayBack = engine.CreateObject("blockBg");
     trayBack->transform().localPosition = {0, kTrayY, 1};
-    AddSprite(trayBack, "pill", 0, kTrayBackSize)->color = kWhite.WithAlpha(0.55f);
+    // The tray's plate lies under the board's frame in the drawing order: it is one of the still
+    // layers with them, or the frame and the cells could not be kept together in one picture.
+    SpriteRenderer* trayPlate = AddSprite(trayBack, "pill", 0, kTrayBackSize);
+    trayPlate->color = kWhite.WithAlpha(0.55f);
+    trayPlate->staticLayer = true;
     game->blockBg = trayBack;
     GameObject* trayHome = engine.CreateObject("blockBgPos");
     trayHome->transform().localPosition = trayBack->transform().localPosition;

@@ -30,6 +30,7 @@ Image* MakeBackdrop(GameObject* canvas, const std::string& sprite) {
     auto* image = MakeStretched(canvas, "background")->AddComponent<Image>();
     image->sprite = canvas->engine().sprites().Get(sprite);
     image->cover = true;
+    image->staticLayer = true;
     return image;
 }
 
@@ -146,6 +147,12 @@ GameObject* MakeTopBar(GameObject* canvas, float height) {
     image->sprite = canvas->engine().sprites().Get("topbar");
     image->raycastTarget = true;
     return bar;
+}
+
+void KeepStill(GameObject* root) {
+    if (!root) return;
+    if (auto* image = root->GetComponent<Image>()) image->staticLayer = true;
+    for (const auto& child : root->children()) KeepStill(child.get());
 }
 
 void PlayOnShow::OnEnable() {

@@ -80,6 +80,9 @@ Text* MakeCounter(GameObject* parent, const std::string& name, const std::string
 
 // A plate across the top of the screen that keeps presses from the scene under it.
 GameObject* MakeTopBar(GameObject* canvas, float height);
+// Makes every image of ROOT's tree (ROOT's own included) one of the scene's still layers: a top
+// bar's plate, buttons and counters' plates, which change only when pressed or laid out again.
+void KeepStill(GameObject* root);
 
 // Plays an animator clip each time its object is shown (a popup opening, a star appearing).
 class PlayOnShow : public Behaviour {

@@ -37,6 +37,14 @@ constexpr char kHalvesSvg[] =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
     R"(<rect x="0" y="0" width="50" height="100" fill="#ff0000"/>)"
     R"(<rect x="50" y="0" width="50" height="100" fill="#0000ff"/></svg>)";
+// A rounded plate with a faint shadow: opaque inside, clear in the corners, as most of the art.
+constexpr char kPlateSvg[] =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
+    R"(<rect x="0" y="0" width="100" height="100" rx="20" fill="#00ff00"/></svg>)";
+// A backdrop of the output's shape.
+constexpr char kBackdropSvg[] =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="540" height="960" viewBox="0 0 540 960">)"
+    R"(<rect x="0" y="0" width="540" height="960" fill="#3322aa"/></svg>)";
 
 constexpr Color kRed{1, 0, 0, 1}, kGreen{0, 1, 0, 1}, kYellow{1, 1, 0, 1};
 constexpr Color kBlack{0, 0, 0, 1};
@@ -49,6 +57,8 @@ class SdlRendererTest : public ::testing::Test {
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_ / "sprites");
         std::ofstream(dir_ / "sprites" / "halves.svg") << kHalvesSvg;
+        std::ofstream(dir_ / "sprites" / "plate.svg") << kPlateSvg;
+        std::ofstream(dir_ / "sprites" / "backdrop.svg") << kBackdropSvg;
         // Sprites come from the test's own folder; the font is the one the game ships.
         resources_ = std::make_unique<TextResources>(
             std::vector<fs::path>{dir_, fs::path(TENFOLD_SOURCE_DIR) / "assets"});
@@ -94,10 +104,14 @@ class SdlRendererTest : public ::testing::Test {
         return true;
     }
 
+    DrawList StillFrame() const;
+
     fs::path dir_;
     std::unique_ptr<TextResources> resources_;
     std::unique_ptr<SdlRenderer> renderer_;
     Sprite halves_{"halves", {100, 100}};
+    Sprite plate_{"plate", {100, 100}};
+    Sprite backdrop_{"backdrop", {540, 960}};
 };
 
 TEST_F(SdlRendererTest, DrawsRectsAndSpritesInListOrderWhereAsked) {
@@ -339,6 +353,167 @@ TEST_F(SdlRendererTest, AScreenshotThatCannotBeWrittenIsAFailure) {
     EXPECT_FALSE(renderer_->SavePng(shot, "/dev/full"));
     EXPECT_FALSE(renderer_->SavePng(shot, dir_.string()));
     EXPECT_TRUE(renderer_->SavePng(shot, (dir_ / "ok.png").string()));
+}
+
+// What each kind of draw costs in pixels, and which of them blend: a picture whose decoded
+// pixels are all opaque is drawn unblended when it is drawn plainly and unfaded; nothing under an
+// opaque cover of the whole output is drawn (nor the clear, under a backdrop), nor anything off
+// the output.
+TEST_F(SdlRendererTest, PixelsFilledAndBlendedFollowOpacityCoversAndTheOutput) {
+    constexpr double kScreen = 540.0 * 960.0, kBox = 100.0 * 100.0;
+    const tf::Rect box{10, 10, 100, 100}, whole{0, 0, 540, 960};
+    auto sprite = [&](const Sprite& s, tf::Rect dst, Color color = kWhite, float angle = 0) {
+        DrawCmd cmd = SpriteAt(dst);
+        cmd.sprite = &s;
+        cmd.color = color;
+        cmd.angle = angle;
+        return cmd;
+    };
+    const struct {
+        const char* what;
+        std::vector<DrawCmd> cmds;
+        double filled, blended;
+    } cases[] = {
+        {"opaque picture", {sprite(halves_, box)}, kScreen + kBox, 0},
+        {"opaque picture faded",
+         {sprite(halves_, box, kWhite.WithAlpha(0.5f))},
+         kScreen + kBox,
+         kBox},
+        {"opaque picture turned", {sprite(halves_, box, kWhite, 30)}, kScreen + kBox, kBox},
+        {"picture with clear corners", {sprite(plate_, box)}, kScreen + kBox, kBox},
+        {"opaque rect", {Rect(box, kGreen)}, kScreen + kBox, 0},
+        {"rect half off the output",
+         {Rect({490, 10, 100, 100}, kGreen.WithAlpha(0.5f))},
+         kScreen + kBox / 2,
+         kBox / 2},
+        {"draws wholly off the output",
+         {Rect({-200, 10, 100, 100}, kGreen), sprite(plate_, {10, 1000, 100, 100})},
+         kScreen,
+         0},
+        // A backdrop: the clear and what came before it are not drawn.
+        {"under an opaque backdrop",
+         {Rect(box, kRed.WithAlpha(0.5f)), sprite(backdrop_, whole), sprite(plate_, box)},
+         kScreen + kBox,
+         kBox},
+        {"under a translucent backdrop",
+         {Rect(box, kRed), sprite(plate_, whole)},
+         2 * kScreen + kBox,
+         kScreen},
+        // The fader: drawn as the clear colour.
+        {"under an opaque full-screen rect",
+         {sprite(plate_, box), Rect(whole, kBlack)},
+         kScreen,
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DrawList list;
+        list.clearColor = kBlack;
+        list.cmds = c.cmds;
+        Picture shot;
+        // Twice: a cover is known opaque once its picture has been made.
+        ASSERT_TRUE(renderer_->Capture(list, shot));
+        ASSERT_TRUE(renderer_->Capture(list, shot));
+        EXPECT_NEAR(renderer_->LastFramePixels().filled, c.filled, 1);
+        EXPECT_NEAR(renderer_->LastFramePixels().blended, c.blended, 1);
+    }
+    // Unblended, an opaque picture still shows as drawn over what lies under it.
+    DrawList list;
+    list.clearColor = kBlack;
+    list.cmds = {Rect(box, kGreen), sprite(halves_, box)};
+    Picture shot;
+    ASSERT_TRUE(renderer_->Capture(list, shot));
+    EXPECT_TRUE(Near(At(shot, 20, 60), {255, 0, 0}));
+    EXPECT_TRUE(Near(At(shot, 100, 60), {0, 0, 255}));
+}
+
+// The still layers at the front of a frame are drawn into their picture once they have held
+// for two frames, shown from it while they hold, drawn again after any of them changes, after a
+// resize and after the renderer lost its pictures; a still draw further on joins them where
+// nothing between is drawn over it. Every frame shows exactly what drawing it all each frame
+// shows.
+// A frame of still layers under a few draws, and still draws further on that can and cannot
+// join them.
+DrawList SdlRendererTest::StillFrame() const {
+    auto still = [](DrawCmd cmd) {
+        cmd.staticLayer = true;
+        return cmd;
+    };
+    DrawList list;
+    list.clearColor = Color::Hex(0x1B1446);
+    DrawCmd backdrop = SpriteAt({-20, 0, 580, 960});
+    backdrop.u0 = 0.1f;
+    list.cmds.push_back(still(backdrop));
+    list.cmds.push_back(still(Rect({30, 40, 300, 300}, kWhite.WithAlpha(0.3f))));
+    DrawCmd cell = SpriteAt({40.5f, 50.25f, 47.5f, 47.5f});
+    cell.sprite = &plate_;
+    for (int i = 0; i < 5; ++i, cell.dst.x += 50) list.cmds.push_back(still(cell));
+    list.cmds.push_back(Rect({60, 60, 200, 80}, kRed.WithAlpha(0.6f)));
+    list.cmds.push_back(Text("12", 40, {100, 400}, kYellow));
+    // A plate of a top bar, and a button over the red rect, which must stay over it.
+    list.cmds.push_back(still(Rect({300.5f, 5, 200, 50}, kGreen.WithAlpha(0.5f))));
+    DrawCmd button = SpriteAt({70, 70, 40, 40});
+    button.sprite = &plate_;
+    list.cmds.push_back(still(button));
+    list.cmds.push_back(Text("7", 30, {320, 10}, kWhite));
+    return list;
+}
+
+TEST_F(SdlRendererTest, StillLayersAreDrawnOnceAndShowTheSamePicture) {
+    DrawList list = StillFrame();
+
+    auto expectSameAsUncached = [&](const char* when) {
+        SCOPED_TRACE(when);
+        renderer_->setStillLayers(false);
+        Picture direct, cached;
+        ASSERT_TRUE(renderer_->Capture(list, direct));
+        renderer_->setStillLayers(true);
+        const size_t before = renderer_->LayerRedraws();
+        for (int frame = 0; frame < 4; ++frame) ASSERT_TRUE(renderer_->Capture(list, cached));
+        EXPECT_EQ(renderer_->LayerRedraws(), before + 1);
+        EXPECT_EQ(cached.rgba, direct.rgba);
+        // Shown from the pictures: one opaque screen, then the red rect, the button and the
+        // labels; the bar's plate is not drawn again.
+        const Vec2 out = renderer_->OutputSize();
+        const double over = renderer_->LastFramePixels().filled - out.x * out.y;
+        EXPECT_GT(over, 200 * 80 + 40 * 40);
+        EXPECT_LT(over, 200 * 80 + 40 * 40 + 200 * 50);
+    };
+    expectSameAsUncached("first frames");
+
+    // What is drawn over the layers changes freely.
+    const size_t redraws = renderer_->LayerRedraws();
+    Picture shot;
+    list.cmds[8].text = "13";
+    ASSERT_TRUE(renderer_->Capture(list, shot));
+    EXPECT_EQ(renderer_->LayerRedraws(), redraws);
+
+    // A cell changes: drawn direct while it may still be moving, then kept again.
+    list.cmds[3].color = kYellow;
+    ASSERT_TRUE(renderer_->Capture(list, shot));
+    EXPECT_EQ(renderer_->LayerRedraws(), redraws);
+    expectSameAsUncached("after a layer changed");
+
+    renderer_->PicturesLost(false);
+    ASSERT_TRUE(renderer_->Capture(list, shot));
+    EXPECT_EQ(renderer_->LayerRedraws(), redraws + 2);
+    renderer_->PicturesLost(true);
+    expectSameAsUncached("after every texture was lost");
+
+    renderer_->SetOutputSize(600, 400);
+    expectSameAsUncached("after a resize");
+
+    // A popup at rest: its dim and the game under it come from the picture too, once they have
+    // stayed the same for a while; only the panel is drawn.
+    list.cmds.push_back(Rect({0, 0, 600, 400}, kBlack.WithAlpha(0.72f)));
+    list.cmds.push_back(Rect({100, 100, 200, 100}, kWhite));
+    renderer_->setStillLayers(false);
+    Picture direct;
+    ASSERT_TRUE(renderer_->Capture(list, direct));
+    renderer_->setStillLayers(true);
+    for (int frame = 0; frame < 15; ++frame) ASSERT_TRUE(renderer_->Capture(list, shot));
+    EXPECT_EQ(shot.rgba, direct.rgba);
+    EXPECT_NEAR(renderer_->LastFramePixels().filled, 600 * 400 + 200 * 100, 1);
 }
 
 // ---- sprites made ahead ----

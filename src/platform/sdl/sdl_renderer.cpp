@@ -9,6 +9,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -61,6 +62,9 @@ constexpr int kFaceCount = 1 + static_cast<int>(std::size(kFallbackFonts));
 constexpr size_t kTextCacheEntries = 512;
 constexpr size_t kMeasureCacheEntries = 2048;
 constexpr size_t kSpriteCacheEntries = 1024;
+// Frames a popup's dim and what lies under it stay the same before they are drawn once into the
+// layer picture: the game under a popup that has come to rest, not one that is still moving.
+constexpr int kDimSettleFrames = 10;
 // Seconds a window frame may spend turning prepared pictures into textures.
 constexpr double kWindowTextureBudget = 0.003;
 constexpr int kMaxSpritePx = 4096;
@@ -384,7 +388,62 @@ struct SpriteTexture {
     bool byWidth = true;
     TexturePtr texture;
     int w = 0, h = 0;
+    // The part of the picture whose pixels are all opaque (empty when its inside is not): a draw
+    // from within it covers what is under it, so it is drawn without blending. A picture edged
+    // by a part of a pixel (a backdrop rasterised at a width of 1316.25 pixels) is opaque but
+    // for that row or column, which a cropped draw does not show.
+    SDL_Rect opaque{0, 0, 0, 0};
 };
+
+// The opaque part of a rasterised picture, read from its pixels once as it becomes a texture: the
+// whole picture, or the picture less its outer rows and columns where only they hold pixels that
+// are not fully opaque; else nothing (a rounded corner or a soft shadow).
+SDL_Rect OpaqueRegion(SDL_Surface* surface) {
+    const SDL_Rect none{0, 0, 0, 0};
+    if (!surface || surface->w <= 0 || surface->h <= 0) return none;
+    const SDL_PixelFormat* format = surface->format;
+    if (!format || format->BytesPerPixel != 4) return none;
+    const int w = surface->w, h = surface->h;
+    if (!format->Amask) return {0, 0, w, h};
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return none;
+    bool left = false, right = false, top = false, bottom = false, inside = false;
+    const auto* bytes = static_cast<const Uint8*>(surface->pixels);
+    for (int y = 0; y < h && !inside; ++y) {
+        const auto* row =
+            reinterpret_cast<const Uint32*>(bytes + static_cast<size_t>(y) * surface->pitch);
+        for (int x = 0; x < w; ++x) {
+            if ((row[x] & format->Amask) == format->Amask) continue;
+            if (x == 0)
+                left = true;
+            else if (x == w - 1)
+                right = true;
+            else if (y == 0)
+                top = true;
+            else if (y == h - 1)
+                bottom = true;
+            else {
+                inside = true;
+                break;
+            }
+        }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (inside) return none;
+    const int x0 = left ? 1 : 0, y0 = top ? 1 : 0;
+    const SDL_Rect region{x0, y0, w - x0 - (right ? 1 : 0), h - y0 - (bottom ? 1 : 0)};
+    return region.w > 0 && region.h > 0 ? region : none;
+}
+
+// Whether the part `src` of a picture shows only opaque pixels: it lies in the opaque part with
+// a pixel to spare on each side that has more picture beyond, which smooth scaling reads too.
+bool ShowsOpaque(const SDL_Rect& opaque, const SDL_Rect& src, int w, int h) {
+    if (opaque.w <= 0 || opaque.h <= 0) return false;
+    const int x0 = src.x > 0 ? src.x - 1 : src.x, y0 = src.y > 0 ? src.y - 1 : src.y;
+    const int x1 = src.x + src.w < w ? src.x + src.w + 1 : src.x + src.w;
+    const int y1 = src.y + src.h < h ? src.y + src.h + 1 : src.y + src.h;
+    return x0 >= opaque.x && y0 >= opaque.y && x1 <= opaque.x + opaque.w &&
+           y1 <= opaque.y + opaque.h;
+}
 
 struct TextTexture {
     std::string text;
@@ -448,12 +507,52 @@ bool CoversOutput(const DrawCmd& c, int w, int h) {
            c.dst.y <= 0 && c.dst.x + c.dst.w >= w && c.dst.y + c.dst.h >= h;
 }
 
-// Where drawing starts: at the last opaque cover of the whole output (the fader once a scene
-// change has darkened the screen), since nothing before it can be seen.
-size_t FirstSeen(const DrawList& list, int w, int h) {
-    for (size_t i = list.cmds.size(); i-- > 0;)
-        if (CoversOutput(list.cmds[i], w, h) && list.cmds[i].color.a >= 1) return i;
-    return 0;
+// Whether a draw covers the whole output: a plain rectangle (the fader of a scene change) or a
+// sprite (a backdrop), unturned.
+bool SpansOutput(const DrawCmd& c, int w, int h) {
+    return (c.kind == DrawCmd::Kind::Rect || c.kind == DrawCmd::Kind::Sprite) && c.angle == 0 &&
+           c.dst.x <= 0 && c.dst.y <= 0 && c.dst.x + c.dst.w >= w && c.dst.y + c.dst.h >= h;
+}
+
+// Whether any of a draw can land on the output: one wholly off it is left out. A turned draw is
+// taken at the circle it turns in.
+bool OnOutput(const Rect& dst, float angle, int w, int h) {
+    Rect box = dst;
+    if (angle != 0) {
+        const float r = 0.5f * std::hypot(dst.w, dst.h);
+        box = {dst.x + dst.w / 2 - r, dst.y + dst.h / 2 - r, 2 * r, 2 * r};
+    }
+    return box.x < w && box.y < h && box.x + box.w > 0 && box.y + box.h > 0;
+}
+
+// The pixels of a draw's box that lie on the output.
+double PixelsOnOutput(const Rect& dst, int w, int h) {
+    const double x0 = std::max(0.0f, dst.x), y0 = std::max(0.0f, dst.y);
+    const double x1 = std::min(static_cast<float>(w), dst.x + dst.w);
+    const double y1 = std::min(static_cast<float>(h), dst.y + dst.h);
+    return x1 > x0 && y1 > y0 ? (x1 - x0) * (y1 - y0) : 0;
+}
+
+uint64_t HashFloat(uint64_t h, float v) {
+    // The float's bits (std::bit_cast is missing from the browser build's library).
+    uint32_t bits = 0;
+    static_assert(sizeof bits == sizeof v);
+    std::memcpy(&bits, &v, sizeof bits);
+    return HashMix(h, bits);
+}
+
+// Everything about a draw that shows in its pixels: two draws of one hash look the same.
+uint64_t HashDraw(uint64_t h, const DrawCmd& c) {
+    h = HashMix(h, static_cast<uint64_t>(c.kind));
+    h = HashMix(h, reinterpret_cast<uintptr_t>(c.sprite));
+    if (c.sprite) h = HashBytes(c.sprite->name, h);
+    for (float v :
+         {c.dst.x,  c.dst.y,     c.dst.w,     c.dst.h,     c.u0,        c.v0,       c.u1,
+          c.v1,     c.angle,     c.animScale, c.color.r,   c.color.g,   c.color.b,  c.color.a,
+          c.fontPx, c.outline.r, c.outline.g, c.outline.b, c.outline.a, c.outlinePx})
+        h = HashFloat(h, v);
+    h = HashMix(h, static_cast<uint64_t>(c.face));
+    return HashBytes(c.text, HashMix(h, c.text.size()));
 }
 
 // A scene change's fader is over the screen.
@@ -510,6 +609,63 @@ struct SdlRenderer::State {
     size_t madeOnFrame = 0;
     // Pictures the last draw put on the screen.
     size_t drawnOnFrame = 0;
+    // A draw since this was last cleared showed a stand-in for its picture, or nothing while
+    // its picture is made: what it drew is not the finished look.
+    bool provisional = false;
+
+    // The still layers of the scene (its backdrop, the board's frame and empty cells), drawn
+    // once into a picture of the whole output and shown from it while they stay the same.
+    struct Layer {
+        TexturePtr texture;
+        int w = 0, h = 0;
+        bool ready = false;    // the picture holds the draws of `key`
+        uint64_t key = 0;      // what the picture holds
+        uint64_t lastKey = 0;  // what the still layers were on the frame before
+        // What lay under the last full-screen dim (a popup's) and the dim, on the frame before,
+        // and for how many frames in a row it has stayed so.
+        uint64_t lastDimKey = 0;
+        int dimSettled = 0;
+        size_t redraws = 0;
+    } layer;
+    // The layers' pixels under the still draws that join them from further on, with those draws
+    // on them: shown in place of that part of the layer picture.
+    struct Over {
+        TexturePtr texture;
+        int w = 0, h = 0;
+        bool ready = false;
+        uint64_t key = 0, lastKey = 0;
+        size_t redraws = 0;
+    } over;
+    bool layerOn = true;
+    // SDL's GL renderers keep a target picture's rows bottom up: an edge lying exactly on a
+    // pixel's centre then falls on the other side of it than on the window, so what they draw
+    // into a picture is drawn upside down (and the picture shown flipped back) to land on the
+    // same pixels. The rows of the picture being drawn into, 0 while drawing on the output.
+    bool targetsUpsideDown = false;
+    int mirrorRows = 0;
+    SdlRenderer::PixelCount pixels;
+
+    bool OpaqueCover(const DrawCmd& cmd, int w, int h);
+    void DrawOne(const DrawCmd& cmd, bool veiled, int outW, int outH);
+    void DrawRun(const DrawList& list, size_t from, size_t to, std::optional<Color> clear,
+                 bool veiled, int outW, int outH);
+    uint64_t LayerKey(const DrawList& list, size_t from, size_t to, std::optional<Color> clear,
+                      int outW, int outH) const;
+    bool EnsureLayer(const DrawList& list, size_t from, size_t to, uint64_t key, bool settled,
+                     std::optional<Color> clear, bool veiled, int outW, int outH);
+    void CopyPicture(SDL_Texture* picture, const SDL_Rect& part, const SDL_Rect& at, bool flipped);
+    void ShowLayer(const SDL_Rect& hole, int outW, int outH);
+    void PlanOver(const DrawList& list, size_t from, int outW, int outH,
+                  std::vector<size_t>& joined, SDL_Rect& box);
+    bool EnsureOver(const DrawList& list, const std::vector<size_t>& joined, const SDL_Rect& box,
+                    bool veiled);
+    TextTexture* PlaceText(const DrawCmd& cmd, bool& tint, SDL_FRect& dst);
+    // A box on the picture being drawn into, upside down when its rows are (see mirrorRows).
+    Rect Mirrored(Rect box) const {
+        if (mirrorRows) box.y = static_cast<float>(mirrorRows) - box.y - box.h;
+        return box;
+    }
+    std::optional<Rect> Footprint(const DrawCmd& cmd);
 
     ~State() {
         raster.Stop();
@@ -524,6 +680,10 @@ struct SdlRenderer::State {
         sprites.Clear();
         texts.Clear();
         standInFor.clear();
+        layer.texture.reset();
+        layer.ready = false;
+        over.texture.reset();
+        over.ready = false;
     }
 
     // Face i, loaded on first use; a fallback is sized to the main face's capitals.
@@ -705,8 +865,9 @@ struct SdlRenderer::State {
             badSprites.insert(key.sprite->name);
             return nullptr;
         }
-        SpriteTexture entry{key.sprite,     key.sprite->name, key.bucket, key.byWidth,
-                            std::move(tex), surface->w,       surface->h};
+        SpriteTexture entry{
+            key.sprite,     key.sprite->name, key.bucket, key.byWidth,
+            std::move(tex), surface->w,       surface->h, OpaqueRegion(surface.get())};
         SpriteTexture& kept = sprites.Insert(key.hash(), std::move(entry));
         DropStandInFor(key.hash());
         return &kept;
@@ -864,8 +1025,14 @@ struct SdlRenderer::State {
             if (SpriteTexture* ready = TakeReady(key)) return ready;
             // The sprite's nearest picture at another size (after a resize, the old size's) is
             // drawn scaled for the frame or two the worker takes.
-            if (SpriteTexture* near = StandIn(key)) return near;
-            if (veiled) return nullptr;
+            if (SpriteTexture* near = StandIn(key)) {
+                provisional = true;
+                return near;
+            }
+            if (veiled) {
+                provisional = true;
+                return nullptr;
+            }
             // Wanted before the worker got to it: made here, or waited for if under way.
             if (!raster.Withdraw(hash)) {
                 ++madeOnFrame;
@@ -944,6 +1111,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateForWindow(SDL_Window* window,
     SDL_RendererInfo info{};
     state->software =
         SDL_GetRendererInfo(state->renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE);
+    state->targetsUpsideDown =
+        !state->software && info.name && std::string_view(info.name).rfind("opengl", 0) == 0;
     return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(state)));
 }
 
@@ -1023,100 +1192,410 @@ int SdlRenderer::TextFace(std::string_view text) {
     return s_->FaceForText(text);
 }
 
-void SdlRenderer::Draw(const DrawList& list) {
-    SDL_Renderer* r = s_->renderer;
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(r, &outW, &outH);
-    // Drawing starts at the last opaque cover of the whole output, and the cover is drawn as
-    // the clear colour: the same pixels, and a frame of one colour (the window's first) then
-    // needs no draw at all, which on a software GL spares it compiling a shader.
-    size_t first = FirstSeen(list, outW, outH);
-    Color clear = list.clearColor;
-    if (first < list.cmds.size() && CoversOutput(list.cmds[first], outW, outH) &&
-        list.cmds[first].color.a >= 1)
-        clear = list.cmds[first++].color;
-    // Screenshots are opaque whatever the camera's alpha.
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(r, ToByte(clear.r), ToByte(clear.g), ToByte(clear.b), 255);
-    SDL_RenderClear(r);
-    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+namespace {
 
-    s_->texturesMadeOnFrame = 0;
-    s_->drawnOnFrame = 0;
-    const bool veiled = Veiled(list, outW, outH);
-    for (size_t i = first; i < list.cmds.size(); ++i) {
-        const DrawCmd& cmd = list.cmds[i];
-        if (!(cmd.color.a > 0)) continue;
-        switch (cmd.kind) {
-            case DrawCmd::Kind::Rect: {
-                if (!(cmd.dst.w > 0 && cmd.dst.h > 0)) break;
-                SDL_SetRenderDrawColor(r, ToByte(cmd.color.r), ToByte(cmd.color.g),
-                                       ToByte(cmd.color.b), ToByte(cmd.color.a));
-                const SDL_FRect rect{cmd.dst.x, cmd.dst.y, cmd.dst.w, cmd.dst.h};
-                SDL_RenderFillRectF(r, &rect);
-                break;
-            }
-            case DrawCmd::Kind::Sprite: {
-                const std::optional<SpriteKey> key = KeyOf(cmd, s_->software);
-                SpriteTexture* tex = key ? s_->SpriteAt(*key, veiled) : nullptr;
-                if (!tex || !tex->texture) break;
-                ++s_->drawnOnFrame;
-                const float du = std::abs(cmd.u1 - cmd.u0), dv = std::abs(cmd.v1 - cmd.v0);
-                const float lo = std::clamp(std::min(cmd.u0, cmd.u1), 0.0f, 1.0f);
-                const float top = std::clamp(std::min(cmd.v0, cmd.v1), 0.0f, 1.0f);
-                SDL_Rect src{static_cast<int>(std::lround(lo * tex->w)),
-                             static_cast<int>(std::lround(top * tex->h)),
-                             static_cast<int>(std::lround(du * tex->w)),
-                             static_cast<int>(std::lround(dv * tex->h))};
-                src.w = std::clamp(src.w, 1, std::max(1, tex->w - src.x));
-                src.h = std::clamp(src.h, 1, std::max(1, tex->h - src.y));
-                const int flip = (cmd.u0 > cmd.u1 ? SDL_FLIP_HORIZONTAL : 0) |
-                                 (cmd.v0 > cmd.v1 ? SDL_FLIP_VERTICAL : 0);
-                SDL_Texture* t = tex->texture.get();
+// The part of a sprite's picture a draw shows, in the picture's pixels.
+SDL_Rect SourceRect(const DrawCmd& cmd, const SpriteTexture& tex) {
+    const float du = std::abs(cmd.u1 - cmd.u0), dv = std::abs(cmd.v1 - cmd.v0);
+    const float lo = std::clamp(std::min(cmd.u0, cmd.u1), 0.0f, 1.0f);
+    const float top = std::clamp(std::min(cmd.v0, cmd.v1), 0.0f, 1.0f);
+    SDL_Rect src{
+        static_cast<int>(std::lround(lo * tex.w)), static_cast<int>(std::lround(top * tex.h)),
+        static_cast<int>(std::lround(du * tex.w)), static_cast<int>(std::lround(dv * tex.h))};
+    src.w = std::clamp(src.w, 1, std::max(1, tex.w - src.x));
+    src.h = std::clamp(src.h, 1, std::max(1, tex.h - src.y));
+    return src;
+}
+
+// Where a draw's blending goes: on unless the draw lays opaque pixels over the whole of its box.
+SDL_BlendMode BlendFor(bool opaque) {
+    return opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+}
+
+}  // namespace
+
+// Whether a draw lays opaque pixels over the whole output: a plain rectangle, or an unturned
+// sprite whose picture is opaque, neither faded.
+bool SdlRenderer::State::OpaqueCover(const DrawCmd& cmd, int w, int h) {
+    if (!SpansOutput(cmd, w, h) || ToByte(cmd.color.a) < 255) return false;
+    if (cmd.kind == DrawCmd::Kind::Rect) return true;
+    if (cmd.u0 > cmd.u1 || cmd.v0 > cmd.v1) return false;
+    const std::optional<SpriteKey> key = KeyOf(cmd, software);
+    const SpriteTexture* tex = key ? Cached(*key) : nullptr;
+    return tex && tex->texture && ShowsOpaque(tex->opaque, SourceRect(cmd, *tex), tex->w, tex->h);
+}
+
+// The picture of a text draw and where it goes, and whether the GPU tints it; null when it shows
+// nothing.
+TextTexture* SdlRenderer::State::PlaceText(const DrawCmd& cmd, bool& tint, SDL_FRect& dst) {
+    if (cmd.text.empty() || !(cmd.fontPx > 0)) return nullptr;
+    const int pt = PointSize(cmd.fontPx);
+    const bool outlined = cmd.outlinePx > 0 && cmd.outline.a > 0;
+    const int outline = outlined ? static_cast<int>(std::lround(ClampedPx(cmd.outlinePx, pt))) : 0;
+    // On a GPU plain text is cached white and tinted when drawn, so a colour change costs
+    // nothing; outlined text, and all text in software (where tinting is slow), has its colours
+    // baked in. A fade is the alpha either way.
+    tint = !outline && !software;
+    const uint32_t fill = tint ? 0xFFFFFFFFu : (PackRgba(cmd.color) | 0xFF);
+    const uint32_t line = outline ? PackRgba(cmd.outline) : 0;
+    TextTexture* tex = TextAt(cmd.text, cmd.face, pt, outline, fill, line);
+    if (!tex || !tex->texture) return nullptr;
+    // The font's line box (ascent to descent) is centred on the fontPx-high box the layout
+    // reserved; whole pixels keep the glyphs sharp.
+    const float lineH = static_cast<float>(tex->h - 2 * tex->outline);
+    dst = {std::round(cmd.dst.x) - tex->outline,
+           std::round(cmd.dst.y + (cmd.fontPx - lineH) / 2) - tex->outline,
+           static_cast<float>(tex->w), static_cast<float>(tex->h)};
+    return tex;
+}
+
+// The pixels a draw may touch, a pixel to spare around them; none for a draw that shows nothing.
+std::optional<Rect> SdlRenderer::State::Footprint(const DrawCmd& cmd) {
+    if (!(cmd.color.a > 0) || ToByte(cmd.color.a) == 0) return std::nullopt;
+    Rect box = cmd.dst;
+    if (cmd.kind == DrawCmd::Kind::Text) {
+        bool tint = false;
+        SDL_FRect dst{};
+        if (!PlaceText(cmd, tint, dst)) return std::nullopt;
+        box = {dst.x, dst.y, dst.w, dst.h};
+    }
+    if (!(box.w > 0 && box.h > 0)) return std::nullopt;
+    if (cmd.angle != 0) {
+        const float r = 0.5f * std::hypot(box.w, box.h);
+        box = {box.x + box.w / 2 - r, box.y + box.h / 2 - r, 2 * r, 2 * r};
+    }
+    return Rect{box.x - 1, box.y - 1, box.w + 2, box.h + 2};
+}
+
+void SdlRenderer::State::DrawOne(const DrawCmd& cmd, bool veiled, int outW, int outH) {
+    SDL_Renderer* r = renderer;
+    // A draw faded to nothing leaves every pixel as it was.
+    if (!(cmd.color.a > 0) || ToByte(cmd.color.a) == 0) return;
+    switch (cmd.kind) {
+        case DrawCmd::Kind::Rect: {
+            if (!(cmd.dst.w > 0 && cmd.dst.h > 0) || !OnOutput(cmd.dst, 0, outW, outH)) break;
+            const bool opaque = ToByte(cmd.color.a) == 255;
+            SDL_SetRenderDrawBlendMode(r, BlendFor(opaque));
+            SDL_SetRenderDrawColor(r, ToByte(cmd.color.r), ToByte(cmd.color.g), ToByte(cmd.color.b),
+                                   ToByte(cmd.color.a));
+            const Rect at = Mirrored(cmd.dst);
+            const SDL_FRect rect{at.x, at.y, at.w, at.h};
+            SDL_RenderFillRectF(r, &rect);
+            pixels.Add(PixelsOnOutput(cmd.dst, outW, outH), !opaque);
+            break;
+        }
+        case DrawCmd::Kind::Sprite: {
+            if (!OnOutput(cmd.dst, cmd.angle, outW, outH)) break;
+            const std::optional<SpriteKey> key = KeyOf(cmd, software);
+            SpriteTexture* tex = key ? SpriteAt(*key, veiled) : nullptr;
+            if (!tex || !tex->texture) break;
+            ++drawnOnFrame;
+            const SDL_Rect src = SourceRect(cmd, *tex);
+            const int flip = (cmd.u0 > cmd.u1 ? SDL_FLIP_HORIZONTAL : 0) |
+                             (cmd.v0 > cmd.v1 ? SDL_FLIP_VERTICAL : 0);
+            SDL_Texture* t = tex->texture.get();
+            SDL_SetTextureColorMod(t, ToByte(cmd.color.r), ToByte(cmd.color.g),
+                                   ToByte(cmd.color.b));
+            SDL_SetTextureAlphaMod(t, ToByte(cmd.color.a));
+            // Turned or flipped, SDL's software renderer draws through a picture with clear
+            // corners, so only a plain draw of an opaque picture goes unblended.
+            const bool plain = cmd.angle == 0 && flip == 0;
+            const bool opaque = plain && ToByte(cmd.color.a) == 255 &&
+                                ShowsOpaque(tex->opaque, src, tex->w, tex->h);
+            SDL_SetTextureBlendMode(t, BlendFor(opaque));
+            const Rect at = Mirrored(cmd.dst);
+            const SDL_FRect dst{at.x, at.y, at.w, at.h};
+            if (plain && !mirrorRows)
+                SDL_RenderCopyF(r, t, &src, &dst);
+            else
+                SDL_RenderCopyExF(
+                    r, t, &src, &dst, mirrorRows ? -cmd.angle : cmd.angle, nullptr,
+                    static_cast<SDL_RendererFlip>(flip ^ (mirrorRows ? SDL_FLIP_VERTICAL : 0)));
+            pixels.Add(PixelsOnOutput(cmd.dst, outW, outH), !opaque);
+            break;
+        }
+        case DrawCmd::Kind::Text: {
+            bool tint = false;
+            SDL_FRect dst{};
+            TextTexture* tex = PlaceText(cmd, tint, dst);
+            if (!tex) break;
+            SDL_Texture* t = tex->texture.get();
+            if (tint)
                 SDL_SetTextureColorMod(t, ToByte(cmd.color.r), ToByte(cmd.color.g),
                                        ToByte(cmd.color.b));
-                SDL_SetTextureAlphaMod(t, ToByte(cmd.color.a));
-                const SDL_FRect dst{cmd.dst.x, cmd.dst.y, cmd.dst.w, cmd.dst.h};
-                if (cmd.angle == 0 && flip == 0)
-                    SDL_RenderCopyF(r, t, &src, &dst);
-                else
-                    SDL_RenderCopyExF(r, t, &src, &dst, cmd.angle, nullptr,
-                                      static_cast<SDL_RendererFlip>(flip));
-                break;
+            else
+                SDL_SetTextureColorMod(t, 255, 255, 255);
+            SDL_SetTextureAlphaMod(t, ToByte(cmd.color.a));
+            const Rect box = Mirrored({dst.x, dst.y, dst.w, dst.h});
+            if (!OnOutput(box, cmd.angle, outW, outH)) break;
+            dst.y = box.y;
+            if (cmd.angle == 0 && !mirrorRows)
+                SDL_RenderCopyF(r, t, nullptr, &dst);
+            else
+                SDL_RenderCopyExF(r, t, nullptr, &dst, mirrorRows ? -cmd.angle : cmd.angle, nullptr,
+                                  mirrorRows ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE);
+            pixels.Add(PixelsOnOutput(box, outW, outH), true);
+            break;
+        }
+    }
+}
+
+// The draws [from, to) after a clear to `clear` (none when the first of them is an opaque
+// cover of the whole output).
+void SdlRenderer::State::DrawRun(const DrawList& list, size_t from, size_t to,
+                                 std::optional<Color> clear, bool veiled, int outW, int outH) {
+    if (clear) {
+        // Screenshots are opaque whatever the camera's alpha.
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer, ToByte(clear->r), ToByte(clear->g), ToByte(clear->b), 255);
+        SDL_RenderClear(renderer);
+        pixels.Add(static_cast<double>(outW) * outH, false);
+    }
+    for (size_t i = from; i < to; ++i) DrawOne(list.cmds[i], veiled, outW, outH);
+}
+
+// What the draws [from, to) after the clear show, on this output.
+uint64_t SdlRenderer::State::LayerKey(const DrawList& list, size_t from, size_t to,
+                                      std::optional<Color> clear, int outW, int outH) const {
+    uint64_t key = HashMix(HashMix(HashMix(1469598103934665603ull, outW), outH), software);
+    key = clear ? HashFloat(HashFloat(HashFloat(HashMix(key, 1), clear->r), clear->g), clear->b)
+                : HashMix(key, 2);
+    for (size_t i = from; i < to; ++i) key = HashDraw(key, list.cmds[i]);
+    return key;
+}
+
+// Makes the layer picture hold the draws [from, to) at the front of the frame, whose look is
+// `key`: drawn into it if it holds something else and they have `settled` (the same as on the
+// frame before, so a board that pops in is not drawn twice a frame while it moves). False when
+// the frame is to draw them itself.
+bool SdlRenderer::State::EnsureLayer(const DrawList& list, size_t from, size_t to, uint64_t key,
+                                     bool settled, std::optional<Color> clear, bool veiled,
+                                     int outW, int outH) {
+    const bool same = layer.ready && layer.key == key;
+    if (!same && !settled) return false;
+    if (!same) {
+        if (!layer.texture || layer.w != outW || layer.h != outH) {
+            layer.texture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_TARGET, outW, outH));
+            layer.w = outW;
+            layer.h = outH;
+            if (!layer.texture) {
+                // A renderer without target pictures draws its layers every frame.
+                Log::Warning(std::string("No picture for the still layers (") + SDL_GetError() +
+                             "); they are drawn every frame");
+                layerOn = false;
+                return false;
             }
-            case DrawCmd::Kind::Text: {
-                if (cmd.text.empty() || !(cmd.fontPx > 0)) break;
-                const int pt = PointSize(cmd.fontPx);
-                const bool outlined = cmd.outlinePx > 0 && cmd.outline.a > 0;
-                const int outline =
-                    outlined ? static_cast<int>(std::lround(ClampedPx(cmd.outlinePx, pt))) : 0;
-                // On a GPU plain text is cached white and tinted when drawn, so a colour change
-                // costs nothing; outlined text, and all text in software (where tinting is
-                // slow), has its colours baked in. A fade is the alpha either way.
-                const bool tint = !outline && !s_->software;
-                const uint32_t fill = tint ? 0xFFFFFFFFu : (PackRgba(cmd.color) | 0xFF);
-                const uint32_t line = outline ? PackRgba(cmd.outline) : 0;
-                TextTexture* tex = s_->TextAt(cmd.text, cmd.face, pt, outline, fill, line);
-                if (!tex || !tex->texture) break;
-                SDL_Texture* t = tex->texture.get();
-                if (tint)
-                    SDL_SetTextureColorMod(t, ToByte(cmd.color.r), ToByte(cmd.color.g),
-                                           ToByte(cmd.color.b));
-                else
-                    SDL_SetTextureColorMod(t, 255, 255, 255);
-                SDL_SetTextureAlphaMod(t, ToByte(cmd.color.a));
-                // The font's line box (ascent to descent) is centred on the fontPx-high box the
-                // layout reserved; whole pixels keep the glyphs sharp.
-                const float lineH = static_cast<float>(tex->h - 2 * tex->outline);
-                const SDL_FRect dst{std::round(cmd.dst.x) - tex->outline,
-                                    std::round(cmd.dst.y + (cmd.fontPx - lineH) / 2) - tex->outline,
-                                    static_cast<float>(tex->w), static_cast<float>(tex->h)};
-                if (cmd.angle == 0)
-                    SDL_RenderCopyF(r, t, nullptr, &dst);
-                else
-                    SDL_RenderCopyExF(r, t, nullptr, &dst, cmd.angle, nullptr, SDL_FLIP_NONE);
-                break;
+            SDL_SetTextureScaleMode(layer.texture.get(), SDL_ScaleModeNearest);
+        }
+        if (SDL_SetRenderTarget(renderer, layer.texture.get()) != 0) {
+            Log::Warning(std::string("Cannot draw the still layers ahead (") + SDL_GetError() +
+                         "); they are drawn every frame");
+            layerOn = false;
+            layer.texture.reset();
+            return false;
+        }
+        provisional = false;
+        // A cover at the front is the layers' first draw: without a clear the picture's own
+        // start is undefined, so it is cleared whatever comes.
+        if (targetsUpsideDown) mirrorRows = outH;
+        DrawRun(list, from, to, clear ? clear : std::optional<Color>(list.clearColor), veiled, outW,
+                outH);
+        mirrorRows = 0;
+        SDL_SetRenderTarget(renderer, nullptr);
+        // A stand-in drawn into the picture is replaced once its own picture is made.
+        layer.ready = !provisional;
+        layer.key = key;
+        ++layer.redraws;
+    }
+    return true;
+}
+
+// The part `part` of a target picture copied unblended, one to one, to `at` on the current
+// target.
+void SdlRenderer::State::CopyPicture(SDL_Texture* picture, const SDL_Rect& part, const SDL_Rect& at,
+                                     bool flipped) {
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(picture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(picture, 255);
+    if (flipped)
+        SDL_RenderCopyEx(renderer, picture, &part, &at, 0, nullptr, SDL_FLIP_VERTICAL);
+    else
+        SDL_RenderCopy(renderer, picture, &part, &at);
+    pixels.Add(static_cast<double>(at.w) * at.h, false);
+}
+
+// The layer picture on the output, less `hole` (where the picture over it goes).
+void SdlRenderer::State::ShowLayer(const SDL_Rect& hole, int outW, int outH) {
+    ++drawnOnFrame;  // the still layers' picture holds the sprites drawn into it
+    const SDL_Rect bands[] = {
+        {0, 0, outW, hole.y},
+        {0, hole.y + hole.h, outW, outH - hole.y - hole.h},
+        {0, hole.y, hole.x, hole.h},
+        {hole.x + hole.w, hole.y, outW - hole.x - hole.w, hole.h},
+    };
+    for (const SDL_Rect& band : bands)
+        if (band.w > 0 && band.h > 0) {
+            SDL_Rect part = band;
+            if (targetsUpsideDown) part.y = layer.h - band.y - band.h;
+            CopyPicture(layer.texture.get(), part, band, targetsUpsideDown);
+        }
+}
+
+// The still draws later in the frame that can join the layers: those no draw before them (and
+// after the layers) touches, so drawing them first changes no pixel. The rest are drawn in
+// their places. `box` is where the joined draws lie, in whole pixels on the output.
+void SdlRenderer::State::PlanOver(const DrawList& list, size_t from, int outW, int outH,
+                                  std::vector<size_t>& joined, SDL_Rect& box) {
+    joined.clear();
+    std::vector<Rect> before;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    for (size_t i = from; i < list.cmds.size(); ++i) {
+        const DrawCmd& cmd = list.cmds[i];
+        const std::optional<Rect> at = Footprint(cmd);
+        if (!at) continue;
+        const bool touched = std::any_of(before.begin(), before.end(), [&](const Rect& r) {
+            return r.x < at->x + at->w && at->x < r.x + r.w && r.y < at->y + at->h &&
+                   at->y < r.y + r.h;
+        });
+        if (!(cmd.staticLayer || cmd.settles) || touched) {
+            before.push_back(*at);
+            continue;
+        }
+        if (joined.empty()) x0 = at->x, y0 = at->y, x1 = at->x + at->w, y1 = at->y + at->h;
+        x0 = std::min(x0, at->x), y0 = std::min(y0, at->y);
+        x1 = std::max(x1, at->x + at->w), y1 = std::max(y1, at->y + at->h);
+        joined.push_back(i);
+    }
+    const int left = std::clamp(static_cast<int>(std::floor(x0)), 0, outW);
+    const int top = std::clamp(static_cast<int>(std::floor(y0)), 0, outH);
+    const int right = std::clamp(static_cast<int>(std::ceil(x1)), 0, outW);
+    const int bottom = std::clamp(static_cast<int>(std::ceil(y1)), 0, outH);
+    box = {left, top, right - left, bottom - top};
+    if (box.w <= 0 || box.h <= 0) joined.clear();
+}
+
+// Makes the picture over the layers hold the layers' pixels in `box` with the joined draws on
+// them, once the joined draws have settled; false while they have not (the frame then draws
+// them in their places over the whole layer picture).
+bool SdlRenderer::State::EnsureOver(const DrawList& list, const std::vector<size_t>& joined,
+                                    const SDL_Rect& box, bool veiled) {
+    uint64_t key = HashMix(HashMix(HashMix(HashMix(layer.key, box.x), box.y), box.w), box.h);
+    for (size_t i : joined) key = HashDraw(key, list.cmds[i]);
+    const bool same = over.ready && over.key == key;
+    const bool settled = key == over.lastKey;
+    over.lastKey = key;
+    if (!same && !settled) return false;
+    if (same) return true;
+    if (!over.texture || over.w != box.w || over.h != box.h) {
+        over.texture.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_TARGET, box.w, box.h));
+        over.w = box.w;
+        over.h = box.h;
+        if (!over.texture) return false;
+        SDL_SetTextureScaleMode(over.texture.get(), SDL_ScaleModeNearest);
+    }
+    if (SDL_SetRenderTarget(renderer, over.texture.get()) != 0) return false;
+    provisional = false;
+    // Both pictures upside down, or neither: copied as they are.
+    SDL_Rect part = box;
+    if (targetsUpsideDown) part.y = layer.h - box.y - box.h;
+    CopyPicture(layer.texture.get(), part, {0, 0, box.w, box.h}, false);
+    // In the picture's own pixels: moved by whole pixels, every draw lands on the same pixels.
+    if (targetsUpsideDown) mirrorRows = box.h;
+    for (size_t i : joined) {
+        DrawCmd moved = list.cmds[i];
+        moved.dst.x -= static_cast<float>(box.x);
+        moved.dst.y -= static_cast<float>(box.y);
+        DrawOne(moved, veiled, box.w, box.h);
+    }
+    mirrorRows = 0;
+    SDL_SetRenderTarget(renderer, nullptr);
+    over.ready = !provisional;
+    over.key = key;
+    ++over.redraws;
+    return true;
+}
+
+void SdlRenderer::Draw(const DrawList& list) {
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(s_->renderer, &outW, &outH);
+    s_->pixels = {};
+    s_->texturesMadeOnFrame = 0;
+    s_->drawnOnFrame = 0;
+    const size_t count = list.cmds.size();
+    // Drawing starts at the last opaque cover of the whole output, since nothing before it can
+    // be seen. A plain cover is drawn as the clear colour: the same pixels, and a frame of one
+    // colour (the window's first) then needs no draw at all, which on a software GL spares it
+    // compiling a shader. A sprite cover (a backdrop) makes the clear needless.
+    size_t first = 0;
+    for (size_t i = count; i-- > 0;)
+        if (s_->OpaqueCover(list.cmds[i], outW, outH)) {
+            first = i;
+            break;
+        }
+    std::optional<Color> clear = list.clearColor;
+    if (first < count && s_->OpaqueCover(list.cmds[first], outW, outH)) {
+        if (list.cmds[first].kind == DrawCmd::Kind::Rect)
+            clear = list.cmds[first++].color;
+        else
+            clear.reset();
+    }
+    const bool veiled = Veiled(list, outW, outH);
+    // What goes into the layer picture: the still layers at the front; or, once a popup's dim
+    // and all under it have stayed the same for a while, everything up to the dim, so the dim
+    // and the game under it are drawn once while the popup is up.
+    State::Layer& layer = s_->layer;
+    size_t cut = first;
+    while (cut < count && list.cmds[cut].staticLayer) ++cut;
+    uint64_t key = s_->layerOn ? s_->LayerKey(list, first, cut, clear, outW, outH) : 0;
+    bool settled = key == layer.lastKey;
+    layer.lastKey = key;
+    size_t dim = count;
+    bool underDim = false;
+    for (size_t i = count; s_->layerOn && i-- > first;)
+        if (CoversOutput(list.cmds[i], outW, outH)) {
+            if (ToByte(list.cmds[i].color.a) < 255) dim = i;
+            break;
+        }
+    if (dim < count) {
+        const uint64_t dimKey = s_->LayerKey(list, first, dim + 1, clear, outW, outH);
+        layer.dimSettled = dimKey == layer.lastDimKey ? layer.dimSettled + 1 : 0;
+        layer.lastDimKey = dimKey;
+        if (layer.dimSettled >= kDimSettleFrames) {
+            underDim = true;
+            cut = dim + 1;
+            key = dimKey;
+            settled = true;
+        }
+    } else {
+        layer.lastDimKey = 0;
+        layer.dimSettled = 0;
+    }
+    // A single draw costs no more than showing its picture would.
+    if (!s_->layerOn || cut - first < 2 ||
+        !s_->EnsureLayer(list, first, cut, key, settled, clear, veiled, outW, outH)) {
+        s_->DrawRun(list, first, count, clear, veiled, outW, outH);
+    } else {
+        // Still draws further on (the top bar's plate and buttons) join the layers where nothing
+        // between is drawn over them: shown from a picture of their part of the screen.
+        std::vector<size_t> joined;
+        SDL_Rect box{0, 0, 0, 0};
+        if (!underDim) s_->PlanOver(list, cut, outW, outH, joined, box);
+        if (!joined.empty() && s_->EnsureOver(list, joined, box, veiled)) {
+            s_->ShowLayer(box, outW, outH);
+            s_->CopyPicture(s_->over.texture.get(), {0, 0, box.w, box.h}, box,
+                            s_->targetsUpsideDown);
+            for (size_t i = cut, next = 0; i < count; ++i) {
+                if (next < joined.size() && joined[next] == i) {
+                    ++next;
+                    continue;
+                }
+                s_->DrawOne(list.cmds[i], veiled, outW, outH);
             }
+        } else {
+            s_->ShowLayer({0, 0, 0, 0}, outW, outH);
+            s_->DrawRun(list, cut, count, std::nullopt, veiled, outW, outH);
         }
     }
     // What the draws left of the frame's share goes on pictures made ahead for later frames.
@@ -1169,6 +1648,31 @@ size_t SdlRenderer::SpritesDrawnOnTheLastFrame() const {
 
 size_t SdlRenderer::SpritesMadeOnTheFrame() const {
     return s_->madeOnFrame;
+}
+
+SdlRenderer::PixelCount SdlRenderer::LastFramePixels() const {
+    return s_->pixels;
+}
+
+size_t SdlRenderer::LayerRedraws() const {
+    return s_->layer.redraws;
+}
+
+void SdlRenderer::setStillLayers(bool on) {
+    s_->layerOn = on;
+    s_->layer.texture.reset();
+    s_->layer.ready = false;
+    s_->layer.lastKey = 0;
+    s_->layer.lastDimKey = 0;
+    s_->layer.dimSettled = 0;
+    s_->over = {};
+}
+
+void SdlRenderer::PicturesLost(bool allTextures) {
+    // Lost textures are made again as they are drawn.
+    if (allTextures) s_->ForgetTextures();
+    s_->layer.ready = false;
+    s_->over.ready = false;
 }
 
 void SdlRenderer::Render(const DrawList& list) {

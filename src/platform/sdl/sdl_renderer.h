@@ -71,6 +71,27 @@ class SdlRenderer : public Renderer {
     // the page's start-up bench tells its first frame with a picture by it).
     size_t SpritesDrawnOnTheLastFrame() const;
 
+    // The pixels the last frame drawn wrote (clears, draws and the still layers' picture, each
+    // counted over the part of its box on the output), and of them those blended with what was
+    // under them: the work a GPU, or a software GL on a phone's cores, does for the frame.
+    struct PixelCount {
+        double filled = 0, blended = 0;
+        void Add(double px, bool blend) {
+            filled += px;
+            if (blend) blended += px;
+        }
+    };
+    PixelCount LastFramePixels() const;
+    // The still layers at the front of a frame (DrawCmd::staticLayer: a backdrop, the board's
+    // frame and empty cells) are drawn into one picture of the output and shown from it while
+    // they stay the same: on by default; off, every frame draws them itself (the same picture).
+    void setStillLayers(bool on);
+    // Times the still layers' picture has been drawn, since the start.
+    size_t LayerRedraws() const;
+    // The window's renderer lost the contents of its target pictures (SDL_RENDER_TARGETS_RESET)
+    // or, with `allTextures`, every texture (SDL_RENDER_DEVICE_RESET): they are made again.
+    void PicturesLost(bool allTextures);
+
     // Follows a window resize; offscreen, the picture is remade at the new size (and every
     // cached texture with it).
     void SetOutputSize(int width, int height);

@@ -154,6 +154,10 @@ bool SdlWindow::PumpEvents(Input& input, Engine* engineForResize) {
                 // A phone may end the app in the background without another frame.
                 if (engineForResize) engineForResize->SaveFrame();
                 break;
+            case SDL_RENDER_TARGETS_RESET:
+            case SDL_RENDER_DEVICE_RESET:
+                if (renderer_) renderer_->PicturesLost(e.type == SDL_RENDER_DEVICE_RESET);
+                break;
             case SDL_APP_DIDENTERFOREGROUND:
                 if (engineForResize) engineForResize->app().onForeground.Raise();
                 break;
