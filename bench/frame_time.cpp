@@ -10,7 +10,13 @@
 //   D  entering the play scene: the level's button, the fade, the board's first second with
 //      the goal popup tapped away (from the map, and again from the board for the replay);
 //   E  the window resized mid-game as a player drags its corner: a new size every other
-//      frame through a dozen sizes and back to the first, then half a second at rest.
+//      frame through a dozen sizes and back to the first, then half a second at rest;
+//   F  every other entry a player passes, each a row: the loading screen from the first frame
+//      to the home scene's first second, the coin shop and a pack's deposit panel opened again
+//      and the card panel's first opening, the win popup (first and replay), the way back to the
+//      map from it, a lost level's drop to its popup and the way back to the map from that, and
+//      (--resize-at) the window taken mid-game to another size at once and dragged through a dozen
+//      about it.
 //
 // A scene entry's worst frame is what a player sees as the stall of a scene change: entries
 // (and the resize) are held to a slowest frame of 50 ms as well as the median every row is
@@ -28,11 +34,13 @@
 // text, the making of textures and the SQLite statements that write the progress. What is
 // left is the game's own work: logic, layout and the draw list.
 //
-//   frame_time [--size WxH] [--csv FILE] [--summary FILE] [--pixels FILE]
+//   frame_time [--size WxH] [--resize-at WxH]... [--entry-goal MS] [--csv FILE] [--summary FILE]
+//              [--pixels FILE]
 //   frame_time [--size WxH] --memory FILE
 //
 // --csv writes every measured frame, --summary one line per table row (for bench/frame_time.sh),
 // --pixels the pixels written per play frame, in screens (the renderer counts them as it draws).
+// --entry-goal sets the slowest frame an entry may take (default 50 ms).
 // --memory plays a player's walk instead, unpaced, and writes the resident memory at each of
 // its points (home; the coin shop and the card panel opened and closed; a won level; twenty
 // games), one "point<TAB>now-kb<TAB>peak-kb" line each (for bench/startup.sh).
@@ -51,6 +59,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <numeric>
@@ -61,6 +70,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/backend_modules.h"
 #include "app/play_steps.h"
 #include "board/block.h"
 #include "board/gameplay_control.h"
@@ -75,12 +85,12 @@
 #include "platform/log.h"
 #include "platform/process_memory.h"
 #include "platform/resources.h"
-#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sprites.h"
 #include "platform/ui.h"
 #include "platform/wall_clock.h"
+#include "scenes/audio_clips.h"
 #include "scenes/game_scenes.h"
 #include "scenes/game_session.h"
 
@@ -102,7 +112,7 @@ struct FrameCosts {
     Cost present;  // SDL_RenderPresent
     Cost svg;      // sprites rasterised from their SVG files
     Cost text;     // SDL_ttf: fonts opened, texts measured and rasterised
-    Cost upload;   // textures made from rasterised pictures
+    Cost upload;   // textures made from rasterised pictures, whole or a band of rows
     Cost store;    // SQLite statements: the progress written to disk
 };
 FrameCosts costs;
@@ -166,6 +176,13 @@ SDL_Texture* SDL_CreateTextureFromSurface(SDL_Renderer* renderer, SDL_Surface* s
         Next<decltype(&SDL_CreateTextureFromSurface)>("SDL_CreateTextureFromSurface");
     Timed t(costs.upload);
     return next ? next(renderer, surface) : nullptr;
+}
+
+// Large pictures go into their textures a band of rows at a time, over frames.
+int SDL_UpdateTexture(SDL_Texture* texture, const SDL_Rect* rect, const void* pixels, int pitch) {
+    static const auto next = Next<decltype(&SDL_UpdateTexture)>("SDL_UpdateTexture");
+    Timed t(costs.upload);
+    return next ? next(texture, rect, pixels, pitch) : -1;
 }
 
 // The sprite loader opens the SVG file just before rasterising it: its name is kept for the
@@ -232,7 +249,12 @@ constexpr int kMoves = 30;
 // The memory walk's games win with two moves to spare: a short win sequence, twenty times.
 constexpr int kMemoryWalkMoves = 3;
 constexpr float kTargetMedianMs = 8.0f;
-constexpr float kTargetEntryMaxMs = 50.0f;
+// The slowest frame any entry may take: 50 ms as the game ships, raised with --entry-goal for
+// the run whose pixels are made on one thread (a weak phone's budget).
+float kTargetEntryMaxMs = 50.0f;
+// The level that is lost: the same board with one move and a goal out of reach, so the drop
+// clears lines and the lose popup comes up.
+constexpr int kLoseLevel = 4;
 // The tray only ever holds the 3×3 square, so the drop that fills the hole is always there.
 constexpr const char* kSquare3x3 = "00000,01110,01110,01110,00000_9_3";
 
@@ -318,6 +340,8 @@ class Session {
     std::string phase;
     // Off for the memory walk: it measures what is held, not how long a frame takes.
     bool paced = true;
+    // What the window loop does once a frame is on screen (the modules' loading).
+    std::function<void()> afterFrame;
 
     // One frame as the window loop runs it: events, the timed Tick, then the pacing wait.
     bool Frame() {
@@ -331,6 +355,7 @@ class Session {
         if (recording)
             recording->push_back({phase, tickMs, renderer_.lastRenderMs, costs.present.ms,
                                   renderer_.lastCommands, costs, renderer_.lastPixels});
+        if (afterFrame) afterFrame();
         const double spentMs = MillisSince(frameStart);
         const double budgetMs = 1000.0 / std::max(1, engine_.time().targetFrameRate);
         if (paced && spentMs < budgetMs) SDL_Delay(static_cast<Uint32>(budgetMs - spentMs));
@@ -501,14 +526,16 @@ void PrintTable(const std::vector<Row>& rows, const std::string& driver, bool vs
 }
 
 // One line per row for the script's summary: the row's name, frames, median, p99, both again
-// without present, the slowest frame, and 1 for a scene entry (0 otherwise).
+// without present, the slowest frame, 1 for a scene entry (0 otherwise) and the slowest frame
+// an entry is held to.
 void WriteSummary(const std::string& path, const std::vector<Row>& rows) {
     std::ofstream out(path);
     for (const Row& row : rows) {
         const Summary all = Summarise(Column(row.frames, &FrameSample::tickMs));
         const Summary bare = Summarise(WithoutPresent(row.frames));
         out << row.name << '\t' << all.frames << '\t' << all.median << '\t' << all.p99 << '\t'
-            << bare.median << '\t' << bare.p99 << '\t' << all.max << '\t' << row.entry << '\n';
+            << bare.median << '\t' << bare.p99 << '\t' << all.max << '\t' << row.entry << '\t'
+            << kTargetEntryMaxMs << '\n';
     }
 }
 
@@ -752,6 +779,134 @@ bool RunResizeScenario(Session& s, SDL_Window* window, std::vector<FrameSample>&
     return true;
 }
 
+// ---- every entry a player passes, each held to the slowest-frame goal ----
+
+// The level of the lose popup: the win level's board with a single move and a goal that the
+// drop cannot reach.
+Json MakeLoseLevel() {
+    Json level = MakeWinLevel(1);
+    level["targets"] = Json::array({Json{{"type", TGT_SCORE}, {"amount", 100000}, {"color", 0}}});
+    level["level"] = kLoseLevel;
+    return level;
+}
+
+// Steps frames until the object NAME is shown, at most `seconds`.
+bool FramesUntilShown(Session& s, const std::string& name, double seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 60); ++i) {
+        GameObject* o = s.engine().FindObject(name);
+        if (o && o->activeInHierarchy()) return true;
+        if (!s.Frame()) return false;
+    }
+    return s.Fail(name + " did not show");
+}
+
+// The frames of a win from the one that put the popup up (the last of the "win" phase) to the
+// end of its first half second.
+std::vector<FrameSample> PopupOpening(const std::vector<FrameSample>& frames,
+                                      const std::string& run) {
+    std::vector<FrameSample> out;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const bool lastOfWin = frames[i].phase == run + " win" &&
+                               (i + 1 == frames.size() || frames[i + 1].phase != run + " win");
+        if (lastOfWin || frames[i].phase == run + " popup") out.push_back(frames[i]);
+    }
+    return out;
+}
+
+// The coin shop from the map (its second opening: C has the first), then a pack's deposit panel,
+// then the card panel, each tap and its first half second in a row of its own; all closed after.
+bool RunShopPanels(Session& s, std::vector<FrameSample>& shop, std::vector<FrameSample>& deposit,
+                   std::vector<FrameSample>& card) {
+    s.phase = "coin shop";
+    s.recording = &shop;
+    if (!s.Tap("bMoreCoin") || !s.Frames(30)) return false;
+    s.phase = "deposit panel";
+    s.recording = &deposit;
+    if (!s.Tap("Pack_4") || !s.Frames(30)) return false;
+    s.phase = "card panel";
+    s.recording = &card;
+    if (!s.Tap("credit_card") || !s.Frames(30)) return false;
+    s.recording = nullptr;
+    GameObject* panel = s.engine().FindObject("CreditCardUI");
+    if (!panel || !panel->activeInHierarchy()) return s.Fail("the card panel did not open");
+    return s.Tap("_OnClose_") && s.Frames(10) && s.Tap("OnClose") && s.Frames(10) &&
+           s.Tap("MoreCoinPopup/bClose") && s.Frames(30);
+}
+
+// From a result popup back to the map: the tap on its map button, the fade, the map's first
+// second.
+bool RunBackToMap(Session& s, const std::string& button, std::vector<FrameSample>& frames) {
+    if (!FramesUntilShown(s, button, 5)) return false;
+    s.phase = "to map";
+    s.recording = &frames;
+    if (!s.Tap(button) || !s.StepUntilScene("scn_selectLevel", 5) || !s.Frames(60)) return false;
+    s.recording = nullptr;
+    return true;
+}
+
+// The lost level: started, the one drop, every frame until the lose popup is up and its first
+// half second.
+bool RunLoseScenario(Session& s, std::vector<FrameSample>& frames) {
+    if (!s.StartLevel(kLoseLevel)) return false;
+    s.phase = "lose";
+    s.recording = &frames;
+    if (!s.DragShape(0, 5, 5)) return false;
+    if (!FramesUntilShown(s, "losePopup", 30) || !s.Frames(30)) return false;
+    s.recording = nullptr;
+    GameplayControl* game = GameplayControl::instance.get();
+    return (game && game->isFailed) || s.Fail("the level was not lost");
+}
+
+// The window taken mid-game to another size at once (a phone turned, a window snapped to half a
+// large screen), dragged through a dozen sizes about it, half a second at rest, and put back.
+bool RunResizeAt(Session& s, SDL_Window* window, int width, int height,
+                 std::vector<FrameSample>& frames) {
+    int startW = 0, startH = 0;
+    SDL_GetWindowSize(window, &startW, &startH);
+    s.recording = &frames;
+    s.phase = "resize " + std::to_string(width) + "x" + std::to_string(height);
+    SDL_SetWindowSize(window, width, height);
+    if (!s.Frames(30)) return false;
+    for (int i = 1; i <= 12; ++i) {
+        const int w = width + (i <= 6 ? 40 * i : 240 - 60 * (i - 6));
+        const int h = height + (i <= 6 ? -30 * i : -180 + 50 * (i - 6));
+        SDL_SetWindowSize(window, w, h);
+        if (!s.Frames(2)) return false;
+    }
+    SDL_SetWindowSize(window, width, height);
+    if (!s.Frames(30)) return false;
+    s.recording = nullptr;
+    const Vec2 reached = s.engine().screenSize();
+    SDL_SetWindowSize(window, startW, startH);
+    if (!s.Frames(60)) return false;
+    if (reached != Vec2{static_cast<float>(width), static_cast<float>(height)})
+        return s.Fail("the window did not take the size " + std::to_string(width) + "x" +
+                      std::to_string(height) + " (is the display large enough?)");
+    return true;
+}
+
+// Each entry's slowest frame against its goal, with where that frame's time went: the figure a
+// player feels as a stall.
+void PrintEntryWorst(const std::vector<Row>& rows) {
+    std::printf(
+        "\nThe slowest frame of each entry, goal %.0f ms (ms; the frame's phase; present, "
+        "sprites rasterised, text, textures made, the rest)\n\n",
+        static_cast<double>(kTargetEntryMaxMs));
+    std::printf("%-40s %8s  %-22s %8s %6s %6s %6s %6s  %s\n", "", "slowest", "phase", "present",
+                "svg", "text", "upload", "rest", "");
+    for (const Row& row : rows) {
+        if (!row.entry || row.frames.empty()) continue;
+        const FrameSample* worst = &row.frames.front();
+        for (const FrameSample& f : row.frames)
+            if (f.tickMs > worst->tickMs) worst = &f;
+        const FrameCosts& c = worst->costs;
+        std::printf("entry %-34s %8.1f  %-22s %8.1f %6.1f %6.1f %6.1f %6.1f  %s\n",
+                    row.name.c_str(), worst->tickMs, worst->phase.c_str(), c.present.ms, c.svg.ms,
+                    c.text.ms, c.upload.ms, Rest(*worst),
+                    worst->tickMs <= kTargetEntryMaxMs ? "PASS" : "OVER");
+    }
+}
+
 // The memory walk: the points a player passes, each written with the resident memory there.
 // Twenty games of the won level in all, the first of them the point after a won level.
 bool RunMemoryWalk(Session& s, const std::string& file) {
@@ -783,6 +938,8 @@ bool RunMemoryWalk(Session& s, const std::string& file) {
 
 struct Options {
     int width = 540, height = 960;
+    // Further window sizes the game is resized to mid-game, a row each.
+    std::vector<std::pair<int, int>> resizeAt;
     std::string csv;
     std::string summary;
     std::string memory;
@@ -805,6 +962,15 @@ std::optional<Options> ParseArgs(int argc, char** argv) {
             o.memory = argv[++i];
         } else if (arg == "--pixels" && i + 1 < argc) {
             o.pixels = argv[++i];
+        } else if (arg == "--resize-at" && i + 1 < argc) {
+            int w = 0, h = 0;
+            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0)
+                return std::nullopt;
+            o.resizeAt.emplace_back(w, h);
+        } else if (arg == "--entry-goal" && i + 1 < argc) {
+            const float goal = std::strtof(argv[++i], nullptr);
+            if (!(goal > 0)) return std::nullopt;
+            kTargetEntryMaxMs = goal;
         } else {
             return std::nullopt;
         }
@@ -836,16 +1002,11 @@ int Run(const Options& o) {
     fs::create_directories(overlay / "LevelMap");
     std::ofstream(overlay / "LevelMap" / ("Level_" + std::to_string(kLevel) + ".json"))
         << MakeWinLevel(o.memory.empty() ? kMoves : kMemoryWalkMoves).dump();
+    std::ofstream(overlay / "LevelMap" / ("Level_" + std::to_string(kLoseLevel) + ".json"))
+        << MakeLoseLevel().dump();
     std::ofstream(overlay / "BlockData.json")
         << Json{{"blockData", Json::array({kSquare3x3})}}.dump();
 
-    std::string whyNot;
-    auto window = SdlWindow::Create(o.width, o.height, whyNot);
-    if (!window) {
-        std::cerr << "frame_time: no display to open a window on (run it under xvfb-run): "
-                  << whyNot << "\n";
-        return 1;
-    }
     const fs::path shipped = fs::path(TENFOLD_SOURCE_DIR) / "assets";
     EngineServices services;
     services.clock =
@@ -855,8 +1016,19 @@ int Run(const Options& o) {
     services.resources = std::make_unique<TextResources>(std::vector<fs::path>{overlay, shipped});
     services.sprites = std::make_unique<Sprites>(services.resources.get());
     services.app = std::make_unique<DesktopAppServices>(false);
-    auto sdl = SdlRenderer::CreateForWindow(window->handle(), *services.resources);
-    if (!sdl) {
+    // As the game starts: the first frame's pictures are rasterised while the window opens.
+    auto sdl = SdlRenderer::CreateAhead(*services.resources);
+    if (sdl)
+        sdl->Prepare(OpeningPictures(*services.sprites, *services.resources,
+                                     {static_cast<float>(o.width), static_cast<float>(o.height)}));
+    std::string whyNot;
+    auto window = SdlWindow::Create(o.width, o.height, whyNot);
+    if (!window) {
+        std::cerr << "frame_time: no display to open a window on (run it under xvfb-run): "
+                  << whyNot << "\n";
+        return 1;
+    }
+    if (!sdl || !sdl->AttachWindow(window->handle())) {
         std::cerr << "frame_time: cannot draw on this display\n";
         return 1;
     }
@@ -866,7 +1038,11 @@ int Run(const Options& o) {
     auto timed = std::make_unique<TimedRenderer>(std::move(sdl));
     TimedRenderer* renderer = timed.get();
     services.renderer = std::move(timed);
-    services.audio = SdlAudioDevice::Create();
+    // The sound device as the game has it: a stand-in that takes the clips at once, the mixer's
+    // module loaded on a worker after the first frame.
+    std::error_code exeError;
+    BackendModules modules(fs::read_symlink("/proc/self/exe", exeError).parent_path(), {});
+    services.audio = modules.MakeAudioDevice();
 
     GameSession run(std::move(services), size.x > 0 ? size : window->size());
     Engine& engine = run.engine();
@@ -880,6 +1056,7 @@ int Run(const Options& o) {
     engine.LoadScene(kLoadingScene);
 
     Session s(*window, engine, *renderer);
+    s.afterFrame = [&modules] { modules.StartLoading(); };
     if (!o.memory.empty()) {
         const bool walked =
             (s.StepUntilScene("scn_home", 10) || s.Fail("the home scene did not come up")) &&
@@ -888,13 +1065,26 @@ int Run(const Options& o) {
     }
     std::vector<FrameSample> enter, scroll, shop, firstEntry, firstWin, secondEntry, secondWin,
         resize;
+    std::vector<FrameSample> loading, coinShop, deposit, card, toMap, lose, loseToMap;
+    std::vector<std::vector<FrameSample>> resizedAt(o.resizeAt.size());
     float travel = 0;
+    // From the process's first frame: the loading screen, the bar, the home scene's first second.
+    s.recording = &loading;
+    s.phase = "loading";
     bool ok = s.StepUntilScene("scn_home", 10) || s.Fail("the home scene did not come up");
-    ok = ok && s.Frames(30) && RunMapScenario(s, enter, scroll, travel);
-    ok = ok && RunShopScenario(s, shop);
+    ok = ok && s.Frames(60);
+    s.recording = nullptr;
+    ok = ok && RunMapScenario(s, enter, scroll, travel);
+    ok = ok && RunShopScenario(s, shop) && RunShopPanels(s, coinShop, deposit, card);
     ok = ok && RunWinScenario(s, firstEntry, firstWin, "first") &&
          RunWinScenario(s, secondEntry, secondWin, "replay");
+    ok = ok && RunBackToMap(s, "winPopup/bMenu", toMap);
+    ok = ok && RunLoseScenario(s, lose) && RunBackToMap(s, "losePopup/bMenu", loseToMap);
     ok = ok && RunResizeScenario(s, window->handle(), resize);
+    if (ok && !o.resizeAt.empty() && !s.StartLevel(kLevel)) ok = false;
+    for (size_t i = 0; ok && i < o.resizeAt.size(); ++i)
+        ok = RunResizeAt(s, window->handle(), o.resizeAt[i].first, o.resizeAt[i].second,
+                         resizedAt[i]);
     if (!ok) return 2;
 
     size_t firstAt = 0, secondAt = 0;
@@ -907,10 +1097,23 @@ int Run(const Options& o) {
     rows.push_back({"B entering the map (tap to +1 s)", enter, true});
     rows.push_back({"B scrolling the map, 2 s drag", scroll});
     rows.push_back({"B entering and scrolling", both});
-    rows.push_back({"C opening the shop and a pack", shop});
+    rows.push_back({"C opening the shop and a pack", shop, true});
     rows.push_back({"D entering the level (tap to +1 s)", firstEntry, true});
     rows.push_back({"D entering it again from the board", secondEntry, true});
     rows.push_back({"E resizing mid-game, 12 sizes", resize, true});
+    rows.push_back({"F loading to home (start to +1 s)", loading, true});
+    rows.push_back({"F coin shop opened again", coinShop, true});
+    rows.push_back({"F deposit panel opened again", deposit, true});
+    rows.push_back({"F card panel opening", card, true});
+    rows.push_back({"F win popup opening", PopupOpening(firstWin, "first"), true});
+    rows.push_back({"F win popup again, replay", PopupOpening(secondWin, "replay"), true});
+    rows.push_back({"F play to map (win popup's map)", toMap, true});
+    rows.push_back({"F drop to lose popup", lose, true});
+    rows.push_back({"F play to map (lose popup's map)", loseToMap, true});
+    for (size_t i = 0; i < o.resizeAt.size(); ++i)
+        rows.push_back({"F resized to " + std::to_string(o.resizeAt[i].first) + "x" +
+                            std::to_string(o.resizeAt[i].second) + ", 12 sizes",
+                        resizedAt[i], true});
     SDL_RendererInfo info{};
     SDL_Renderer* sdlRenderer = SDL_GetRenderer(window->handle());
     const bool vsync = sdlRenderer && SDL_GetRendererInfo(sdlRenderer, &info) == 0 &&
@@ -923,6 +1126,7 @@ int Run(const Options& o) {
         static_cast<double>(firstAt) * kFrame, static_cast<double>(secondAt) * kFrame,
         firstWin.size());
     PrintRasterisations();
+    PrintEntryWorst(rows);
     std::printf("B: the drag moved the map camera up to %.1f world units.\n",
                 static_cast<double>(travel));
     ReportPixels(PlayFrames(rows), o.pixels);
@@ -938,10 +1142,12 @@ int main(int argc, char** argv) {
     const auto options = tf::ParseArgs(argc, argv);
     if (!options) {
         std::cerr
-            << "usage: frame_time [--size WxH] [--csv FILE] [--summary FILE] [--pixels FILE | "
-               "--memory FILE]\n";
+            << "usage: frame_time [--size WxH] [--resize-at WxH]... [--entry-goal MS] [--csv FILE]"
+               " [--summary FILE] [--pixels FILE | --memory FILE]\n";
         return 2;
     }
+    // As the game's main does first: the sound clips are synthesised on a worker from here on.
+    tf::PrepareAudioClips();
     // The log goes where the windowed game sends it, information lines included.
     tf::Log::AddSink(tf::MakeTerminalSink(tf::LogLevel::Info));
     const int code = tf::Run(*options);

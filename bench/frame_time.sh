@@ -11,7 +11,9 @@
 # work), with vsync off (SDL_RENDER_VSYNC=0, so present holds only the drawing), and on SDL's
 # software renderer (the game's fallback where there is no GPU). Each run prints its table and
 # where the time went; a summary of the four follows. TENFOLD_FRAME_SIZE sets the window
-# (default 540x960). A measurement, not a gate: the result never changes the exit status. With
+# (default 540x960); every run also takes the window mid-game to a tall phone's and a large
+# tablet's size (TENFOLD_RESIZE_SIZES, default 1080x2340 2560x1600). Every scene entry, popup,
+# panel and resize is held to a slowest frame of 50 ms, the run with one GL thread to 100 ms. A measurement, not a gate: the result never changes the exit status. With
 # TENFOLD_FRAME_SUMMARY set, every run's summary lines are also written to that file, each
 # after its run's name and a tab (for the figures at the end of make bench).
 set -uo pipefail
@@ -20,6 +22,9 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 root="$(dirname "$here")"
 program="${1:-$root/build/bench/frame_time}"
 size="${TENFOLD_FRAME_SIZE:-540x960}"
+resize_sizes="${TENFOLD_RESIZE_SIZES:-1080x2340 2560x1600}"
+resize_args=()
+for resize in $resize_sizes; do resize_args+=(--resize-at "$resize"); done
 
 if [ ! -x "$program" ]; then
     echo "frame_time: no program $program (build it with: make bench)" >&2
@@ -33,15 +38,16 @@ fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/tenfold-frame-time.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
-# One run: NAME then the environment it runs with; the game's log goes to a file.
+# One run: NAME, the slowest frame an entry may take there, then the environment it runs with;
+# the game's log goes to a file. The display is large enough for the largest window.
 run() {
-    local name="$1"
-    shift
+    local name="$1" goal="$2"
+    shift 2
     echo
     echo "==== $name"
-    if ! env "$@" xvfb-run -a -s "-screen 0 ${RUN_SCREEN:-1280x1024}x24" \
-        "$program" --size "${RUN_SIZE:-$size}" --summary "$work/$name.tsv" \
-        --pixels "$work/$name.pixels" 2>"$work/$name.log"; then
+    if ! env "$@" xvfb-run -a -s "-screen 0 ${RUN_SCREEN:-2600x2400}x24" \
+        "$program" --size "${RUN_SIZE:-$size}" "${resize_args[@]}" --entry-goal "$goal" \
+        --summary "$work/$name.tsv" --pixels "$work/$name.pixels" 2>"$work/$name.log"; then
         echo "frame_time: the $name run failed; its last messages:" >&2
         tail -n 20 "$work/$name.log" >&2
         rm -f "$work/$name.tsv"
@@ -49,16 +55,15 @@ run() {
 }
 
 configs=(shipped gl-one-thread vsync-off software)
-run shipped
-run gl-one-thread LP_NUM_THREADS=1
-run vsync-off SDL_RENDER_VSYNC=0
-run software SDL_RENDER_DRIVER=software
+run shipped 50
+run gl-one-thread 100 LP_NUM_THREADS=1
+run vsync-off 50 SDL_RENDER_VSYNC=0
+run software 50 SDL_RENDER_DRIVER=software
 
-# A tall phone's screen, its pixels made on all the threads; the virtual display is made tall
-# enough to hold the window.
+# A tall phone's screen, its pixels made on all the threads.
 pixel_runs() {
     configs+=(shipped-1080x2340)
-    RUN_SIZE=1080x2340 RUN_SCREEN=1280x2400 run shipped-1080x2340
+    RUN_SIZE=1080x2340 run shipped-1080x2340 50
 }
 pixel_runs
 
@@ -94,15 +99,17 @@ awk -F '\t' '
         }
     }' "${summaries[@]}" </dev/null
 echo
-echo "Scene entries and the resize series: frame time p99 / max in ms; target max 50 ms"
+echo "Every entry, popup, panel and resize: frame time p99 / slowest in ms against the goal of"
+echo "its run (50 ms; 100 with one GL thread)"
 awk -F '\t' '
     FNR == 1 { config = FILENAME; sub(/.*\//, "", config); sub(/\.tsv$/, "", config); configs[++n] = config }
+    FNR == 1 { goal[config] = ($9 != "" ? $9 : 50) }
     $8 == 1 {
       if (!($1 in seen)) { seen[$1] = 1; order[++rows] = $1 }
-      cell[$1, config] = sprintf("%5.1f / %5.1f %s", $4, $7, ($7 <= 50 ? "PASS" : "OVER")) }
+      cell[$1, config] = sprintf("%5.1f / %5.1f %s", $4, $7, ($7 <= goal[config] ? "PASS" : "OVER")) }
     END {
         printf "%-36s", ""
-        for (c = 1; c <= n; ++c) printf "  %-20s", configs[c]
+        for (c = 1; c <= n; ++c) printf "  %-20s", configs[c] " (" goal[configs[c]] ")"
         printf "\n"
         for (r = 1; r <= rows; ++r) {
             printf "%-36s", order[r]

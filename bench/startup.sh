@@ -13,7 +13,9 @@
 # see the same load on the machine: each round gives a ratio of the game's time from process
 # start to the first presented frame to the baseline's, and one of their peak resident memory.
 # Reported: the median of those ratios against the targets (first frame within 1.5x the
-# baseline, memory within 2x), with each program's median beside them. The benchmarks of the
+# baseline, memory within 2x), with each program's median beside them. The game also reports its
+# first frame with content (the first that shows a picture or a text, not a plain colour): its
+# time over the baseline's first frame in the same round is held to 1.3x. The benchmarks of the
 # store, the board, the HTTP frame, the frame times, the idle CPU (bench/idle_cpu.sh) and the
 # level checker's games on both its engines, with their ratio, follow, then where the web
 # build is there the browser page's budgets (tests/web/bench.mjs), and last one table of the
@@ -62,7 +64,8 @@ median() {
               printf ("%." d "f\n", m) }'
 }
 
-# One run: NAME COMMAND…; prints "first-frame-ms max-rss-kb", nothing when the run failed.
+# One run: NAME COMMAND…; prints "first-frame-ms max-rss-kb content-frame-ms" (the last "-" for a
+# program that does not report it), nothing when the run failed.
 measure() {
     local name="$1"
     shift
@@ -71,16 +74,19 @@ measure() {
     local status=$?
     local ms
     ms="$(awk '$1 == "first-frame-ms" { print $2; exit }' "$out")"
+    local content
+    content="$(awk '$1 == "content-frame-ms" { print $2; exit }' "$out")"
     if [ "$status" -ne 0 ] || [ -z "$ms" ]; then
         echo "startup: $name run failed (status $status); its messages:" >&2
         tail -n 20 "$work/$name.log" >&2
         return
     fi
-    echo "$ms $(tail -n 1 "$rss")"
+    echo "$ms $(tail -n 1 "$rss") ${content:--}"
 }
 
-# One round, the baseline then the game; appends "base-ms base-kb game-ms game-kb" to $results
-# when both ran, so every line is a pair measured under the same load.
+# One round, the baseline then the game; appends "base-ms base-kb - game-ms game-kb
+# game-content-ms" to $results when both ran, so every line is a pair measured under the same
+# load.
 run_round() {
     local base game_run data
     base="$(measure baseline "$baseline" "$frames")"
@@ -100,10 +106,15 @@ inner() {
     for ((i = 0; i < runs; ++i)); do run_round; done
 
     local base_ms=() base_kb=() game_ms=() game_kb=() ms_ratio=() kb_ratio=()
-    while read -r bms bkb gms gkb; do
+    local content_ms=() content_ratio=()
+    while read -r bms bkb _ gms gkb gcms; do
         base_ms+=("$bms") base_kb+=("$bkb") game_ms+=("$gms") game_kb+=("$gkb")
         ms_ratio+=("$(awk -v g="$gms" -v b="$bms" 'BEGIN { printf "%.3f", g / b }')")
         kb_ratio+=("$(awk -v g="$gkb" -v b="$bkb" 'BEGIN { printf "%.3f", g / b }')")
+        if [ "$gcms" != "-" ]; then
+            content_ms+=("$gcms")
+            content_ratio+=("$(awk -v g="$gcms" -v b="$bms" 'BEGIN { printf "%.3f", g / b }')")
+        fi
     done <"$results"
     if [ ${#base_ms[@]} -eq 0 ]; then
         echo "startup: no complete rounds to report" >&2
@@ -114,18 +125,26 @@ inner() {
     bm="$(median 1 "${base_ms[@]}")" gm="$(median 1 "${game_ms[@]}")"
     bk="$(median 1 "${base_kb[@]}")" gk="$(median 1 "${game_kb[@]}")"
     rm="$(median 3 "${ms_ratio[@]}")" rk="$(median 3 "${kb_ratio[@]}")"
-    echo "$rm $rk $bm $gm $bk $gk" >"$work/startup.figures"
+    local cm=- rc=-
+    if [ ${#content_ms[@]} -gt 0 ]; then
+        cm="$(median 1 "${content_ms[@]}")" rc="$(median 3 "${content_ratio[@]}")"
+    fi
+    echo "$rm $rk $bm $gm $bk $gk $rc $cm" >"$work/startup.figures"
     echo "Start-up, $frames frames per run, ${#base_ms[@]} rounds of the baseline then the game"
     echo "(the game's sound driver: $audio_driver); the ratio is the game's over the baseline's"
     echo "in the same round, the figure its median:"
     echo "  first frame ms  baseline: ${base_ms[*]}   game: ${game_ms[*]}"
     echo "                  ratios:   ${ms_ratio[*]}"
+    echo "  content ms      game: ${content_ms[*]:-none reported}"
+    echo "                  ratios to the baseline's first frame: ${content_ratio[*]:-}"
     echo "  peak RSS KB     baseline: ${base_kb[*]}   game: ${game_kb[*]}"
     echo "                  ratios:   ${kb_ratio[*]}"
     echo
-    awk -v rm="$rm" -v rk="$rk" -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" 'BEGIN {
+    awk -v rm="$rm" -v rk="$rk" -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" -v rc="$rc" -v cm="$cm" 'BEGIN {
         printf "%-22s %12s %12s %14s %8s  %s\n", "", "sdl_baseline", "tenfold", "paired ratio", "target", "result"
         printf "%-22s %12.1f %12.1f %13.2fx %7.1fx  %s\n", "first frame (ms)", bm, gm, rm, 1.5, (rm <= 1.5 ? "PASS" : "OVER")
+        if (rc != "-") printf "%-22s %12.1f %12.1f %13.2fx %7.1fx  %s\n", "first content (ms)", bm, cm, rc, 1.3, (rc <= 1.3 ? "PASS" : "OVER")
+        else printf "%-22s %12.1f %12s %14s %7.1fx  %s\n", "first content (ms)", bm, "-", "-", 1.3, "not reported"
         printf "%-22s %12.1f %12.1f %13.2fx %7.1fx  %s\n", "peak memory (MB)", bk / 1024, gk / 1024, rk, 2.0, (rk <= 2.0 ? "PASS" : "OVER")
     }'
     echo "(the programs' columns are their own medians over the rounds)"
@@ -298,7 +317,8 @@ done
 asset_bytes="$(du -sb "$root/assets" | awk '{ print $1 }')"
 
 # The figures a reader asks for, from the runs above, in one table.
-read -r rm rk bm gm bk gk <"$work/startup.figures" 2>/dev/null || rm=- rk=- bm=- gm=- bk=- gk=-
+read -r rm rk bm gm bk gk rc cm <"$work/startup.figures" 2>/dev/null ||
+    rm=- rk=- bm=- gm=- bk=- gk=- rc=- cm=-
 # A row of one frame-time run: CONFIG ROW; prints its median, p99 and slowest frame.
 frame_row() {
     awk -F '\t' -v config="$1" -v row="$2" '$1 == config && $2 == row { print $4, $5, $8; exit }' \
@@ -311,8 +331,12 @@ busiest_tall="$(frame_row shipped-1080x2340 "A busiest second of the win")"
 pixels="$(awk -F '\t' '$1 == "shipped" && $2 == "pixels" { print $4, $5; exit }' \
     "$work/frames.tsv" 2>/dev/null)"
 # The slowest frame of any scene entry, and the row it is in.
-entry_worst="$(awk -F '\t' '$1 == "shipped" && $9 == 1 && (worst == "" || $8 > worst) {
-        worst = $8; at = $2 } END { if (worst != "") print worst, at }' "$work/frames.tsv" 2>/dev/null)"
+entry_worst_of() {
+    awk -F '\t' -v config="$1" '$1 == config && $9 == 1 && (worst == "" || $8 > worst) {
+        worst = $8; at = $2 } END { if (worst != "") print worst, at }' "$work/frames.tsv" 2>/dev/null
+}
+entry_worst="$(entry_worst_of shipped)"
+entry_worst_one="$(entry_worst_of gl-one-thread)"
 # The medians of the idle rounds: "idle-cpu home ratio median X (goal <= 2)".
 idle_home="$(awk '$1 == "idle-cpu" && $2 == "home" { print $5; exit }' "$work/idle.out" 2>/dev/null)"
 idle_map="$(awk '$1 == "idle-cpu" && $2 == "map" { print $5; exit }' "$work/idle.out" 2>/dev/null)"
@@ -328,8 +352,10 @@ mix_ratio="$(awk '$2 == "full-check" { sub("x", "", $11); print $11; exit }' "$w
 echo
 echo "Figures (one make bench run)"
 awk -v rm="$rm" -v rk="$rk" -v bm="$bm" -v gm="$gm" -v bk="$bk" -v gk="$gk" \
+    -v rc="${rc:--}" -v cm="${cm:--}" \
     -v busiest="$busiest" -v busiest_one="$busiest_one" -v entry_worst="$entry_worst" \
     -v busiest_tall="$busiest_tall" -v pixels="$pixels" \
+    -v entry_worst_one="$entry_worst_one" \
     -v games="$games" -v rules_games="$rules_games" -v engine_ratio="$engine_ratio" \
     -v mix_ratio="$mix_ratio" \
     -v idle_home="$idle_home" -v idle_map="$idle_map" \
@@ -339,6 +365,14 @@ function frames(label, figures, target,    f) {
     split(figures, f, " ")
     printf row, label, sprintf("median %.1f  p99 %.1f  max %.1f", f[1], f[2], f[3]), target
 }
+# The slowest frame of every entry and the row it is in, against its goal.
+function worst(label, figures, goal,    e, n, k, where) {
+    if (figures == "") { printf row, label, "not measured", "<= " goal; return }
+    n = split(figures, e, " ")
+    where = e[2]
+    for (k = 3; k <= n; ++k) where = where " " e[k]
+    printf row, label, sprintf("%.1f (%s) %s", e[1], where, (e[1] <= goal ? "PASS" : "OVER")), "<= " goal
+}
 function idle(label, ratio) {
     printf row, label, (ratio != "" && ratio != "-" ? sprintf("%.2fx (median)", ratio) : "not measured"), "<= 2x"
 }
@@ -347,6 +381,7 @@ BEGIN {
     printf row, "figure", "measured", "target"
     if (rm > 0 && rk > 0) {
         printf row, "first frame vs the bare SDL window, paired", sprintf("%.2fx (%.0f / %.0f ms)", rm, gm, bm), "<= 1.5x"
+        if (rc != "-") printf row, "first frame with content vs the bare window", sprintf("%.2fx (%.0f / %.0f ms) %s", rc, cm, bm, (rc <= 1.3 ? "PASS" : "OVER")), "<= 1.3x"
         printf row, "peak memory vs the bare SDL window, paired", sprintf("%.2fx (%.1f / %.1f MB)", rk, gk / 1024, bk / 1024), "<= 2x"
     } else {
         printf row, "first frame, peak memory vs the bare window", "not measured", ""
@@ -361,14 +396,8 @@ BEGIN {
     } else {
         printf row, "screens written per play frame (bare: 1.00)", "not measured", "median <= 1.5"
     }
-    if (entry_worst != "") {
-        n = split(entry_worst, e, " ")
-        where = e[2]
-        for (k = 3; k <= n; ++k) where = where " " e[k]
-        printf row, "scene entries, slowest frame (ms)", sprintf("%.1f (%s)", e[1], where), "<= 50"
-    } else {
-        printf row, "scene entries, slowest frame (ms)", "not measured", "<= 50"
-    }
+    worst("scene entries, slowest frame (ms)", entry_worst, 50)
+    worst("  the same, LP_NUM_THREADS=1", entry_worst_one, 100)
     idle("idle CPU at home vs the bare window, paired", idle_home)
     idle("idle CPU on the map vs the bare window, paired", idle_map)
     printf row, "package (stripped binary + modules + assets)", sprintf("%.1f MB (%.1f + %.1f + %.1f)", (bin + module + assets) / 1048576, bin / 1048576, module / 1048576, assets / 1048576), ""

@@ -217,8 +217,14 @@ int RunWindow(const Options& o) {
         NoWindow(why);
         return 2;
     }
-    // The services first: the store then opens on a worker while SDL opens the window.
+    // The services first: the store then opens on a worker while SDL opens the window, and the
+    // renderer's workers rasterise the first frame's pictures meanwhile.
     Setup setup = MakeServices(o, true);
+    auto renderer = SdlRenderer::CreateAhead(*setup.services.resources);
+    if (renderer)
+        renderer->Prepare(
+            OpeningPictures(*setup.services.sprites, *setup.services.resources,
+                            {static_cast<float>(o.width), static_cast<float>(o.height)}));
     std::string whyNot;
     auto window = SdlWindow::Create(o.width, o.height, whyNot);
     if (!window) {
@@ -228,8 +234,7 @@ int RunWindow(const Options& o) {
     // Held here, between the window and the engine: at the end the worker that loads them is
     // joined after the engine is gone and before the window closes SDL's video.
     std::unique_ptr<BackendModules> modules = std::move(setup.modules);
-    auto renderer = SdlRenderer::CreateForWindow(window->handle(), *setup.services.resources);
-    if (!renderer) {
+    if (!renderer || !renderer->AttachWindow(window->handle())) {
         std::cerr << "tenfold: cannot draw on this display\n";
         return 1;
     }
@@ -267,15 +272,21 @@ int RunWindow(const Options& o) {
     window->SetFramePump([&engine] { static_cast<WebKitModuleHost*>(engine.webViews())->Pump(); });
 #endif
 
-    // The start-up measurement asks when the first frame is on screen and for a run of a set
-    // number of frames.
+    // The start-up measurement asks when the first frame is on screen, when the first that
+    // shows a picture or a text is, and for a run of a set number of frames.
     const char* reportSwitch = std::getenv("TENFOLD_REPORT_FIRST_FRAME");
     const bool reportFirstFrame = reportSwitch && std::string(reportSwitch) == "1";
+    bool contentShown = false;
     const char* exitSwitch = std::getenv("TENFOLD_EXIT_AFTER_FRAMES");
     const long framesToRun = exitSwitch ? std::atol(exitSwitch) : 0;
     window->RunFrames(engine, [&](long frames) {
         if (frames == 1 && reportFirstFrame)
             std::cout << "first-frame-ms " << std::lround(MillisSinceProcessStart()) << std::endl;
+        if (!contentShown && reportFirstFrame && rendererRaw->PicturesDrawn() > 0) {
+            contentShown = true;
+            std::cout << "content-frame-ms " << std::lround(MillisSinceProcessStart()) << " frame "
+                      << frames << std::endl;
+        }
         // A frame is on screen: the sound and network libraries load behind the first (later
         // calls do nothing).
         modules->StartLoading();

@@ -228,7 +228,7 @@ void ReportFirstFrames() {
         frameReported = true;
         std::printf("TENFOLD_FIRST_FRAME %.1f\n", tenfold_page_millis());
     }
-    if (game->renderer && game->renderer->SpritesDrawnOnTheLastFrame() > 0) {
+    if (game->renderer && game->renderer->PicturesDrawn() > 0) {
         contentReported = true;
         std::printf("TENFOLD_FIRST_CONTENT %.1f\n", tenfold_page_millis());
     }
@@ -403,6 +403,10 @@ void StartGame() {
         Log::Error("tenfold: cannot draw on this page");
         return;
     }
+    // The first frame shows the loading backdrop: its picture is asked for before the engine
+    // starts, so the workers make it while the scenes are built.
+    renderer->Prepare(
+        OpeningPictures(*services.sprites, *services.resources, renderer->OutputSize()));
     SdlRenderer* rendererRaw = renderer.get();
     game->renderer = rendererRaw;
     game->window->SetRenderer(rendererRaw);

@@ -14,6 +14,17 @@ constexpr float kMostHeldForPictures = 3.0f;
 
 }  // namespace
 
+void LoadingControl::CollectLaterPictures(DrawList& out) {
+    const Vec2 screen = engine().screenSize();
+    if (!nextBackdrop || !(screen.x > 0 && screen.y > 0)) return;
+    // Drawn over the whole screen, cut to cover it, as a backdrop is.
+    DrawCmd cmd;
+    cmd.sprite = nextBackdrop;
+    cmd.dst = {0, 0, screen.x, screen.y};
+    CropToCover(cmd, nextBackdrop->size);
+    out.cmds.push_back(cmd);
+}
+
 Routine LoadingControl::LoadingCoroutine() {
     float t = 0;
     // The bar runs for at least a second and follows the pictures being made ahead (the popups

@@ -6,11 +6,20 @@
 namespace tf {
 
 inline constexpr const char* kLoadingScene = "scn_loading";
+// The home scene's backdrop, which the loading screen has made before it opens the scene.
+inline constexpr const char* kHomeBackdrop = "bg_home";
 
 // Registers every scene of the game with the engine.
 void RegisterGameScenes(Engine& engine);
 
 void BuildLoadingScene(Engine& engine);
+
+// The soft full-screen pictures (backdrops, the map's lands) are rasterised at half the drawn
+// resolution: they look the same and cost a quarter to make.
+void SetSoftPictureDetail(Sprites& sprites, const TextResources& resources);
+// What the window's first frame shows of the loading screen on a screen of this size, the
+// backdrop first, as the scene draws it: a window may have it rasterised while it opens.
+DrawList OpeningPictures(Sprites& sprites, const TextResources& resources, Vec2 screen);
 void BuildHomeScene(Engine& engine);
 void BuildPlayScene(Engine& engine);
 void BuildMapScene(Engine& engine);

@@ -206,7 +206,7 @@ void BuildHomeScene(Engine& engine) {
     engine.CreateObject("Main Camera")->AddComponent<Camera>();
 
     GameObject* canvas = MakeCanvas(engine, "HomeCanvas", 0);
-    MakeBackdrop(canvas, "bg_home");
+    MakeBackdrop(canvas, kHomeBackdrop);
     GameObject* content = MakeStretched(canvas, "content");
     std::vector<HomeControl::SymbolBlock> decoBlocks = MakeDecoration(content);
 

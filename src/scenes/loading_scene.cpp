@@ -33,7 +33,12 @@ namespace {
 
 using namespace ui_kit;
 
+constexpr const char* kLoadingBackdrop = "bg_loading";
+constexpr const char* kLogo = "logo";
 constexpr Vec2 kBarSize{700, 60};
+constexpr Vec2 kLogoSize{800, 360};
+constexpr Vec2 kSquareSize{96, 96};
+constexpr const char* kLoadingSquares[] = {"block_1", "block_2", "block_3", "block_5"};
 constexpr float kBarY = 560;
 constexpr float kLogoY = -520;
 // Waiting indicators draw above every popup.
@@ -132,10 +137,9 @@ void MakePersistentObjects(Engine& engine) {
 GameObject* MakeLoadingShape(GameObject* parent) {
     GameObject* shape = MakeRect(parent, "moveBlock", kCentre, {0, 260}, {300, 200});
     const Vec2 cells[] = {{-1, 0.5f}, {0, 0.5f}, {1, 0.5f}, {0, -0.5f}};
-    const char* colours[] = {"block_1", "block_2", "block_3", "block_5"};
     for (int i = 0; i < 4; ++i)
-        MakeImage(shape, "square" + std::to_string(i), colours[i], kCentre, cells[i] * 100,
-                  {96, 96});
+        MakeImage(shape, "square" + std::to_string(i), kLoadingSquares[i], kCentre, cells[i] * 100,
+                  kSquareSize);
     auto* bob = shape->AddComponent<Animator>();
     AnimClip clip;
     clip.loop = true;
@@ -148,53 +152,103 @@ GameObject* MakeLoadingShape(GameObject* parent) {
     return shape;
 }
 
-// The window opens in the camera's dark colour and the loading screen fades in from it: the
-// first frame the player sees needs no picture (the backdrop alone takes some 11 ms to
-// rasterise, the first textured draw as long again on a software GL), and the fade's first
-// frames give the pictures time to be ready. Whole for the first frame, clear a quarter second
-// of real time later, then gone.
+// The window's first frame shows the loading screen's backdrop alone: its picture is made while
+// the window opens, so that frame costs little more than a bare window's (the logo, the title and
+// the rest would each add their rasterising, the font's opening and their textures to it). The
+// rest of the screen fades in over the backdrop in the next quarter second of real time, its
+// pictures made meanwhile; then the curtain goes, leaving every colour as the scene set it.
 class OpeningCurtain : public Behaviour {
   public:
     static constexpr float kSeconds = 0.25f;
-    static constexpr int kDepth = -99;  // over every canvas, under the scene fader
-    Color colour;
+    // What fades in: every graphic under it.
+    GameObject* content = nullptr;
 
+    void Start() override {
+        if (content)
+            for (Graphic* g : content->GetComponentsInChildren<Graphic>(true)) {
+                auto* text = dynamic_cast<Text*>(g);
+                faded_.push_back({Ref<Graphic>(g), g->color.a, text ? text->outline.a : 0});
+            }
+        Show(0);
+    }
     void Update() override {
-        // The first frame is the one the window first shows: it stays covered whole.
+        // The first frame is the one the window first shows: the backdrop alone.
         if (framesShown_++ > 0) shown_ += engine().time().unscaledDeltaTime;
+        Show(std::min(shown_ / kSeconds, 1.0f));
         if (shown_ >= kSeconds) engine().Destroy(gameObject());
     }
-    void OnGUI() override {
-        const float alpha = 1 - std::min(shown_ / kSeconds, 1.0f);
-        if (alpha <= 0) return;
-        const Vec2 screen = engine().screenSize();
-        engine().AddGuiDraw({nullptr, {0, 0, screen.x, screen.y}, colour.WithAlpha(alpha), kDepth});
-    }
+    void OnDestroy() override { Show(1); }
     double SecondsToNextChange() const override { return EveryFrameWhile(shown_ < kSeconds, true); }
 
   private:
+    struct Faded {
+        Ref<Graphic> graphic;
+        float alpha, outlineAlpha;
+    };
+    void Show(float share) {
+        for (const Faded& f : faded_) {
+            Graphic* g = f.graphic.get();
+            if (!g) continue;
+            g->color.a = f.alpha * share;
+            if (auto* text = dynamic_cast<Text*>(g)) text->outline.a = f.outlineAlpha * share;
+        }
+    }
+    std::vector<Faded> faded_;
     int framesShown_ = 0;
     float shown_ = 0;
 };
 
 }  // namespace
 
-void BuildLoadingScene(Engine& engine) {
+void SetSoftPictureDetail(Sprites& sprites, const TextResources& resources) {
     for (const char* soft :
          {"bg_loading", "bg_home", "bg_play", "map_bg_1", "map_bg_2", "map_bg_3", "map_bg_4",
           "map_bg_5", "map_bg_6", "map_bg_7", "map_bg_8", "map_land_1", "map_land_2", "map_land_3",
           "map_land_4", "map_land_5", "map_land_6", "map_land_7", "map_land_8"})
-        if (engine.resources().Find(std::string("sprites/") + soft + ".svg"))
-            engine.sprites().SetDetail(soft, 0.5f);
+        if (resources.Find(std::string("sprites/") + soft + ".svg")) sprites.SetDetail(soft, 0.5f);
+}
+
+DrawList OpeningPictures(Sprites& sprites, const TextResources& resources, Vec2 screen) {
+    SetSoftPictureDetail(sprites, resources);
+    DrawList list;
+    if (!(screen.x > 0 && screen.y > 0)) return list;
+    DrawCmd backdrop;
+    backdrop.sprite = sprites.Get(kLoadingBackdrop);
+    backdrop.dst = {0, 0, screen.x, screen.y};
+    CropToCover(backdrop, backdrop.sprite->size);
+    list.cmds.push_back(backdrop);
+    // The pieces that fade in over it, at the sizes the scene lays them out at, so they are
+    // ready by the fade's first frame; anything that differs is made again when the scene
+    // opens, and the one made here stands in meanwhile.
+    const float scale = Canvas::ScaleFor(screen);
+    auto piece = [&](const char* name, Vec2 size) {
+        DrawCmd cmd;
+        cmd.sprite = sprites.Get(name);
+        cmd.dst = {0, 0, size.x * scale, size.y * scale};
+        list.cmds.push_back(cmd);
+    };
+    // The logo keeps its proportions inside its box.
+    SpriteRef logo = sprites.Get(kLogo);
+    if (logo->size.x > 0 && logo->size.y > 0) {
+        const float k = std::min(kLogoSize.x / logo->size.x, kLogoSize.y / logo->size.y);
+        piece(kLogo, logo->size * k);
+    }
+    piece("bar_back", kBarSize);
+    piece("bar_fill", kBarSize);
+    for (const char* square : kLoadingSquares) piece(square, kSquareSize);
+    return list;
+}
+
+void BuildLoadingScene(Engine& engine) {
+    SetSoftPictureDetail(engine.sprites(), engine.resources());
     GameObject* camera = engine.CreateObject("Main Camera");
-    const Color dark = camera->AddComponent<Camera>()->backgroundColor;
-    engine.CreateObject("OpeningCurtain")->AddComponent<OpeningCurtain>()->colour = dark;
+    camera->AddComponent<Camera>();
     MakePersistentObjects(engine);
 
     GameObject* canvas = MakeCanvas(engine, "LoadingCanvas", 0);
-    MakeBackdrop(canvas, "bg_loading");
+    MakeBackdrop(canvas, kLoadingBackdrop);
     GameObject* middle = MakeStretched(canvas, "content");
-    MakeImage(middle, "logo", "logo", kCentre, {0, -kLogoY}, {800, 360})->preserveAspect = true;
+    MakeImage(middle, "logo", kLogo, kCentre, {0, -kLogoY}, kLogoSize)->preserveAspect = true;
     MakeLabel(middle, "title", "Tenfold", kCentre, {0, -kLogoY - 10}, {760, 200}, 150);
     GameObject* shape = MakeLoadingShape(middle);
 
@@ -202,10 +256,12 @@ void BuildLoadingScene(Engine& engine) {
     Image* fill = MakeImage(middle, "loadingBar", "bar_fill", kCentre, {0, -kBarY}, kBarSize);
     fill->fillMethod = FillMethod::Horizontal;
     fill->fillAmount = 0;
+    engine.CreateObject("OpeningCurtain")->AddComponent<OpeningCurtain>()->content = middle;
 
     auto* loading = engine.CreateObject("LoadingControl")->AddComponent<LoadingControl>();
     loading->loadingBar = fill;
     loading->moveBlock = shape;
+    loading->nextBackdrop = engine.sprites().Get(kHomeBackdrop);
     loading->onDataLoaded.Subscribe([] {
         if (TimerControl* timer = TimerControl::instance.get()) timer->OnStart();
         if (AudioManager* audio = AudioManager::instance.get()) {

@@ -2,6 +2,8 @@
 // the home scene opens, also when a resource is missing or damaged.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -56,31 +58,93 @@ TEST(Loading, TheBarFollowsTimeAndTheLoadsRunInTheFrameAfterItIsFull) {
     EXPECT_FALSE(bar) << "the loading scene is gone";
 }
 
-// The window opens in the camera's colour, the loading screen fading in from it for a quarter
-// second of real time: the first frame is one colour over the whole screen.
-TEST(Loading, TheWindowOpensInOneColourAndTheScreenFadesInOverAQuarterSecond) {
+// The window's first frame shows the loading backdrop alone (its picture is made while the
+// window opens); the logo, the title and the bar fade in over it in the next quarter second of
+// real time and then stand exactly as the scene set them.
+TEST(Loading, TheFirstFrameIsTheBackdropAloneAndTheRestFadesInOverAQuarterSecond) {
     TestWorld w;
     const Vec2 screen = w.engine().screenSize();
-    auto cover = [&]() -> std::optional<Color> {
-        std::optional<Color> last;
+    auto shown = [&] {
+        std::vector<const DrawCmd*> out;
         for (const DrawCmd& cmd : w.engine().lastDrawList().cmds)
-            if (cmd.kind == DrawCmd::Kind::Rect && cmd.dst.x <= 0 && cmd.dst.y <= 0 &&
-                cmd.dst.w >= screen.x && cmd.dst.h >= screen.y)
-                last = cmd.color;
-        return last;
+            if (cmd.color.a > 0) out.push_back(&cmd);
+        return out;
+    };
+    auto alphaOf = [&](const std::string& name) {
+        for (const DrawCmd* cmd : shown())
+            if (cmd->sprite && cmd->sprite->name == name) return cmd->color.a;
+        return 0.0f;
     };
     w.Frames(1);
-    const Color dark = w.Find("Main Camera")->GetComponent<Camera>()->backgroundColor;
-    ASSERT_TRUE(cover());
-    EXPECT_EQ(cover()->a, 1) << "the first frame shows the cover alone";
-    EXPECT_EQ(cover()->WithAlpha(1), dark.WithAlpha(1));
+    const std::vector<const DrawCmd*> first = shown();
+    ASSERT_EQ(first.size(), 1u) << "the first frame draws the backdrop and nothing else";
+    ASSERT_NE(first[0]->sprite, nullptr);
+    EXPECT_EQ(first[0]->sprite->name, "bg_loading");
+    EXPECT_EQ(first[0]->color.a, 1);
+    EXPECT_TRUE(first[0]->dst.x <= 0 && first[0]->dst.y <= 0 &&
+                first[0]->dst.x + first[0]->dst.w >= screen.x &&
+                first[0]->dst.y + first[0]->dst.h >= screen.y);
+    // The opening picture rasterised ahead is the very picture this frame draws.
+    const DrawList opening = OpeningPictures(w.engine().sprites(), w.engine().resources(), screen);
+    ASSERT_FALSE(opening.cmds.empty());
+    EXPECT_EQ(opening.cmds[0].sprite, first[0]->sprite);
+    EXPECT_EQ(opening.cmds[0].dst.w, first[0]->dst.w);
+    EXPECT_EQ(opening.cmds[0].dst.h, first[0]->dst.h);
+    EXPECT_EQ(opening.cmds[0].u0, first[0]->u0);
+    EXPECT_EQ(opening.cmds[0].v0, first[0]->v0);
+
+    // The fade's first frame draws only pictures made while the window opened, at their size.
+    w.Frames(1);
+    for (const DrawCmd* cmd : shown()) {
+        if (!cmd->sprite) continue;
+        // The whole picture's size at rest, of which a bar shows its filled part.
+        const float rest = cmd->animScale > 0 ? cmd->animScale : 1;
+        const float w = cmd->dst.w / std::abs(cmd->u1 - cmd->u0) / rest;
+        const float h = cmd->dst.h / std::abs(cmd->v1 - cmd->v0) / rest;
+        const bool made = std::any_of(opening.cmds.begin(), opening.cmds.end(), [&](auto& o) {
+            return o.sprite == cmd->sprite &&
+                   std::abs(o.dst.w / std::abs(o.u1 - o.u0) - w) < 0.5f &&
+                   std::abs(o.dst.h / std::abs(o.v1 - o.v0) - h) < 0.5f;
+        });
+        EXPECT_TRUE(made) << cmd->sprite->name << " at " << cmd->dst.w << "x" << cmd->dst.h;
+    }
+    w.Frames(7);
+    EXPECT_GT(alphaOf("logo"), 0);
+    EXPECT_LT(alphaOf("logo"), 1);
     w.Frames(8);
-    ASSERT_TRUE(cover());
-    EXPECT_GT(cover()->a, 0);
-    EXPECT_LT(cover()->a, 1);
-    w.Frames(8);
-    EXPECT_FALSE(cover()) << "clear a quarter second after the first frame";
-    EXPECT_EQ(w.Find("OpeningCurtain"), nullptr);
+    EXPECT_EQ(w.Find("OpeningCurtain"), nullptr) << "gone a quarter second after the first frame";
+    EXPECT_EQ(alphaOf("logo"), 1);
+    EXPECT_EQ(alphaOf("bar_back"), 1);
+    const Text* title = w.Find("title")->GetComponent<Text>();
+    EXPECT_EQ(title->color.a, 1);
+    EXPECT_EQ(title->outline.a, Color::Hex(0x2A1B5E, 0.85f).a)
+        << "the title's outline is back as the scene set it";
+}
+
+// The home scene opens without a fader, so the loading screen has its backdrop made first: the
+// picture it asks for is exactly the one the home scene's first frame draws.
+TEST(Loading, TheHomeBackdropIsAskedForAtTheSizeTheHomeSceneDrawsIt) {
+    TestWorld w;
+    w.Frames(1);
+    auto backdrop = [](const DrawList& list) -> std::optional<DrawCmd> {
+        for (const DrawCmd& cmd : list.cmds)
+            if (cmd.sprite && cmd.sprite->name == kHomeBackdrop) return cmd;
+        return std::nullopt;
+    };
+    const std::optional<DrawCmd> asked = backdrop(w.engine().BuildRestDrawList());
+    ASSERT_TRUE(asked) << "the loading screen asks for the home backdrop";
+    while (w.engine().activeSceneName() == kLoadingScene) w.Frames(1);
+    w.Frames(1);
+    const std::optional<DrawCmd> drawn = backdrop(w.engine().lastDrawList());
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(asked->sprite, drawn->sprite);
+    for (auto [a, b] : {std::pair{asked->dst.w, drawn->dst.w},
+                        {asked->dst.h, drawn->dst.h},
+                        {asked->u0, drawn->u0},
+                        {asked->u1, drawn->u1},
+                        {asked->v0, drawn->v0},
+                        {asked->v1, drawn->v1}})
+        EXPECT_FLOAT_EQ(a, b);
 }
 
 // The mixer takes the clips (over a million samples of music) in the frame after the loading
@@ -97,8 +161,10 @@ TEST(Loading, AFrameLongerThanASecondFillsTheBarOnceAndLoadsOnTheNextFrame) {
     TestWorld w;
     Ref<Image> bar = LoadingBar(w);
     ASSERT_TRUE(bar);
+    // The window's first frame (the backdrop alone), then one long one.
+    w.Frames(1);
     w.engine().Tick(1.5);
-    EXPECT_FLOAT_EQ(bar->fillAmount, 1.5f);
+    EXPECT_FLOAT_EQ(bar->fillAmount, 1.5f + 1 / 60.0f);
     EXPECT_EQ(w.engine().activeSceneName(), kLoadingScene);
     EXPECT_FALSE(EverythingLoaded());
     // Shown full: the fill is drawn over the whole bar and no further.

@@ -21,6 +21,7 @@
 #include "platform/headless/memory_store.h"
 #include "platform/log.h"
 #include "platform/resources.h"
+#include "platform/sdl/sdl_window.h"
 #include "platform/sprites.h"
 #include "platform/ui.h"
 
@@ -691,9 +692,50 @@ TEST_F(SdlRendererTest, PreparedPicturesBecomeTexturesAFewPerFrameAndTheOnesDraw
     EXPECT_TRUE(Near(At(shot, 150, 300), {255, 0, 0}));
     EXPECT_TRUE(Near(At(shot, 450, 300), {0, 0, 255}));
     EXPECT_EQ(renderer_->SpriteTextures(), 2u) << "the one drawn and one more";
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(renderer_->Capture({}, shot));
+    // With no share left a frame still moves on by a band of rows.
+    for (int i = 0; i < 40 && renderer_->PrepareProgress() < 1; ++i)
+        ASSERT_TRUE(renderer_->Capture({}, shot));
     EXPECT_EQ(renderer_->SpriteTextures(), 6u);
     EXPECT_EQ(renderer_->PrepareProgress(), 1);
+}
+
+// A large picture goes into its texture a band of rows a frame; every frame meanwhile draws the
+// sprite from its picture of the size before (never a gap), and it ends sharp, the stand-in gone.
+TEST_F(SdlRendererTest, ALargePictureGoesInOverSeveralFramesNeverMissingThenSharp) {
+    renderer_->setPrepareAhead(true);
+    auto at = [&](float px) {
+        DrawList list;
+        list.cmds.push_back(SpriteAt({0, 0, px, px}));
+        return list;
+    };
+    const DrawList before = at(200), after = at(540);
+    Picture shot;
+    renderer_->Trim(before);
+    renderer_->Prepare(before);
+    ASSERT_TRUE(AllPrepared(*renderer_));
+    renderer_->setTextureBudget(0);
+    renderer_->Trim(after);
+    renderer_->Prepare(after);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (renderer_->CachedSprites() < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(renderer_->CachedSprites(), 2u) << "the new size rasterised beside the old";
+    fs::remove_all(dir_ / "sprites");  // nothing can be made on a frame now
+
+    const size_t made = renderer_->SpritesMadeOnTheFrame();
+    int frames = 0;
+    while (renderer_->PrepareProgress() < 1 && frames < 40) {
+        ++frames;
+        ASSERT_TRUE(renderer_->Capture(after, shot));
+        EXPECT_TRUE(Near(At(shot, 130, 270), {255, 0, 0}) && Near(At(shot, 410, 270), {0, 0, 255}))
+            << "frame " << frames << " shows the sprite whole";
+    }
+    EXPECT_GT(frames, 1) << "the 540-row picture went in at once";
+    EXPECT_EQ(renderer_->PrepareProgress(), 1);
+    EXPECT_EQ(renderer_->SpritesMadeOnTheFrame(), made) << "neither made nor waited for on a frame";
+    EXPECT_EQ(renderer_->CachedSprites(), 1u) << "the stand-in goes once the new one is whole";
+    ASSERT_TRUE(renderer_->Capture(after, shot));
+    EXPECT_TRUE(Near(At(shot, 130, 270), {255, 0, 0}) && Near(At(shot, 410, 270), {0, 0, 255}));
 }
 
 TEST_F(PreparedScenesTest, APictureStillBeingMadeAfterAResizeIsStoodInForByTheSpritesLastOne) {
@@ -752,6 +794,42 @@ TEST_F(PreparedScenesTest, ADragThroughManyWindowSizesNeitherFillsTheCacheNorSta
     Shot();
     EXPECT_EQ(sdl_->CachedSprites(), 2u) << "the scene's picture and the hidden popup's";
     EXPECT_EQ(sdl_->SpritesMadeOnTheFrame(), made) << "no frame made a picture or waited on one";
+}
+
+// The game asks for its first frame's pictures before the window exists; they are made while it
+// opens, and the window's first frame draws them without making or waiting for any. The window
+// here draws in software, where the frame wants a picture of its exact size: the one made ahead
+// stands in, drawn scaled, while the scene's own asking makes that one.
+TEST_F(SdlRendererTest, PicturesAskedForBeforeTheWindowOpensAreItsFirstFrameWithoutAWait) {
+    if (!SdlWindow::NoDisplayReason().empty()) GTEST_SKIP() << "no display for a window";
+    auto ahead = SdlRenderer::CreateAhead(*resources_);
+    ASSERT_NE(ahead, nullptr);
+    DrawList first;
+    first.cmds.push_back(SpriteAt({0, 0, 537, 955}));
+    ahead->Prepare(first);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (ahead->CachedSprites() < 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(ahead->CachedSprites(), 1u) << "rasterised with no window yet";
+
+    // A plain window drawn by SDL's software renderer: no GL driver is loaded into the test.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_Window* window = SDL_CreateWindow("ahead", 0, 0, 540, 960, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    EXPECT_TRUE(ahead->AttachWindow(window));
+    EXPECT_FALSE(ahead->AttachWindow(window)) << "a renderer draws on one window";
+    ahead->Prepare(first);  // as the scene asks once it opens
+    const size_t made = ahead->SpritesMadeOnTheFrame();
+    ahead->Render(first);
+    EXPECT_EQ(ahead->SpritesMadeOnTheFrame(), made) << "neither made nor waited for on the frame";
+    EXPECT_EQ(ahead->PicturesDrawn(), 1u);
+    ahead->Render(DrawList{});
+    EXPECT_EQ(ahead->PicturesDrawn(), 0u) << "a frame of the clear colour alone shows no picture";
+    ahead.reset();
+    SDL_DestroyWindow(window);
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "");
+    // Video stays up to the test's end: X's libraries, loaded with it, keep what they hold.
 }
 
 TEST_F(SdlRendererTest, ARendererClosedWhilePicturesAreBeingMadeStopsItsWorker) {

@@ -13,6 +13,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <list>
@@ -67,6 +68,8 @@ constexpr size_t kSpriteCacheEntries = 1024;
 constexpr int kDimSettleFrames = 10;
 // Seconds a window frame may spend turning prepared pictures into textures.
 constexpr double kWindowTextureBudget = 0.003;
+// Rows of a picture put into its texture at a time: some 0.5-1.5 MB on a large screen.
+constexpr int kUploadBandRows = 128;
 constexpr int kMaxSpritePx = 4096;
 constexpr int kMaxOutputSide = 16384;
 
@@ -191,6 +194,8 @@ template <class Value>
 class LruCache {
   public:
     explicit LruCache(size_t capacity) : capacity_(capacity) {}
+    // Told of each entry the cache drops to make room, before it goes.
+    std::function<void(Value&)> evicted;
 
     Value* Find(uint64_t key) {
         auto it = index_.find(key);
@@ -204,6 +209,7 @@ class LruCache {
             index_.erase(it);
         }
         while (!order_.empty() && order_.size() >= capacity_) {
+            if (evicted) evicted(order_.back().second);
             index_.erase(order_.back().first);
             order_.pop_back();
         }
@@ -220,6 +226,10 @@ class LruCache {
         if (it == index_.end()) return;
         order_.erase(it->second);
         index_.erase(it);
+    }
+    Value* Peek(uint64_t key) {
+        auto it = index_.find(key);
+        return it == index_.end() ? nullptr : &it->second->second;
     }
     size_t size() const { return order_.size(); }
     // Visits every entry, most recently used first, without touching the order.
@@ -286,6 +296,9 @@ class Rasteriser {
         Job job;
         SurfacePtr surface;
         std::string error;
+        // The texture its rows go into, a band at a time, and how many rows it has.
+        TexturePtr partial;
+        int rowsUploaded = 0;
     };
 
     Rasteriser() = default;
@@ -366,7 +379,7 @@ class Rasteriser {
             SurfacePtr surface = RasteriseSvg(job.path, job.key.byWidth, job.key.bucket);
             std::string error = surface ? std::string{} : std::string(SDL_GetError());
             lock.lock();
-            done_.push_back({std::move(job), std::move(surface), std::move(error)});
+            done_.push_back({std::move(job), std::move(surface), std::move(error), nullptr, 0});
             running_.erase(running_.find(key));
             finished_.notify_all();
         }
@@ -607,8 +620,6 @@ struct SdlRenderer::State {
     std::unordered_map<uint64_t, uint64_t> standInFor;
     // Pictures a draw had to make or wait for on the frame.
     size_t madeOnFrame = 0;
-    // Pictures the last draw put on the screen.
-    size_t drawnOnFrame = 0;
     // A draw since this was last cleared showed a stand-in for its picture, or nothing while
     // its picture is made: what it drew is not the finished look.
     bool provisional = false;
@@ -666,6 +677,17 @@ struct SdlRenderer::State {
         return box;
     }
     std::optional<Rect> Footprint(const DrawCmd& cmd);
+    // Textures let go of while a frame is being drawn, destroyed before the next one draws: the
+    // frame's queued drawing may still use them, and destroying one there makes SDL hand the
+    // whole queue to the GL driver at once (5-10 ms on a large screen in software GL).
+    std::vector<TexturePtr> retired;
+
+    State() {
+        sprites.evicted = [this](SpriteTexture& t) { retired.push_back(std::move(t.texture)); };
+        texts.evicted = [this](TextTexture& t) { retired.push_back(std::move(t.texture)); };
+    }
+    // Sprites and texts the last frame drew.
+    size_t picturesDrawn = 0;
 
     ~State() {
         raster.Stop();
@@ -677,6 +699,7 @@ struct SdlRenderer::State {
     }
 
     void ForgetTextures() {
+        retired.clear();
         sprites.Clear();
         texts.Clear();
         standInFor.clear();
@@ -684,6 +707,10 @@ struct SdlRenderer::State {
         layer.ready = false;
         over.texture.reset();
         over.ready = false;
+        for (Rasteriser::Done& done : rasterised) {
+            done.partial.reset();
+            done.rowsUploaded = 0;
+        }
     }
 
     // Face i, loaded on first use; a fallback is sized to the main face's capitals.
@@ -857,8 +884,12 @@ struct SdlRenderer::State {
     }
 
     // The texture of a rasterised surface, cached; null (the sprite then skipped) on failure.
-    SpriteTexture* Keep(const SpriteKey& key, SurfacePtr surface, const std::string& error) {
-        TexturePtr tex = surface ? MakeTexture(renderer, surface.get()) : nullptr;
+    // `uploaded`, when given, already holds the surface's pixels.
+    SpriteTexture* Keep(const SpriteKey& key, SurfacePtr surface, const std::string& error,
+                        TexturePtr uploaded = nullptr) {
+        TexturePtr tex = uploaded  ? std::move(uploaded)
+                         : surface ? MakeTexture(renderer, surface.get())
+                                   : nullptr;
         if (!tex) {
             Log::Error("Sprite \"" + key.sprite->name +
                        "\" cannot be drawn: " + (surface ? std::string(SDL_GetError()) : error));
@@ -889,21 +920,78 @@ struct SdlRenderer::State {
         if (preparing.empty()) preparedAsked = 0;
     }
 
+    // Puts a rasterised picture's rows into its texture, a band at a time, until they are all
+    // there (true) or `deadline` (a performance counter) has passed: a large picture (a
+    // backdrop on a large screen is some 13 MB) would otherwise take a frame's whole share at
+    // once, and more. A picture the renderer cannot take in bands is made whole.
+    bool Upload(Rasteriser::Done& done, Uint64 deadline) {
+        SDL_Surface* surface = done.surface.get();
+        if (!surface) return true;
+        if (!done.partial) {
+            if (!TakesBands(surface)) return true;  // Keep makes it whole
+            done.partial.reset(SDL_CreateTexture(renderer, surface->format->format,
+                                                 SDL_TEXTUREACCESS_STATIC, surface->w, surface->h));
+            if (!done.partial) return true;
+            SDL_SetTextureBlendMode(done.partial.get(), SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(done.partial.get(), SDL_ScaleModeLinear);
+        }
+        while (done.rowsUploaded < surface->h) {
+            const int rows = std::min(kUploadBandRows, surface->h - done.rowsUploaded);
+            const SDL_Rect band{0, done.rowsUploaded, surface->w, rows};
+            const auto* pixels = static_cast<const uint8_t*>(surface->pixels) +
+                                 static_cast<size_t>(done.rowsUploaded) * surface->pitch;
+            if (SDL_UpdateTexture(done.partial.get(), &band, pixels, surface->pitch) != 0) {
+                done.partial.reset();  // Keep makes it whole
+                return true;
+            }
+            done.rowsUploaded += rows;
+            if (done.rowsUploaded < surface->h && SDL_GetPerformanceCounter() >= deadline)
+                return false;
+        }
+        return true;
+    }
+
+    // Whether the renderer takes this surface's pixels as they are, row by row.
+    bool TakesBands(SDL_Surface* surface) const {
+        if (SDL_MUSTLOCK(surface) || surface->format->BytesPerPixel != 4) return false;
+        SDL_RendererInfo info{};
+        if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+        for (Uint32 i = 0; i < info.num_texture_formats; ++i)
+            if (info.texture_formats[i] == surface->format->format) return true;
+        return false;
+    }
+
+    // The picture's texture from its upload (finished now if need be), cached.
+    SpriteTexture* KeepUploaded(Rasteriser::Done done) {
+        Upload(done, std::numeric_limits<Uint64>::max());
+        TexturePtr uploaded = done.partial && done.surface && done.rowsUploaded >= done.surface->h
+                                  ? std::move(done.partial)
+                                  : nullptr;
+        return Keep(done.job.key, std::move(done.surface), done.error, std::move(uploaded));
+    }
+
     // Turns rasterised pictures into textures, the earliest asked first, until `budget`
-    // seconds have gone (one at least): a scene asks for dozens at once, and making them all
-    // in one frame held up the first one by 10-15 ms. The pictures a frame draws are made as
-    // it draws them (TakeReady), out of the same share.
+    // seconds have gone: a scene asks for dozens at once, and making them all in one frame
+    // held up the first one by 10-15 ms. A large picture goes in over several frames; until it
+    // is whole its sprite is drawn from its picture at another size, or made at once if it
+    // has none (TakeReady, out of the same share).
     void MakePreparedTextures(double budget) {
         TakeRasterised();
         const Uint64 start = SDL_GetPerformanceCounter();
         const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+        const double counts = std::max(budget, 0.0) * frequency;
+        const Uint64 deadline =
+            counts >= static_cast<double>(std::numeric_limits<Uint64>::max() - start)
+                ? std::numeric_limits<Uint64>::max()
+                : start + static_cast<Uint64>(counts);
         while (!rasterised.empty()) {
+            // One band at least, so a frame whose draws took the whole share still moves on.
+            if (!Upload(rasterised.front(), deadline)) break;
             Rasteriser::Done done = std::move(rasterised.front());
             rasterised.pop_front();
             Finished(done.job.key.hash());
-            Keep(done.job.key, std::move(done.surface), done.error);
-            if (static_cast<double>(SDL_GetPerformanceCounter() - start) / frequency >= budget)
-                break;
+            KeepUploaded(std::move(done));
+            if (SDL_GetPerformanceCounter() >= deadline) break;
         }
     }
 
@@ -918,7 +1006,7 @@ struct SdlRenderer::State {
         rasterised.erase(it);
         Finished(hash);
         const Uint64 start = SDL_GetPerformanceCounter();
-        SpriteTexture* made = Keep(done.job.key, std::move(done.surface), done.error);
+        SpriteTexture* made = KeepUploaded(std::move(done));
         texturesMadeOnFrame += static_cast<double>(SDL_GetPerformanceCounter() - start) /
                                static_cast<double>(SDL_GetPerformanceFrequency());
         return made;
@@ -969,6 +1057,8 @@ struct SdlRenderer::State {
         if (wanted.count(standIn)) return;
         for (const auto& [other, by] : standInFor)
             if (by == standIn) return;
+        if (SpriteTexture* gone = sprites.Peek(standIn))
+            retired.push_back(std::move(gone->texture));
         sprites.Erase(standIn);
     }
 
@@ -1022,13 +1112,14 @@ struct SdlRenderer::State {
         if (SpriteTexture* hit = Cached(key)) return hit;
         const uint64_t hash = key.hash();
         if (preparing.count(hash)) {
-            if (SpriteTexture* ready = TakeReady(key)) return ready;
             // The sprite's nearest picture at another size (after a resize, the old size's) is
-            // drawn scaled for the frame or two the worker takes.
+            // drawn scaled for the frame or two the worker and the upload take: the upload of a
+            // finished picture is then spread over frames with the rest, not made on this one.
             if (SpriteTexture* near = StandIn(key)) {
                 provisional = true;
                 return near;
             }
+            if (SpriteTexture* ready = TakeReady(key)) return ready;
             if (veiled) {
                 provisional = true;
                 return nullptr;
@@ -1088,32 +1179,52 @@ bool StartText(bool& ready) {
 
 std::unique_ptr<SdlRenderer> SdlRenderer::CreateForWindow(SDL_Window* window,
                                                           const TextResources& resources) {
-    auto state = std::make_unique<State>();
-    state->resources = &resources;
-    state->window = window;
-    state->textureBudget = kWindowTextureBudget;
     if (!window) {
         Log::Error("Cannot create a renderer without a window");
         return nullptr;
     }
+    auto renderer = CreateAhead(resources);
+    if (!renderer || !renderer->AttachWindow(window)) return nullptr;
+    return renderer;
+}
+
+std::unique_ptr<SdlRenderer> SdlRenderer::CreateAhead(const TextResources& resources) {
+    auto state = std::make_unique<State>();
+    state->resources = &resources;
+    state->textureBudget = kWindowTextureBudget;
     if (!StartText(state->ttfReady)) return nullptr;
-    state->renderer =
+    return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(state)));
+}
+
+bool SdlRenderer::AttachWindow(SDL_Window* window) {
+    if (!window || s_->renderer) {
+        Log::Error(window ? "The renderer already draws on a window"
+                          : "Cannot create a renderer without a window");
+        return false;
+    }
+    SDL_Renderer* renderer =
         SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!state->renderer) {
+    if (!renderer) {
         Log::Warning(std::string("No accelerated renderer (") + SDL_GetError() +
                      "); drawing in software");
-        state->renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
     }
-    if (!state->renderer) {
+    if (!renderer) {
         Log::Error(std::string("Cannot create a renderer: ") + SDL_GetError());
-        return nullptr;
+        return false;
     }
+    s_->window = window;
+    s_->renderer = renderer;
     SDL_RendererInfo info{};
-    state->software =
-        SDL_GetRendererInfo(state->renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE);
-    state->targetsUpsideDown =
-        !state->software && info.name && std::string_view(info.name).rfind("opengl", 0) == 0;
-    return std::unique_ptr<SdlRenderer>(new SdlRenderer(std::move(state)));
+    s_->software =
+        SDL_GetRendererInfo(renderer, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE);
+    s_->targetsUpsideDown =
+        !s_->software && info.name && std::string_view(info.name).rfind("opengl", 0) == 0;
+    // What was made while the window opened is the first frame's: textures now, so the frame
+    // draws them as they are or, where it wants another size (software draws at exact sizes),
+    // scaled while that one is made.
+    s_->MakePreparedTextures(s_->textureBudget);
+    return true;
 }
 
 namespace {
@@ -1150,8 +1261,8 @@ std::unique_ptr<SdlRenderer> SdlRenderer::CreateOffscreen(int width, int height,
 }
 
 void SdlRenderer::SetOutputSize(int width, int height) {
-    // A window's renderer follows the window by itself.
-    if (s_->window) return;
+    // A window's renderer follows the window by itself; one made ahead has none yet.
+    if (s_->window || !s_->picture) return;
     if (s_->picture && s_->picture->w == width && s_->picture->h == height) return;
     SDL_Surface* picture = nullptr;
     SDL_Renderer* renderer = nullptr;
@@ -1165,13 +1276,14 @@ void SdlRenderer::SetOutputSize(int width, int height) {
 
 Vec2 SdlRenderer::OutputSize() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(s_->renderer, &w, &h);
+    if (s_->renderer) SDL_GetRendererOutputSize(s_->renderer, &w, &h);
     return {static_cast<float>(w), static_cast<float>(h)};
 }
 
 std::string SdlRenderer::DriverName() const {
     SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(s_->renderer, &info) != 0 || !info.name) return "unknown";
+    if (!s_->renderer || SDL_GetRendererInfo(s_->renderer, &info) != 0 || !info.name)
+        return "unknown";
     return info.name;
 }
 
@@ -1289,7 +1401,7 @@ void SdlRenderer::State::DrawOne(const DrawCmd& cmd, bool veiled, int outW, int 
             const std::optional<SpriteKey> key = KeyOf(cmd, software);
             SpriteTexture* tex = key ? SpriteAt(*key, veiled) : nullptr;
             if (!tex || !tex->texture) break;
-            ++drawnOnFrame;
+            ++picturesDrawn;
             const SDL_Rect src = SourceRect(cmd, *tex);
             const int flip = (cmd.u0 > cmd.u1 ? SDL_FLIP_HORIZONTAL : 0) |
                              (cmd.v0 > cmd.v1 ? SDL_FLIP_VERTICAL : 0);
@@ -1329,6 +1441,7 @@ void SdlRenderer::State::DrawOne(const DrawCmd& cmd, bool veiled, int outW, int 
             const Rect box = Mirrored({dst.x, dst.y, dst.w, dst.h});
             if (!OnOutput(box, cmd.angle, outW, outH)) break;
             dst.y = box.y;
+            ++picturesDrawn;
             if (cmd.angle == 0 && !mirrorRows)
                 SDL_RenderCopyF(r, t, nullptr, &dst);
             else
@@ -1427,7 +1540,7 @@ void SdlRenderer::State::CopyPicture(SDL_Texture* picture, const SDL_Rect& part,
 
 // The layer picture on the output, less `hole` (where the picture over it goes).
 void SdlRenderer::State::ShowLayer(const SDL_Rect& hole, int outW, int outH) {
-    ++drawnOnFrame;  // the still layers' picture holds the sprites drawn into it
+    ++picturesDrawn;  // the still layers' picture holds the pictures drawn into it
     const SDL_Rect bands[] = {
         {0, 0, outW, hole.y},
         {0, hole.y + hole.h, outW, outH - hole.y - hole.h},
@@ -1518,11 +1631,13 @@ bool SdlRenderer::State::EnsureOver(const DrawList& list, const std::vector<size
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
+    // Nothing of the last frame is queued any more.
+    s_->retired.clear();
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(s_->renderer, &outW, &outH);
     s_->pixels = {};
     s_->texturesMadeOnFrame = 0;
-    s_->drawnOnFrame = 0;
+    s_->picturesDrawn = 0;
     const size_t count = list.cmds.size();
     // Drawing starts at the last opaque cover of the whole output, since nothing before it can
     // be seen. A plain cover is drawn as the clear colour: the same pixels, and a frame of one
@@ -1642,10 +1757,6 @@ size_t SdlRenderer::SpriteTextures() const {
     return s_->sprites.size();
 }
 
-size_t SdlRenderer::SpritesDrawnOnTheLastFrame() const {
-    return s_->drawnOnFrame;
-}
-
 size_t SdlRenderer::SpritesMadeOnTheFrame() const {
     return s_->madeOnFrame;
 }
@@ -1675,13 +1786,18 @@ void SdlRenderer::PicturesLost(bool allTextures) {
     s_->over.ready = false;
 }
 
+size_t SdlRenderer::PicturesDrawn() const {
+    return s_->picturesDrawn;
+}
+
 void SdlRenderer::Render(const DrawList& list) {
-    if (!s_->window) return;
+    if (!s_->window || !s_->renderer) return;
     Draw(list);
     SDL_RenderPresent(s_->renderer);
 }
 
 bool SdlRenderer::Capture(const DrawList& list, Picture& out) {
+    if (!s_->renderer) return false;
     Draw(list);
     int w = 0, h = 0;
     if (SDL_GetRendererOutputSize(s_->renderer, &w, &h) != 0 || w <= 0 || h <= 0) return false;

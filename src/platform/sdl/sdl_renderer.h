@@ -28,6 +28,12 @@ class SdlRenderer : public Renderer {
     // (with a logged error) when SDL cannot make either.
     static std::unique_ptr<SdlRenderer> CreateForWindow(SDL_Window* window,
                                                         const TextResources& resources);
+    // A renderer for a window still to come: its workers may rasterise what Prepare is given
+    // (the first frame's pictures) while the window opens. Nothing is drawn until AttachWindow.
+    static std::unique_ptr<SdlRenderer> CreateAhead(const TextResources& resources);
+    // Starts drawing on the window, as CreateForWindow would; false (with a logged error) when
+    // SDL can make no renderer for it. Pictures made ahead become textures as frames draw.
+    bool AttachWindow(SDL_Window* window);
     // A renderer drawing into a width × height picture in memory; needs no SDL video init.
     // Null (with a logged error) for a size SDL cannot allocate.
     static std::unique_ptr<SdlRenderer> CreateOffscreen(int width, int height,
@@ -67,9 +73,9 @@ class SdlRenderer : public Renderer {
     // Sprite pictures a frame has had to make, or wait for, while drawing, since the start (for
     // tests that a frame does not stall on them).
     size_t SpritesMadeOnTheFrame() const;
-    // Sprite pictures the last drawn frame put on the screen (none on a frame of plain colour:
-    // the page's start-up bench tells its first frame with a picture by it).
-    size_t SpritesDrawnOnTheLastFrame() const;
+    // Sprites and texts the last frame drew: 0 for a frame of plain colours (the start-up
+    // measurement's test of the first frame with content).
+    size_t PicturesDrawn() const;
 
     // The pixels the last frame drawn wrote (clears, draws and the still layers' picture, each
     // counted over the part of its box on the output), and of them those blended with what was
