@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD_TYPE ?= RelWithDebInfo
 
-.PHONY: deps build run test bench clean web run-web
+.PHONY: deps build run test bench clean web web-debug run-web
 
 deps:
 	@bash scripts/deps.sh
@@ -38,10 +38,16 @@ bench: build
 web:
 	@bash scripts/web.sh build
 
+# The same page with the game's function names in a crash's stack and the runtime's own checks
+# (build-web-debug/play/; TENFOLD_WEB_PAGE=build-web-debug/play ctest -R web_ runs the browser
+# tests on it).
+web-debug:
+	@bash scripts/web.sh debug
+
 run-web:
 	@bash scripts/web.sh check
 	@$(MAKE) --no-print-directory build
 	@./build/tenfold-services --log build/services.log $(SANDBOX) --play build-web/play
 
 clean:
-	rm -rf build build-web
+	rm -rf build build-web build-web-debug

@@ -8,6 +8,13 @@
 # never holds a frame for a thread it has just started (the renderer draws a sprite itself
 # when no worker has begun it; the clip table waits across frames).
 set(web_thread_pool -sPTHREAD_POOL_SIZE=4 -sPTHREAD_POOL_DELAY_LOAD=1)
+# The page to look into a crash with (make web-debug, into build-web-debug/): a trap's stack
+# names the game's functions, and the runtime checks its own use of memory and threads.
+option(TENFOLD_WEB_DEBUG "Build the page with function names and the runtime's checks" OFF)
+set(web_debug_options)
+if(TENFOLD_WEB_DEBUG)
+    set(web_debug_options --profiling-funcs -sASSERTIONS=2)
+endif()
 add_executable(tenfold src/app/web_main.cpp)
 target_link_libraries(tenfold PRIVATE tenfold_app tenfold_web tenfold_sdl tenfold_sdl_audio
                                       tenfold_headless tenfold_sqlite)
@@ -27,6 +34,7 @@ target_link_options(tenfold PRIVATE
     # The page's own animation frames drive the game (no ASYNCIFY: it would grow the
     # WebAssembly by about two thirds); workers for the sprites and sounds.
     ${web_thread_pool}
+    ${web_debug_options}
     # Memory grows as a scene's pictures need it; the JavaScript side's slower reads of grown
     # memory (with threads) touch only the browser's calls, not the game.
     -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -Wno-pthreads-mem-growth
@@ -88,3 +96,14 @@ foreach(i RANGE ${last})
 endforeach()
 configure_file(${CMAKE_SOURCE_DIR}/src/platform/web/pay_return.html.in
                ${CMAKE_BINARY_DIR}/play/pay_return.html @ONLY)
+
+# The browser tests' own pages (build-web/test-pages/, never among the page's files): the HTTP
+# client over the browser's fetch, with requests given up while the browser runs them
+# (tests/web/fetch_test.mjs).
+add_executable(tenfold_fetch_abort_page ${CMAKE_SOURCE_DIR}/tests/web/pages/fetch_abort_page.cpp)
+target_link_libraries(tenfold_fetch_abort_page PRIVATE tenfold_web)
+target_link_options(tenfold_fetch_abort_page PRIVATE
+    -sPTHREAD_POOL_SIZE=1 -sALLOW_MEMORY_GROWTH=1 -Wno-pthreads-mem-growth -sFETCH=1
+    -sMINIFY_HTML=0)
+set_target_properties(tenfold_fetch_abort_page PROPERTIES OUTPUT_NAME fetch_abort_page
+                      SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/test-pages)

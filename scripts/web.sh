@@ -3,7 +3,8 @@
 # Debian source packages, builds them for WebAssembly once into a cache folder keyed by the
 # recipe (scripts/wasm-libs.sh), then builds the game into build-web/ with emscripten.
 # `web.sh check` (make run-web): whether the page has been built. `web.sh libs`: the libraries
-# alone.
+# alone. `web.sh debug` (make web-debug): the page with function names and the runtime's checks
+# into build-web-debug/ (TENFOLD_WEB_PAGE=build-web-debug/play runs the browser tests on it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -70,13 +71,15 @@ test_tools() {
         { echo "web: npm ci in tests/web failed" >&2; exit 1; }
 }
 
+# build_game [FOLDER [DEBUG]]
 build_game() {
-    mkdir -p build-web
-    emcmake cmake -S . -B build-web -DCMAKE_BUILD_TYPE=Release -DTENFOLD_WEB=ON -DTENFOLD_TESTS=OFF \
-        -DTENFOLD_WEB_LIBS="$libs" >build-web/configure.log 2>&1 ||
-        { tail -n 30 build-web/configure.log >&2; exit 1; }
-    cmake --build build-web -j "$jobs"
-    echo "web: the page is build-web/play/ (make run-web serves it)"
+    local out=${1:-build-web} debug=${2:-OFF}
+    mkdir -p "$out"
+    emcmake cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=Release -DTENFOLD_WEB=ON -DTENFOLD_TESTS=OFF \
+        -DTENFOLD_WEB_DEBUG="$debug" -DTENFOLD_WEB_LIBS="$libs" >"$out/configure.log" 2>&1 ||
+        { tail -n 30 "$out/configure.log" >&2; exit 1; }
+    cmake --build "$out" -j "$jobs"
+    echo "web: the page is $out/play/"
 }
 
 case "${1:-build}" in
@@ -85,6 +88,12 @@ case "${1:-build}" in
         build_libs
         test_tools
         build_game
+        ;;
+    debug)
+        bash scripts/deps.sh web
+        build_libs
+        test_tools
+        build_game build-web-debug ON
         ;;
     libs)
         bash scripts/deps.sh web
@@ -98,7 +107,7 @@ case "${1:-build}" in
         fi
         ;;
     *)
-        echo "usage: web.sh build|libs|check" >&2
+        echo "usage: web.sh build|debug|libs|check" >&2
         exit 2
         ;;
 esac

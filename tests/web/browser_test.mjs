@@ -80,7 +80,11 @@ async function openPage(context, url, languages, viewport = { width: 540, height
     lines.push(text);
     for (const w of [...waiters]) if (w.match(text)) waiters.splice(waiters.indexOf(w), 1);
   });
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  // A trap's stack says where in the game it came from (the page's functions by name).
+  page.on('pageerror', (error) => {
+    problems.push(`page error: ${error.message}`);
+    console.log(`page error: ${error.stack || error.message}`);
+  });
   const started = Date.now();
   // The next console line that starts with PREFIX (or one already seen).
   page.lineStartingWith = (prefix) => new Promise((resolve, reject) => {

@@ -60,7 +60,11 @@ function watch(page, name) {
     allLines.push(text);
     for (const w of [...waiters]) if (w.match(text)) waiters.splice(waiters.indexOf(w), 1);
   });
-  page.on('pageerror', (error) => problems.push(`page error (${name}): ${error.message}`));
+  // A trap's stack says where in the game it came from (the page's functions by name).
+  page.on('pageerror', (error) => {
+    problems.push(`page error (${name}): ${error.message}`);
+    console.log(`page error (${name}): ${error.stack || error.message}`);
+  });
   page.lineMatching = (test, what) => new Promise((resolve, reject) => {
     const seen = lines.find(test);
     if (seen) return resolve(seen);

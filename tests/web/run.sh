@@ -5,7 +5,9 @@
 # unless named)
 set -euo pipefail
 services=$1 source=$2 out=$3 test=${4:-browser_test.mjs}
-page=$source/build-web/play
+# TENFOLD_WEB_PAGE: another build of the page (make web-debug's build-web-debug/play).
+page=${TENFOLD_WEB_PAGE:-$source/build-web/play}
+case $page in /*) ;; *) page=$source/$page ;; esac
 chromium=${TENFOLD_CHROMIUM:-/usr/bin/chromium}
 skip() { echo "SKIPPED: $1"; exit 77; }
 [ -f "$page/tenfold.wasm" ] || skip "no web build ($page); make web builds it"

@@ -1,6 +1,11 @@
 // The HTTP client over emscripten_fetch. The browser runs every request itself and calls back
 // on the main thread between frames; the answers wait here for the engine's Poll, which hands
 // them to the game inside the frame, as the desktop's client does.
+//
+// A fetch's record (emscripten_fetch_t) is written by the browser until its request ends:
+// closing it earlier frees memory the browser still writes its answer into, and calls back
+// with it. So a request the game gives up (an abort, a client going away) is only forgotten:
+// the browser's answer still comes, finds no request of that id, and closes the record then.
 #include "platform/web/fetch_http_client.h"
 
 #include <emscripten/emscripten.h>
@@ -71,7 +76,6 @@ struct Transfer {
     HttpRequestId id = 0;
     std::function<void(const HttpResult&)> onFinished;
     HttpResult result;
-    emscripten_fetch_t* fetch = nullptr;
     double startedMs = 0;
     int timeoutSeconds = 0;
     // What the browser reads while the request runs.
@@ -90,11 +94,8 @@ class FetchHttpClient final : public HttpClient {
         : options_(options), hold_(std::move(hold)) {}
 
     ~FetchHttpClient() override {
-        // Closing a running fetch aborts it and calls back at once, which finds no client.
-        for (auto& [id, t] : running_) {
-            Clients().erase(id);
-            if (t->fetch) emscripten_fetch_close(t->fetch);
-        }
+        // The running requests' answers find no client and close their fetches themselves.
+        for (auto& [id, t] : running_) Clients().erase(id);
     }
 
     HttpRequestId Send(HttpCall call, std::function<void(const HttpResult&)> onFinished) override {
@@ -137,9 +138,8 @@ class FetchHttpClient final : public HttpClient {
             if (it == running_.end()) return;
             t = std::move(it->second);
             running_.erase(it);
+            // Forgotten, not closed: the browser is still writing to the fetch.
             Clients().erase(id);
-            if (t->fetch) emscripten_fetch_close(t->fetch);
-            t->fetch = nullptr;
         }
         t->result = HttpResult{};
         t->result.state = HttpState::Aborted;
@@ -198,9 +198,18 @@ class FetchHttpClient final : public HttpClient {
         const std::string url = t->url;
         running_.emplace(id, std::move(t));
         Clients()[id] = this;
-        emscripten_fetch_t* fetch = emscripten_fetch(&attr, url.c_str());
-        // Kept only while it runs: a fetch that ended at once was closed by its callback.
-        if (auto it = running_.find(id); it != running_.end()) it->second->fetch = fetch;
+        // A fetch that ends at once has called back (and been closed) before this returns.
+        if (!emscripten_fetch(&attr, url.c_str())) {
+            // Refused before it was sent (no memory for it): no callback will come.
+            auto it = running_.find(id);
+            if (it == running_.end()) return;
+            std::unique_ptr<Transfer> failed = std::move(it->second);
+            running_.erase(it);
+            Clients().erase(id);
+            failed->result.state = HttpState::Error;
+            failed->result.error = "the browser could not start the request";
+            ended_.push_back(std::move(failed));
+        }
     }
 
     // The clients by the requests they sent (ids are unique across clients: one counter).
@@ -209,24 +218,37 @@ class FetchHttpClient final : public HttpClient {
         return clients;
     }
 
+    // The browser's end of a request, the only place a fetch is closed: the browser writes to
+    // it no more.
     static void OnEnd(emscripten_fetch_t* fetch) {
         const auto id = static_cast<HttpRequestId>(reinterpret_cast<uintptr_t>(fetch->userData));
+        // The error call a close makes itself, for a fetch not marked done (one the browser
+        // refused as it was sent): no answer of the browser's.
+        if (fetch == closing_) return;
         auto client = Clients().find(id);
-        // An abort: its closing of the fetch called back, and frees it.
-        if (client == Clients().end()) return;
+        if (client == Clients().end()) {
+            // Aborted, or its client is gone: the answer is dropped.
+            Close(fetch);
+            return;
+        }
         FetchHttpClient* self = client->second;
         Clients().erase(client);
         auto it = self->running_.find(id);
         if (it == self->running_.end()) {
-            emscripten_fetch_close(fetch);
+            Close(fetch);
             return;
         }
         std::unique_ptr<Transfer> t = std::move(it->second);
         self->running_.erase(it);
         self->Conclude(*t, fetch);
-        t->fetch = nullptr;
-        emscripten_fetch_close(fetch);
+        Close(fetch);
         self->ended_.push_back(std::move(t));
+    }
+
+    static void Close(emscripten_fetch_t* fetch) {
+        closing_ = fetch;
+        emscripten_fetch_close(fetch);
+        closing_ = nullptr;
     }
 
     void Conclude(Transfer& t, emscripten_fetch_t* fetch) const {
@@ -320,6 +342,7 @@ class FetchHttpClient final : public HttpClient {
     HeldUntilKept hold_;
     std::deque<std::unique_ptr<Transfer>> held_;
     static inline HttpRequestId lastId_ = 0;
+    static inline emscripten_fetch_t* closing_ = nullptr;
     std::map<HttpRequestId, std::unique_ptr<Transfer>> running_;
     std::vector<std::unique_ptr<Transfer>> ended_;  // reported at the next poll, in this order
 };
