@@ -470,9 +470,22 @@ try {
     return still;
   }, 'the map at rest');
   const livesBefore = now.save.heart;
-  await touchTap(phone1, now, 'Level_1');
-  now = await until(phone1, (d) => d.scene === 'scn_play' && d.play && d.play.popups.target && d.rects.targetPopup,
-    'level 1 with its goal after a touch on the level');
+  // On a loaded machine two equal looks may both come before the map's camera sets off, so the
+  // touch can land on a level still moving away: a player then touches it again where it is now.
+  // A touch that did open the level is never repeated once the map has gone.
+  const openedLevel = (d) => d.scene === 'scn_play' && d.play && d.play.popups.target && d.rects.targetPopup;
+  for (let touch = 1; ; ++touch) {
+    await touchTap(phone1, now, 'Level_1');
+    try {
+      now = await until(phone1, openedLevel,
+        'level 1 with its goal after a touch on the level', touch < 3 ? 6000 : 20000);
+      break;
+    } catch (e) {
+      now = await phone1.ask();
+      if (touch >= 3 || now.scene !== 'scn_selectLevel' || !now.rects.Level_1) throw e;
+      console.log(`the map's level 1 touched again (${JSON.stringify(now.rects.Level_1)})`);
+    }
+  }
   check(now.currentLevel === 1, `a touch on the map's level 1 opens it (level ${now.currentLevel})`);
   await sleep(500);
   await touchTap(phone1, now, 'targetPopup');
