@@ -7,11 +7,11 @@
 // Any error of the page or on its console fails the test. Screenshots go to OUT_DIR.
 //
 // node browser_test.mjs SERVICES PAGE_DIR OUT_DIR
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { startServices } from './services.mjs';
 
 const [servicesBin, pageDir, outDir] = process.argv.slice(2);
 const scriptsDir = path.join(path.dirname(fileURLToPath(import.meta.url)), 'scripts');
@@ -25,23 +25,6 @@ const problems = [];
 function check(ok, what) {
   if (!ok) problems.push(what);
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
-}
-
-// The services on a free port; resolves to the page's address they print.
-function startServices() {
-  const services = spawn(servicesBin, ['--port', '0', '--play', pageDir, '--play', scriptsDir,
-    '--exit-after', '300', '--log', path.join(outDir, 'services.log')],
-  { stdio: ['ignore', 'pipe', 'inherit'] });
-  const address = new Promise((resolve, reject) => {
-    let text = '';
-    services.stdout.on('data', (chunk) => {
-      text += chunk;
-      const found = /the game's page: (\S+)/.exec(text);
-      if (found) resolve(found[1]);
-    });
-    services.on('exit', (code) => reject(new Error(`tenfold-services ended (${code})`)));
-  });
-  return { services, address };
 }
 
 // Opens the page in CONTEXT and collects its console lines; `languages` stands in for the
@@ -314,7 +297,8 @@ async function settle(page, ms) {
   await new Promise((r) => setTimeout(r, ms));
 }
 
-const { services, address } = startServices();
+const { services, address } = startServices(servicesBin, ['--play', pageDir, '--play', scriptsDir,
+  '--exit-after', '300', '--log', path.join(outDir, 'services.log')]);
 let browser;
 try {
   const base = await address;

@@ -4,10 +4,10 @@
 // beside them gets its file. Any error of the page fails the test.
 //
 // node fetch_test.mjs SERVICES PAGE_DIR OUT_DIR
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import puppeteer from 'puppeteer-core';
+import { startServices } from './services.mjs';
 
 const [servicesBin, pageDir, outDir] = process.argv.slice(2);
 const testPages = path.join(pageDir, '..', 'test-pages');
@@ -18,18 +18,8 @@ if (!fs.existsSync(path.join(testPages, 'fetch_abort_page.wasm'))) {
   process.exit(77);
 }
 
-const services = spawn(servicesBin, ['--port', '0', '--play', pageDir, '--play', testPages,
-  '--exit-after', '120', '--log', path.join(outDir, 'services.log')],
-{ stdio: ['ignore', 'pipe', 'inherit'] });
-const address = new Promise((resolve, reject) => {
-  let text = '';
-  services.stdout.on('data', (chunk) => {
-    text += chunk;
-    const found = /the game's page: (\S+)/.exec(text);
-    if (found) resolve(found[1]);
-  });
-  services.on('exit', (code) => reject(new Error(`tenfold-services ended (${code})`)));
-});
+const { services, address } = startServices(servicesBin, ['--play', pageDir, '--play', testPages,
+  '--exit-after', '120', '--log', path.join(outDir, 'services.log')]);
 
 const problems = [];
 let browser;

@@ -8,11 +8,11 @@
 // Screenshots go to OUT_DIR.
 //
 // node payment_test.mjs SERVICES PAGE_DIR OUT_DIR
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { startServices } from './services.mjs';
 
 const [servicesBin, pageDir, outDir] = process.argv.slice(2);
 const scriptsDir = path.join(path.dirname(fileURLToPath(import.meta.url)), 'scripts');
@@ -30,21 +30,6 @@ function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${((Date.now() - started) / 1000).toFixed(1).padStart(5)} s ${what}`);
 }
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-
-function startServices() {
-  const services = spawn(servicesBin, ['--port', '0', '--paypal-page', '--play', pageDir, '--play', scriptsDir,
-    '--exit-after', '200', '--log', path.join(outDir, 'services.log')], { stdio: ['ignore', 'pipe', 'inherit'] });
-  const address = new Promise((resolve, reject) => {
-    let text = '';
-    services.stdout.on('data', (chunk) => {
-      text += chunk;
-      const found = /the game's page: (\S+)/.exec(text);
-      if (found) resolve(found[1]);
-    });
-    services.on('exit', (code) => reject(new Error(`tenfold-services ended (${code})`)));
-  });
-  return { services, address };
-}
 
 // Every console line of every page the test opens, for the card check at the end.
 const allLines = [];
@@ -176,7 +161,8 @@ async function browserStorage(page) {
   });
 }
 
-const { services, address } = startServices();
+const { services, address } = startServices(servicesBin, ['--paypal-page', '--play', pageDir, '--play', scriptsDir,
+  '--exit-after', '200', '--log', path.join(outDir, 'services.log')]);
 let browser;
 try {
   const base = (await address).replace(/\/play\/?$/, '');
