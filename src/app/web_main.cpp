@@ -7,6 +7,7 @@
 // "TENFOLD_SCENE NAME". The same dump and shot can be asked for while the game plays on its own
 // (Module.tenfoldDump(NAME), Module.tenfoldShot(NAME)), so a test can play with real touches.
 #include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
 
 #include <cmath>
 #include <cstdio>
@@ -25,7 +26,9 @@
 #include "data/game_manager.h"
 #include "meta/audio_manager.h"
 #include "payments/order_desk.h"
+#include "platform/components.h"
 #include "platform/crypto.h"
+#include "platform/deferred_audio.h"
 #include "platform/draw.h"
 #include "platform/headless/memory_store.h"
 #include "platform/http.h"
@@ -58,6 +61,8 @@ constexpr char kSettings[] = "/config/settings.json";
 constexpr char kDataFolder[] = "/data";
 // The longest a script's net_idle waits for the requests, as the headless driver does.
 constexpr double kNetIdleSeconds = 30;
+// The longest the run's opening waits for the loading screen's pictures, in seconds.
+constexpr double kMostHeldForTheScreen = 1.0;
 
 EM_JS(char*, tenfold_page_parameter, (const char* name), {
     const value = new URLSearchParams(location.search).get(UTF8ToString(name));
@@ -171,11 +176,26 @@ struct PageScript {
 };
 
 struct Game {
+    // The assets, read by the renderer from its start and handed to the engine with it.
+    std::unique_ptr<TextResources> resources;
     std::unique_ptr<SdlWindow> window;
+    // Made with the window and handed to the engine with the loading screen.
+    std::unique_ptr<SdlRenderer> firstRenderer;
+    // Its pictures, made with it so that the loading screen's are asked for at once.
+    std::unique_ptr<Sprites> sprites;
     SdlRenderer* renderer = nullptr;  // the session's, once it runs
     // The run: the engine and every game-wide static's owner.
     std::unique_ptr<GameSession> session;
     Engine* engine = nullptr;
+    // The engine's store and sound device, opened behind the loading screen.
+    StoreOpenedLater* store = nullptr;
+    DeferredAudioDevice::HandOver handOverSound;
+    // The store is open and the run's objects are made: the scripts, the dump and the
+    // shot wait for it.
+    bool runOpen = false;
+    // The loading screen's first frame with a picture has been drawn.
+    bool contentShown = false;
+    double screenShownAt = 0;  // emscripten_get_now() when the loading screen was built
     ScriptedClock* scriptedClock = nullptr;
     std::unique_ptr<ScriptDriver> driver;
     PageScript script;
@@ -217,21 +237,14 @@ bool PrintShot(const std::string& name, std::string& error) {
 }
 
 // The start-up bench's two marks, each one console line with performance.now() when the frame
-// is on the canvas: "TENFOLD_FIRST_FRAME N" after the game's first frame (the loading screen's
-// curtain, a plain clear of its colour), compared with a bare page's first frame, and
-// "TENFOLD_FIRST_CONTENT N" after the first frame that draws a picture (the loading screen's
-// backdrop, through the curtain as it fades).
-void ReportFirstFrames() {
-    static bool frameReported = false, contentReported = false;
-    if (contentReported || !game->engine || game->engine->time().frameCount < 1) return;
-    if (!frameReported) {
-        frameReported = true;
-        std::printf("TENFOLD_FIRST_FRAME %.1f\n", tenfold_page_millis());
-    }
-    if (game->renderer && game->renderer->PicturesDrawn() > 0) {
-        contentReported = true;
-        std::printf("TENFOLD_FIRST_CONTENT %.1f\n", tenfold_page_millis());
-    }
+// is on the canvas: "TENFOLD_FIRST_FRAME N" after the page's first frame (the loading screen's
+// curtain, a plain clear of its colour, see ShowFirstFrame), compared with a bare page's first
+// frame, and "TENFOLD_FIRST_CONTENT N" after the first frame that draws a picture (the loading
+// screen's backdrop, through the curtain as it fades).
+void ReportFirstContent() {
+    if (game->contentShown || !game->renderer || game->renderer->PicturesDrawn() == 0) return;
+    game->contentShown = true;
+    std::printf("TENFOLD_FIRST_CONTENT %.1f\n", tenfold_page_millis());
     std::fflush(stdout);
 }
 
@@ -249,7 +262,8 @@ void EndScript(const std::string& error) {
 bool DriveScript() {
     PageScript& s = game->script;
     if (s.path.empty() || s.done) return false;
-    if (!s.loaded) return !s.failed;  // no real-time frames before the script starts
+    // No real-time frames before the script starts, and it starts on the opened run.
+    if (!s.loaded || !game->runOpen) return !s.failed;
     Engine& engine = *game->engine;
     if (s.framesLeft > 0) {
         --s.framesLeft;
@@ -344,14 +358,19 @@ std::unique_ptr<KeyValueStore> OpenStore() {
     return std::make_unique<MemoryKeyValueStore>();
 }
 
-void StartGame() {
-    Settings settings;
-    std::string problem;
-    if (!settings.Load(kSettings, problem, GameSettingKinds())) {
-        Log::Error("tenfold: " + problem);
-        return;
-    }
-    ServicesOnPageOrigin(settings);
+// The page's start, in the order the player sees it. Each step ends the browser's turn, so
+// what it drew is on the screen before the next, heavier step runs: the page's first frame
+// waits for no more than the bare window, and the loading screen for no more than the engine
+// and its own pictures. The store, the run's objects and the sound come behind the loading
+// screen, while its bar fills.
+void OpenWindow();
+void ShowFirstFrame();
+void ShowLoadingScreen(void*);
+void OpenTheRun();
+
+// The window and its renderer, first of all; the first frame follows on the page's next
+// animation frame.
+void OpenWindow() {
     int width = 540, height = 960;
     tenfold_canvas_size(&width, &height);
     std::string whyNot;
@@ -361,7 +380,47 @@ void StartGame() {
         Log::Error("tenfold: " + whyNot);
         return;
     }
+    // The renderer reads no font until a label is drawn.
+    game->firstRenderer = SdlRenderer::CreateForWindow(game->window->handle(), *game->resources);
+    if (!game->firstRenderer) {
+        Log::Error("tenfold: cannot draw on this page");
+        return;
+    }
+    game->window->SetRenderer(game->firstRenderer.get());
+    // The loading screen's pictures are asked for now, so the workers make them while the first
+    // frame shows and the loading screen is built.
+    game->sprites = std::make_unique<Sprites>(game->resources.get());
+    game->firstRenderer->Prepare(
+        OpeningPictures(*game->sprites, *game->resources, game->firstRenderer->OutputSize()));
+    emscripten_request_animation_frame(
+        [](double, void*) -> EM_BOOL {
+            ShowFirstFrame();
+            return EM_FALSE;
+        },
+        nullptr);
+}
 
+// The first frame: the whole canvas in the camera's colour, as the loading screen's curtain
+// covers it; the loading screen is built once the browser has shown it.
+void ShowFirstFrame() {
+    DrawList curtain;
+    curtain.clearColor = Camera().backgroundColor;
+    game->firstRenderer->Render(curtain);
+    std::printf("TENFOLD_FIRST_FRAME %.1f\n", tenfold_page_millis());
+    std::fflush(stdout);
+    emscripten_async_call(&ShowLoadingScreen, nullptr, 0);
+}
+
+// The settings, the engine over a store opened later and a sound device that comes later, the
+// loading screen alone in it, and the page's frames.
+void ShowLoadingScreen(void*) {
+    Settings settings;
+    std::string problem;
+    if (!settings.Load(kSettings, problem, GameSettingKinds())) {
+        Log::Error("tenfold: " + problem);
+        return;
+    }
+    ServicesOnPageOrigin(settings);
     EngineServices services;
     game->script.path = PageParameter("script");
     if (!game->script.path.empty()) {
@@ -372,10 +431,11 @@ void StartGame() {
     } else {
         services.clock = std::make_unique<SystemClock>();
     }
-    services.store = OpenStore();
-    services.resources =
-        std::make_unique<TextResources>(std::vector<std::filesystem::path>{kAssets});
-    services.sprites = std::make_unique<Sprites>(services.resources.get());
+    auto store = std::make_unique<StoreOpenedLater>();
+    game->store = store.get();
+    services.store = std::move(store);
+    services.resources = std::move(game->resources);
+    services.sprites = std::move(game->sprites);
     auto app = std::make_unique<BrowserAppServices>();
     app->systemPreferredLanguages = &SdlWindow::PreferredLanguages;
     std::string languages;
@@ -398,22 +458,15 @@ void StartGame() {
         if (OrderDesk* desk = OrderDesk::Instance.get()) desk->RescueAll();
     };
     services.web = std::move(web);
-    auto renderer = SdlRenderer::CreateForWindow(game->window->handle(), *services.resources);
-    if (!renderer) {
-        Log::Error("tenfold: cannot draw on this page");
-        return;
-    }
-    // The first frame shows the loading backdrop: its picture is asked for before the engine
-    // starts, so the workers make it while the scenes are built.
-    renderer->Prepare(
-        OpeningPictures(*services.sprites, *services.resources, renderer->OutputSize()));
-    SdlRenderer* rendererRaw = renderer.get();
-    game->renderer = rendererRaw;
-    game->window->SetRenderer(rendererRaw);
-    services.renderer = std::move(renderer);
-    services.audio = SdlAudioDevice::Create();
+    game->renderer = game->firstRenderer.get();
+    services.renderer = std::move(game->firstRenderer);
+    // The page's sound (its audio context and mixer) opens with the store, behind the loading
+    // screen; the clips and the theme asked for meanwhile wait for it.
+    auto sound = std::make_unique<DeferredAudioDevice>();
+    game->handOverSound = sound->handOver();
+    services.audio = std::move(sound);
 
-    const Vec2 size = rendererRaw->OutputSize();
+    const Vec2 size = game->renderer->OutputSize();
     game->session = std::make_unique<GameSession>(std::move(services),
                                                   size.x > 0 ? size : game->window->size());
     game->engine = &game->session->engine();
@@ -422,14 +475,12 @@ void StartGame() {
         engine.random().InitState(static_cast<uint32_t>(std::strtoul(seed.c_str(), nullptr, 10)));
     engine.settings() = std::move(settings);
     RegisterGameScenes(engine);
+    // The page's loading scene starts as its screen alone; OpenTheRun adds the rest.
+    engine.RegisterScene(kLoadingScene, BuildLoadingScreen);
     engine.sceneLoaded.Subscribe(
         [](const std::string& scene) { std::cout << "TENFOLD_SCENE " << scene << std::endl; });
     engine.LoadScene(kLoadingScene);
-    // The page's workers come up beside the first frames (the page does not wait for them):
-    // the clip table waits for the clips across frames rather than holding a frame for a
-    // thread that has not started yet.
-    if (AudioManager* audio = AudioManager::instance.get())
-        audio->clipTableReady = &AudioClipsReady;
+    game->screenShownAt = emscripten_get_now();
 
     if (!game->script.path.empty()) {
         game->driver = std::make_unique<ScriptDriver>(engine, game->scriptedClock);
@@ -440,22 +491,45 @@ void StartGame() {
         engine,
         {
             .pumpEvents = [] { game->window->PumpEvents(game->engine->input(), game->engine); },
-            .drive = &DriveScript,
+            .drive =
+                [] {
+                    OpenTheRun();
+                    return DriveScript();
+                },
             .afterTurn =
                 [] {
-                    ReportFirstFrames();
+                    ReportFirstContent();
                     SyncCommittedFolder();
                 },
         });
 }
 
-// The store opens once the page's IndexedDB has been read back into its folder.
-void WaitForStorage(void*) {
-    if (PersistentFolderState() == FolderState::Reading) {
-        emscripten_async_call(&WaitForStorage, nullptr, 5);
+// Once the browser has read the saved progress back into its folder: the store opened, the
+// sound device opened and handed over, and the run's objects (the persistent ones, the loader)
+// made behind the loading screen. The loader reads the progress only after its bar's second.
+void OpenTheRun() {
+    if (game->runOpen || PersistentFolderState() == FolderState::Reading) return;
+    // The loading screen's pictures are made on the workers while the curtain lifts; the run's
+    // heavy opening waits until they are on the screen, or until a machine that cannot make
+    // them has had its while. A script's frames start only on the opened run.
+    if (!game->contentShown && game->script.path.empty() &&
+        emscripten_get_now() - game->screenShownAt < kMostHeldForTheScreen * 1000)
         return;
-    }
-    StartGame();
+    game->runOpen = true;
+    game->store->Open(OpenStore());
+    game->handOverSound(SdlAudioDevice::Create());
+    Engine& engine = *game->engine;
+    engine.Instantiate(
+        [](Engine& e, GameObject*) -> GameObject* {
+            BuildLoadingRun(e);
+            return nullptr;
+        },
+        nullptr);
+    // The page's workers come up beside the first frames (the page does not wait for them):
+    // the clip table waits for the clips across frames rather than holding a frame for a
+    // thread that has not started yet.
+    if (AudioManager* audio = AudioManager::instance.get())
+        audio->clipTableReady = &AudioClipsReady;
 }
 
 }  // namespace
@@ -465,13 +539,13 @@ extern "C" {
 
 // Module.tenfoldDump and Module.tenfoldShot; 0 before the game runs or when the shot fails.
 EMSCRIPTEN_KEEPALIVE int tenfold_page_dump(const char* name) {
-    if (!tf::game || !tf::game->engine) return 0;
+    if (!tf::game || !tf::game->runOpen) return 0;
     tf::PrintDump(name);
     return 1;
 }
 
 EMSCRIPTEN_KEEPALIVE int tenfold_page_shot(const char* name) {
-    if (!tf::game || !tf::game->engine) return 0;
+    if (!tf::game || !tf::game->runOpen) return 0;
     std::string error;
     if (tf::PrintShot(name, error)) return 1;
     tf::Log::Warning(error);
@@ -482,10 +556,13 @@ EMSCRIPTEN_KEEPALIVE int tenfold_page_shot(const char* name) {
 
 int main() {
     using namespace tf;
-    PrepareAudioClips();
     Log::AddSink(MakeConsoleSink(LogLevel::Info));
     game = new Game();
+    game->resources = std::make_unique<TextResources>(std::vector<std::filesystem::path>{kAssets});
+    OpenWindow();
+    // Beside the steps of the start, on their way to the loading screen: the browser reads the
+    // saved progress back, and a worker makes the sounds.
     MountPersistentFolder(kDataFolder);
-    WaitForStorage(nullptr);
+    PrepareAudioClips();
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "platform/key_value_store.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <utility>
 
 namespace tf {
@@ -44,6 +47,51 @@ void StoreOpenedAhead::DeleteKey(std::string_view key) {
 
 bool StoreOpenedAhead::Flush() {
     return Opened().Flush();
+}
+
+void StoreOpenedLater::Open(std::unique_ptr<KeyValueStore> store) {
+    if (store_ || !store) {
+        std::fputs("tenfold: the store is opened once, with a store\n", stderr);
+        std::abort();
+    }
+    store_ = std::move(store);
+}
+
+KeyValueStore& StoreOpenedLater::Opened(std::string_view key) const {
+    if (!store_) {
+        std::fprintf(stderr, "tenfold: \"%s\" asked of the store before it was opened\n",
+                     std::string(key).c_str());
+        std::abort();
+    }
+    return *store_;
+}
+
+std::optional<std::string> StoreOpenedLater::GetString(std::string_view key) const {
+    return Opened(key).GetString(key);
+}
+
+void StoreOpenedLater::SetString(std::string_view key, std::string_view value) {
+    Opened(key).SetString(key, value);
+}
+
+std::optional<int> StoreOpenedLater::GetInt(std::string_view key) const {
+    return Opened(key).GetInt(key);
+}
+
+void StoreOpenedLater::SetInt(std::string_view key, int value) {
+    Opened(key).SetInt(key, value);
+}
+
+bool StoreOpenedLater::HasKey(std::string_view key) const {
+    return Opened(key).HasKey(key);
+}
+
+void StoreOpenedLater::DeleteKey(std::string_view key) {
+    Opened(key).DeleteKey(key);
+}
+
+bool StoreOpenedLater::Flush() {
+    return !store_ || store_->Flush();
 }
 
 }  // namespace tf

@@ -51,6 +51,31 @@ class StoreOpenedAhead : public KeyValueStore {
     mutable std::unique_ptr<KeyValueStore> store_;
 };
 
+// A store handed to the engine before it can be opened: the page's saved progress is back in
+// its folder only some frames after the loading screen shows, and the program opens the store
+// then. Before Open nothing may read or write it (a read would see a first run, a write would
+// go over the player's progress): such a call ends the program with a message, and a Flush,
+// with nothing to store yet, stores nothing.
+class StoreOpenedLater : public KeyValueStore {
+  public:
+    // Hands over the opened store, once.
+    void Open(std::unique_ptr<KeyValueStore> store);
+    bool opened() const { return store_ != nullptr; }
+
+    std::optional<std::string> GetString(std::string_view key) const override;
+    void SetString(std::string_view key, std::string_view value) override;
+    std::optional<int> GetInt(std::string_view key) const override;
+    void SetInt(std::string_view key, int value) override;
+    bool HasKey(std::string_view key) const override;
+    void DeleteKey(std::string_view key) override;
+    bool Flush() override;
+
+  private:
+    KeyValueStore& Opened(std::string_view key) const;
+
+    std::unique_ptr<KeyValueStore> store_;
+};
+
 // The SQLite store in FILE (table prefs(key TEXT PRIMARY KEY, value)); null with a logged
 // error when the file cannot be opened or created.
 std::unique_ptr<KeyValueStore> OpenSqliteStore(const std::filesystem::path& file);

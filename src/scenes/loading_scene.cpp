@@ -33,6 +33,7 @@ namespace {
 
 using namespace ui_kit;
 
+constexpr char kLoadingCanvas[] = "LoadingCanvas";
 constexpr const char* kLoadingBackdrop = "bg_loading";
 constexpr const char* kLogo = "logo";
 constexpr Vec2 kBarSize{700, 60};
@@ -239,28 +240,34 @@ DrawList OpeningPictures(Sprites& sprites, const TextResources& resources, Vec2 
     return list;
 }
 
-void BuildLoadingScene(Engine& engine) {
+void BuildLoadingScreen(Engine& engine) {
     SetSoftPictureDetail(engine.sprites(), engine.resources());
     GameObject* camera = engine.CreateObject("Main Camera");
     camera->AddComponent<Camera>();
-    MakePersistentObjects(engine);
 
-    GameObject* canvas = MakeCanvas(engine, "LoadingCanvas", 0);
+    GameObject* canvas = MakeCanvas(engine, kLoadingCanvas, 0);
     MakeBackdrop(canvas, kLoadingBackdrop);
     GameObject* middle = MakeStretched(canvas, "content");
     MakeImage(middle, "logo", kLogo, kCentre, {0, -kLogoY}, kLogoSize)->preserveAspect = true;
     MakeLabel(middle, "title", "Tenfold", kCentre, {0, -kLogoY - 10}, {760, 200}, 150);
-    GameObject* shape = MakeLoadingShape(middle);
+    MakeLoadingShape(middle);
 
     MakeImage(middle, "barBack", "bar_back", kCentre, {0, -kBarY}, kBarSize);
     Image* fill = MakeImage(middle, "loadingBar", "bar_fill", kCentre, {0, -kBarY}, kBarSize);
     fill->fillMethod = FillMethod::Horizontal;
     fill->fillAmount = 0;
     engine.CreateObject("OpeningCurtain")->AddComponent<OpeningCurtain>()->content = middle;
+}
+
+void BuildLoadingRun(Engine& engine) {
+    MakePersistentObjects(engine);
 
     auto* loading = engine.CreateObject("LoadingControl")->AddComponent<LoadingControl>();
-    loading->loadingBar = fill;
-    loading->moveBlock = shape;
+    if (GameObject* screen = engine.FindObject(kLoadingCanvas)) {
+        if (GameObject* bar = screen->Find("content/loadingBar"))
+            loading->loadingBar = bar->GetComponent<Image>();
+        loading->moveBlock = screen->Find("content/moveBlock");
+    }
     loading->nextBackdrop = engine.sprites().Get(kHomeBackdrop);
     loading->onDataLoaded.Subscribe([] {
         if (TimerControl* timer = TimerControl::instance.get()) timer->OnStart();
@@ -272,6 +279,11 @@ void BuildLoadingScene(Engine& engine) {
         // Only once the progress is read: a credit before that would be written over it.
         if (OrderDesk* desk = OrderDesk::Instance.get()) desk->RescueAll();
     });
+}
+
+void BuildLoadingScene(Engine& engine) {
+    BuildLoadingScreen(engine);
+    BuildLoadingRun(engine);
 }
 
 }  // namespace tf

@@ -308,5 +308,32 @@ TEST_F(StoreTest, StoreOpenedAheadIsTheFileOnceOpened) {
     EXPECT_TRUE(opened);
 }
 
+// The page's store is handed to the engine before the browser has read the progress back: the
+// engine's frame save before then stores nothing, any read or write then ends the program
+// rather than see a first run or write over the player's progress, and once opened every call
+// is the file's.
+TEST_F(StoreTest, StoreOpenedLaterIsNothingUntilOpenedThenTheFile) {
+    {
+        auto store = OpenSqliteStore(file_);
+        ASSERT_NE(store, nullptr);
+        store->SetInt("coin", 120);
+        ASSERT_TRUE(store->Flush());
+    }
+    StoreOpenedLater store;
+    EXPECT_FALSE(store.opened());
+    EXPECT_TRUE(store.Flush());
+    EXPECT_DEATH(store.GetInt("coin"), "\"coin\" asked of the store before it was opened");
+    EXPECT_DEATH(store.SetInt("coin", 0), "before it was opened");
+
+    store.Open(OpenSqliteStore(file_));
+    ASSERT_TRUE(store.opened());
+    EXPECT_EQ(store.GetInt("coin"), 120);
+    store.SetString("name", "Ada");
+    store.DeleteKey("coin");
+    EXPECT_FALSE(store.HasKey("coin"));
+    ASSERT_TRUE(store.Flush());
+    EXPECT_EQ(RowsOnDisk(file_), (std::map<std::string, std::string>{{"name", "text:Ada"}}));
+}
+
 }  // namespace
 }  // namespace tf
