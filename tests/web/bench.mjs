@@ -17,11 +17,11 @@
 // status says only whether the measurements ran.
 //
 // node bench.mjs SERVICES PAGE_DIR [ROUNDS]   (ROUNDS pairs, default 5)
-import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import puppeteer from 'puppeteer-core';
+import { startServices } from './services.mjs';
 
 const [servicesBin, pageDir, roundsArg] = process.argv.slice(2);
 const rounds = Math.max(1, Number(roundsArg || process.env.TENFOLD_WEB_BENCH_ROUNDS || 5));
@@ -41,22 +41,6 @@ function median(values) {
 }
 const mb = (bytes) => `${(bytes / 1e6).toFixed(2)} MB`;
 const verdict = (ok) => (ok ? 'PASS' : 'OVER');
-
-// The services on a free port; resolves to the page's address they print.
-function startServices() {
-  const services = spawn(servicesBin, ['--port', '0', '--play', pageDir, '--play', scriptsDir,
-    '--exit-after', '900'], { stdio: ['ignore', 'pipe', 'ignore'] });
-  const address = new Promise((resolve, reject) => {
-    let text = '';
-    services.stdout.on('data', (chunk) => {
-      text += chunk;
-      const found = /the game's page: (\S+)/.exec(text);
-      if (found) resolve(found[1]);
-    });
-    services.on('exit', (code) => reject(new Error(`tenfold-services ended (${code})`)));
-  });
-  return { services, address };
-}
 
 // Opens URL in a fresh context; the page records its animation frames and the time of each
 // console line (performance.now(), the clock both pages' first-frame lines are on).
@@ -127,7 +111,8 @@ async function firstFrame(browser, url, withContent) {
   return { page, ms: Number(line.text.split(' ')[1]), content: content && Number(content.text.split(' ')[1]) };
 }
 
-const { services, address } = startServices();
+const { services, address } = startServices(servicesBin, ['--play', pageDir, '--play', scriptsDir,
+  '--exit-after', '900'], 'ignore');
 let browser;
 let status = 0;
 try {
