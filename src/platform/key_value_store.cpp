@@ -7,6 +7,34 @@
 
 namespace tf {
 
+std::optional<std::string> StoreStandIn::GetString(std::string_view key) const {
+    return Opened(key).GetString(key);
+}
+
+void StoreStandIn::SetString(std::string_view key, std::string_view value) {
+    Opened(key).SetString(key, value);
+}
+
+std::optional<int> StoreStandIn::GetInt(std::string_view key) const {
+    return Opened(key).GetInt(key);
+}
+
+void StoreStandIn::SetInt(std::string_view key, int value) {
+    Opened(key).SetInt(key, value);
+}
+
+bool StoreStandIn::HasKey(std::string_view key) const {
+    return Opened(key).HasKey(key);
+}
+
+void StoreStandIn::DeleteKey(std::string_view key) {
+    Opened(key).DeleteKey(key);
+}
+
+bool StoreStandIn::Flush() {
+    return Opened({}).Flush();
+}
+
 StoreOpenedAhead::StoreOpenedAhead(Opener open)
     : opening_(std::async(std::launch::async, std::move(open))) {}
 
@@ -16,37 +44,9 @@ StoreOpenedAhead::~StoreOpenedAhead() {
     if (opening_.valid()) opening_.wait();
 }
 
-KeyValueStore& StoreOpenedAhead::Opened() const {
+KeyValueStore& StoreOpenedAhead::Opened(std::string_view) const {
     if (!store_) store_ = opening_.get();
     return *store_;
-}
-
-std::optional<std::string> StoreOpenedAhead::GetString(std::string_view key) const {
-    return Opened().GetString(key);
-}
-
-void StoreOpenedAhead::SetString(std::string_view key, std::string_view value) {
-    Opened().SetString(key, value);
-}
-
-std::optional<int> StoreOpenedAhead::GetInt(std::string_view key) const {
-    return Opened().GetInt(key);
-}
-
-void StoreOpenedAhead::SetInt(std::string_view key, int value) {
-    Opened().SetInt(key, value);
-}
-
-bool StoreOpenedAhead::HasKey(std::string_view key) const {
-    return Opened().HasKey(key);
-}
-
-void StoreOpenedAhead::DeleteKey(std::string_view key) {
-    Opened().DeleteKey(key);
-}
-
-bool StoreOpenedAhead::Flush() {
-    return Opened().Flush();
 }
 
 void StoreOpenedLater::Open(std::unique_ptr<KeyValueStore> store) {
@@ -64,30 +64,6 @@ KeyValueStore& StoreOpenedLater::Opened(std::string_view key) const {
         std::abort();
     }
     return *store_;
-}
-
-std::optional<std::string> StoreOpenedLater::GetString(std::string_view key) const {
-    return Opened(key).GetString(key);
-}
-
-void StoreOpenedLater::SetString(std::string_view key, std::string_view value) {
-    Opened(key).SetString(key, value);
-}
-
-std::optional<int> StoreOpenedLater::GetInt(std::string_view key) const {
-    return Opened(key).GetInt(key);
-}
-
-void StoreOpenedLater::SetInt(std::string_view key, int value) {
-    Opened(key).SetInt(key, value);
-}
-
-bool StoreOpenedLater::HasKey(std::string_view key) const {
-    return Opened(key).HasKey(key);
-}
-
-void StoreOpenedLater::DeleteKey(std::string_view key) {
-    Opened(key).DeleteKey(key);
 }
 
 bool StoreOpenedLater::Flush() {

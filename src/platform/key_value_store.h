@@ -25,17 +25,9 @@ class KeyValueStore {
     virtual bool Flush() = 0;
 };
 
-// A store opened on a worker thread from the moment it is made, so the file's opening and
-// check run beside the window's set-up; the first call waits for it if need be. `open` must
-// return a store (its own fallback included) and may log.
-class StoreOpenedAhead : public KeyValueStore {
+// A store that stands in for one it hands every call on to, once it has it (see the two below).
+class StoreStandIn : public KeyValueStore {
   public:
-    using Opener = std::function<std::unique_ptr<KeyValueStore>()>;
-    explicit StoreOpenedAhead(Opener open);
-    ~StoreOpenedAhead() override;
-    StoreOpenedAhead(const StoreOpenedAhead&) = delete;
-    StoreOpenedAhead& operator=(const StoreOpenedAhead&) = delete;
-
     std::optional<std::string> GetString(std::string_view key) const override;
     void SetString(std::string_view key, std::string_view value) override;
     std::optional<int> GetInt(std::string_view key) const override;
@@ -44,8 +36,24 @@ class StoreOpenedAhead : public KeyValueStore {
     void DeleteKey(std::string_view key) override;
     bool Flush() override;
 
+  protected:
+    // The store the calls go to; KEY names the call's key (empty for a flush).
+    virtual KeyValueStore& Opened(std::string_view key) const = 0;
+};
+
+// A store opened on a worker thread from the moment it is made, so the file's opening and
+// check run beside the window's set-up; the first call waits for it if need be. `open` must
+// return a store (its own fallback included) and may log.
+class StoreOpenedAhead : public StoreStandIn {
+  public:
+    using Opener = std::function<std::unique_ptr<KeyValueStore>()>;
+    explicit StoreOpenedAhead(Opener open);
+    ~StoreOpenedAhead() override;
+    StoreOpenedAhead(const StoreOpenedAhead&) = delete;
+    StoreOpenedAhead& operator=(const StoreOpenedAhead&) = delete;
+
   private:
-    KeyValueStore& Opened() const;
+    KeyValueStore& Opened(std::string_view key) const override;
 
     mutable std::future<std::unique_ptr<KeyValueStore>> opening_;
     mutable std::unique_ptr<KeyValueStore> store_;
@@ -56,22 +64,16 @@ class StoreOpenedAhead : public KeyValueStore {
 // then. Before Open nothing may read or write it (a read would see a first run, a write would
 // go over the player's progress): such a call ends the program with a message, and a Flush,
 // with nothing to store yet, stores nothing.
-class StoreOpenedLater : public KeyValueStore {
+class StoreOpenedLater : public StoreStandIn {
   public:
     // Hands over the opened store, once.
     void Open(std::unique_ptr<KeyValueStore> store);
     bool opened() const { return store_ != nullptr; }
 
-    std::optional<std::string> GetString(std::string_view key) const override;
-    void SetString(std::string_view key, std::string_view value) override;
-    std::optional<int> GetInt(std::string_view key) const override;
-    void SetInt(std::string_view key, int value) override;
-    bool HasKey(std::string_view key) const override;
-    void DeleteKey(std::string_view key) override;
     bool Flush() override;
 
   private:
-    KeyValueStore& Opened(std::string_view key) const;
+    KeyValueStore& Opened(std::string_view key) const override;
 
     std::unique_ptr<KeyValueStore> store_;
 };
